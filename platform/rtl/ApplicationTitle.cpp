@@ -1,0 +1,16 @@
+#include "ApplicationTitle.h"
+
+#include <algorithm>
+
+std::string DefaultApplicationTitle(std::string_view executablePath) {
+    std::string_view name = executablePath;
+    if (const auto slash = name.find_last_of('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    if (const auto dot = name.find('.'); dot != std::string_view::npos)
+        name = name.substr(0, dot);
+    std::string title(name);
+    // Only ASCII letters change case: the bytes of other characters are left whole.
+    std::transform(title.begin() + (title.empty() ? 0 : 1), title.end(), title.begin() + (title.empty() ? 0 : 1),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    return title;
+}

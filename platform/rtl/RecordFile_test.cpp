@@ -1,0 +1,184 @@
+#include "Exceptions.h"
+#include "RecordFile.h"
+#include "TestDrive.h"
+
+#include <array>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Record = std::array<char, 5>;
+
+int ErrorCodeOf(auto&& operation) {
+    try {
+        operation();
+    } catch (const EInOutError& e) {
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
+// The access mode of every descriptor this process holds on `path`.
+std::vector<int> AccessModesOf(const fs::path& path) {
+    std::vector<int> modes;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) != path)
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        while (info >> key) {
+            if (key == "flags:") {
+                std::string octal;
+                info >> octal;
+                modes.push_back(std::stoi(octal, nullptr, 8) & O_ACCMODE);
+            }
+        }
+    }
+    return modes;
+}
+
+} // namespace
+
+TEST(TRecordFile, ReadsWholeRecordsUntilTheEnd) {
+    // Sizes around whole records: the end counts whole records only, so a tail shorter
+    // than a record is never reached by the end test.
+    const struct {
+        const char* name;
+        std::string bytes;
+        int recordsBeforeEof;
+    } cases[] = {
+        {"two records", "aaaaabbbbb", 2},
+        {"two and a tail", "aaaaabbbbbcc", 2},
+        {"one record", "aaaaa", 1},
+    };
+    for (const auto& c : cases) {
+        TestDrive drive;
+        drive.Write("f.dat", c.bytes);
+        TRecordFile<Record> file;
+        file.Assign("C:\\f.dat");
+        file.Reset();
+        int read = 0;
+        Record record{};
+        do {
+            file.Read(record);
+            EXPECT_EQ(std::string(record.data(), 5), c.bytes.substr(read * 5, 5)) << c.name;
+            ++read;
+        } while (!file.Eof());
+        EXPECT_EQ(read, c.recordsBeforeEof) << c.name;
+        file.Close();
+        EXPECT_FALSE(file.IsOpen());
+    }
+}
+
+TEST(TRecordFile, AShortReadKeepsItsBytesAndFails) {
+    TestDrive drive;
+    drive.Write("f.dat", "xyz");
+    TRecordFile<Record> file;
+    file.Assign("C:\\f.dat");
+    file.Reset();
+    EXPECT_TRUE(file.Eof());
+    Record record{'1', '2', '3', '4', '5'};
+    EXPECT_EQ(ErrorCodeOf([&] { file.Read(record); }), 100);
+    EXPECT_EQ(std::string(record.data(), 5), "xyz45");
+    EXPECT_FALSE(file.IsOpen()) << "a failure closes the file";
+}
+
+TEST(TRecordFile, EndTestSeesTheFileGrow) {
+    TestDrive drive;
+    const auto path = drive.Write("f.dat", "aaaaa");
+    TRecordFile<Record> file;
+    file.Assign("C:\\f.dat");
+    file.Reset();
+    Record record{};
+    file.Read(record);
+    EXPECT_TRUE(file.Eof());
+    std::ofstream(path, std::ios::app | std::ios::binary) << "bbbbb";
+    EXPECT_FALSE(file.Eof());
+    file.Read(record);
+    EXPECT_EQ(std::string(record.data(), 5), "bbbbb");
+    file.Close();
+}
+
+TEST(TRecordFile, ReportsFailuresWithTheLibraryCodes) {
+    TestDrive drive;
+    fs::create_directory(drive.Folder() / "dir");
+    drive.Write("file", "aaaaa");
+    const struct {
+        const char* name;
+        const char* path;
+        int code;
+    } cases[] = {
+        {"missing", "C:\\test2.txt", 2},
+        {"missing folder", "C:\\nowhere\\test2.txt", 2},
+        {"through a file", "C:\\file\\test2.txt", 3},
+        {"other drive", "D:\\test2.txt", 3},
+        {"climbing out", "C:\\..\\test2.txt", 3},
+        {"directory", "C:\\dir", 5},
+    };
+    for (const auto& c : cases) {
+        TRecordFile<Record> file;
+        file.Assign(c.path);
+        EXPECT_EQ(ErrorCodeOf([&] { file.Reset(); }), c.code) << c.name;
+        EXPECT_FALSE(file.IsOpen()) << c.name;
+    }
+    TRecordFile<Record> unassigned;
+    EXPECT_EQ(ErrorCodeOf([&] { unassigned.Reset(); }), 102);
+    Record record{};
+    EXPECT_EQ(ErrorCodeOf([&] { unassigned.Read(record); }), 103);
+    EXPECT_EQ(ErrorCodeOf([&] { unassigned.Close(); }), 103);
+}
+
+TEST(TRecordFile, OpensForReadingOnly) {
+    TestDrive drive;
+    const auto path = drive.Write("test2.txt", "aaaaa");
+    TRecordFile<Record> file;
+    file.Assign("C:\\test2.txt");
+    file.Reset();
+    EXPECT_EQ(AccessModesOf(path), std::vector<int>{O_RDONLY});
+    file.Close();
+    EXPECT_TRUE(AccessModesOf(path).empty());
+}
+
+// Root ignores permissions, so the check runs in a child that has dropped to nobody.
+TEST(TRecordFile, LoadsAFileTheUserMayNotWrite) {
+    TestDrive drive;
+    const auto path = drive.Write("test2.txt", "aaaaa");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(drive.Folder(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        if (access(path.c_str(), W_OK) == 0)
+            _exit(4);
+        try {
+            TRecordFile<Record> file;
+            file.Assign("C:\\test2.txt");
+            file.Reset();
+            Record record{};
+            file.Read(record);
+            file.Close();
+            _exit(record[0] == 'a' ? 0 : 2);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4)
+        GTEST_SKIP() << "this user can write every file, so read-only access cannot be shown";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: open or read failed, 3: could not drop to nobody";
+}

@@ -1,0 +1,49 @@
+#include "TestDrive.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+TestDrive::TestDrive() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "codecount-drive-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary drive folder");
+    folder_ = pattern;
+    drive_ = std::make_unique<ScopedEnv>("CODECOUNT_DRIVE_C", folder_.c_str());
+}
+
+TestDrive::~TestDrive() {
+    drive_.reset();
+    std::error_code ignored;
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::filesystem::path TestDrive::Write(const std::string& name, std::string_view bytes) const {
+    const auto path = folder_ / name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+    return path;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+        previous_ = old;
+        hadPrevious_ = true;
+    }
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (hadPrevious_)
+        setenv(name_.c_str(), previous_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Sets an environment variable (nullptr: unsets it) for a scope and restores it after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+// A temporary drive C for a test: a fresh folder that CODECOUNT_DRIVE_C points to while the
+// object lives, removed with everything in it afterwards.
+class TestDrive {
+public:
+    TestDrive();
+    ~TestDrive();
+    TestDrive(const TestDrive&) = delete;
+    TestDrive& operator=(const TestDrive&) = delete;
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    // Writes bytes to a file in the drive folder, named as on Linux ("test2.txt").
+    std::filesystem::path Write(const std::string& name, std::string_view bytes) const;
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<ScopedEnv> drive_;
+};
