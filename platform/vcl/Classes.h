@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The roots of the class library: objects, components that own other components and carry
+// a name, and the event type of click and create handlers.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+// An event handler; it is given the object that raised the event.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A named object that owns the components created with it as their owner, and releases them
+// when it goes: last created, first released.
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* owner = nullptr);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    std::string Name;
+    TComponent* Owner() const noexcept { return owner_; }
+
+protected:
+    // Releases the owned components now, before a subclass's own parts go.
+    void DestroyComponents();
+
+private:
+    TComponent* owner_;
+    std::vector<std::unique_ptr<TComponent>> owned_;
+};
