@@ -49,7 +49,7 @@ std::string Convert(iconv_t cd, std::string_view input, std::string_view replace
         // EILSEQ: an invalid or unmappable sequence; EINVAL: one cut off by the end.
         if (output.size() - written < replacement.size())
             output.resize(output.size() * 2);
-        output.replace(written, replacement.size(), replacement);
+        std::memcpy(output.data() + written, replacement.data(), replacement.size());
         written += replacement.size();
         if (errno == EINVAL)
             break;

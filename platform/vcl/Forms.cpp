@@ -282,9 +282,10 @@ void TApplication::Initialize() {
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
     Title = Utf8ToUnicode(DefaultApplicationTitle(error ? "codecount" : executable.string()));
     QApplication::setApplicationDisplayName(QString());
-    const QIcon icon(QStringLiteral(":/icons/MAINICON.svg"));
-    if (!icon.isNull())
-        QApplication::setWindowIcon(icon);
+    // The icon is the program's resource; the layer's own tests run without it.
+    const QString icon = QStringLiteral(":/icons/MAINICON.svg");
+    if (QFile::exists(icon))
+        QApplication::setWindowIcon(QIcon(icon));
     // Refuse an unusable code page setting now, before any text is read.
     ActiveCodePage();
 }

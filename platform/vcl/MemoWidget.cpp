@@ -27,13 +27,17 @@ MemoWidget::MemoWidget(QWidget* parent) : QPlainTextEdit(parent) {
 
 void MemoWidget::SetFinalGeometry(const QRect& geometry) {
     const QSize old = size();
+    const QSize oldViewport = viewport()->size();
     setGeometry(geometry);
     if (!isVisible()) {
         ensurePolished();
-        // A hidden widget gets its resize event only when shown; send it now so that the
-        // viewport and the document's text width follow the new size.
+        // A hidden widget gets its resize events only when shown. Send them now: the one to
+        // the editor places its viewport, the one to the viewport makes the editor wrap the
+        // document at the viewport's width.
         QResizeEvent resize(geometry.size(), old);
         QCoreApplication::sendEvent(this, &resize);
+        QResizeEvent viewportResize(viewport()->size(), oldViewport);
+        QCoreApplication::sendEvent(viewport(), &viewportResize);
     }
 }
 

@@ -5,7 +5,7 @@ CODECOUNT_PACKAGES=(
     libgtest-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
     fonts-nanum
-    xvfb xauth x11-utils xdotool
+    libx11-dev xvfb xauth
 )
 
 codecount_install_packages() {
