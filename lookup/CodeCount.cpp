@@ -3,17 +3,45 @@
 #include "CodePage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
-int CountCode(const TRecordTable& records, int lineCount, std::string_view text) {
-    // No code text is longer than its three bytes.
-    if (text.size() > sizeof(TCodeRecord::Code) || lineCount < 0)
-        return 0;
-    const int last = std::min(lineCount, RecordSlots - 1);
+namespace {
+
+// Counts the slots whose code starts with the `length` bytes of text and ends right after
+// them: at the end of the three bytes or at a NUL. The length is fixed for the loop, so each
+// slot costs a short compare and no search for its NUL.
+template <std::size_t length>
+int CountExact(const TCodeRecord* first, const TCodeRecord* last, std::string_view text) {
     int count = 0;
-    for (int slot = 0; slot <= last; ++slot)
-        count += CodeText(records[static_cast<std::size_t>(slot)]) == text;
+    for (const TCodeRecord* record = first; record != last; ++record) {
+        bool match = std::memcmp(record->Code, text.data(), length) == 0;
+        if constexpr (length < sizeof(TCodeRecord::Code))
+            match = match && record->Code[length] == '\0';
+        count += match;
+    }
     return count;
+}
+
+} // namespace
+
+int CountCode(const TRecordTable& records, int lineCount, std::string_view text) {
+    // A code text is at most three bytes and never holds a NUL: nothing else can match.
+    if (text.size() > sizeof(TCodeRecord::Code) || lineCount < 0 ||
+        text.find('\0') != std::string_view::npos)
+        return 0;
+    const TCodeRecord* first = records.data();
+    const TCodeRecord* last = first + std::min(lineCount, RecordSlots - 1) + 1;
+    switch (text.size()) {
+    case 0:
+        return CountExact<0>(first, last, text);
+    case 1:
+        return CountExact<1>(first, last, text);
+    case 2:
+        return CountExact<2>(first, last, text);
+    default:
+        return CountExact<3>(first, last, text);
+    }
 }
 
 UnicodeString CountMessage(int count) {

@@ -5,6 +5,7 @@
 #include "OsError.h"
 #include "PosixFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -60,6 +61,41 @@ bool TRecordFileBase::Eof() {
         FailErrno(errno);
     const auto recordSize = static_cast<std::int64_t>(recordSize_);
     return position_ / recordSize >= status.st_size / recordSize;
+}
+
+TRecordFileBase::BlockResult TRecordFileBase::ReadRecords(void* records, std::size_t count) {
+    if (!IsOpen())
+        Fail(FileNotOpen);
+    auto* out = static_cast<char*>(records);
+    const auto recordSize = static_cast<std::int64_t>(recordSize_);
+    std::size_t done = 0;
+    while (done < count) {
+        struct stat status{};
+        if (::fstat(fd_, &status) != 0)
+            FailErrno(errno);
+        const std::int64_t whole = status.st_size / recordSize - position_ / recordSize;
+        if (whole <= 0 || position_ % recordSize != 0) {
+            // At or past the end: one record the slow way gives Read's own outcome.
+            ReadRecord(out + done * recordSize_);
+            ++done;
+            if (Eof())
+                return {done, true};
+            continue;
+        }
+        const std::size_t batch = std::min(count - done, static_cast<std::size_t>(whole));
+        const ReadResult result = ReadFully(fd_, out + done * recordSize_, batch * recordSize_);
+        position_ += static_cast<std::int64_t>(result.bytes);
+        done += result.bytes / recordSize_;
+        if (result.error != 0)
+            FailErrno(result.error);
+        if (result.bytes % recordSize_ != 0)
+            Fail(ReadBeyondEnd); // the file shrank inside a record
+        // The records the file had are read (or it shrank on a record boundary): test the end.
+        if ((result.bytes < batch * recordSize_ || batch == static_cast<std::size_t>(whole)) &&
+            Eof())
+            return {done, true};
+    }
+    return {done, Eof()};
 }
 
 void TRecordFileBase::Close() {

@@ -27,6 +27,14 @@ public:
     // True once the position, in whole records, reaches the file's whole records. The size
     // is taken at each test, as the file may change while it is read.
     bool Eof();
+    // Reads up to `count` records into consecutive memory as that many Read calls would, each
+    // followed by an Eof test: it stops after the record at which Eof turns true, and fails
+    // as Read does. Whole runs of records come in one system call.
+    struct BlockResult {
+        std::size_t records = 0;
+        bool atEnd = false; // Eof was true after the last record read
+    };
+    BlockResult ReadRecords(void* records, std::size_t count);
     void Close();
     // Closes without raising: for unwinding after another failure.
     void CloseQuietly() noexcept;
@@ -49,4 +57,5 @@ template <typename T> class TRecordFile : public TRecordFileBase {
 public:
     TRecordFile() : TRecordFileBase(sizeof(T)) {}
     void Read(T& record) { ReadRecord(&record); }
+    BlockResult Read(T* records, std::size_t count) { return ReadRecords(records, count); }
 };

@@ -182,3 +182,60 @@ TEST(TRecordFile, LoadsAFileTheUserMayNotWrite) {
         GTEST_SKIP() << "this user can write every file, so read-only access cannot be shown";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: open or read failed, 3: could not drop to nobody";
 }
+
+// A block read must end exactly where Read-then-Eof, one record at a time, would.
+TEST(TRecordFile, BlockReadEndsWhereSingleReadsWould) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t count;
+    } cases[] = {
+        {"fewer records than asked", "aaaaabbbbbccccc", 10},
+        {"as many as asked", "aaaaabbbbbccccc", 3},
+        {"more than asked", "aaaaabbbbbccccc", 2},
+        {"a trailing piece", "aaaaabbbbbcc", 10},
+        {"only a short record", "abc", 10},
+        {"empty", "", 10},
+        {"one record", "aaaaa", 1},
+        {"nothing asked", "aaaaa", 0},
+    };
+    for (const auto& c : cases) {
+        TestDrive drive;
+        drive.Write("f.dat", c.bytes);
+        struct Outcome {
+            std::vector<Record> records;
+            std::size_t read = 0;
+            bool atEnd = false;
+            int error = 0;
+        } single, block;
+        single.records.assign(12, Record{'-', '-', '-', '-', '-'});
+        block.records = single.records;
+
+        TRecordFile<Record> file;
+        file.Assign("C:\\f.dat");
+        file.Reset();
+        single.error = ErrorCodeOf([&] {
+            for (; single.read < c.count;) {
+                file.Read(single.records[single.read++]);
+                if ((single.atEnd = file.Eof()))
+                    break;
+            }
+        });
+        if (file.IsOpen())
+            file.Close();
+
+        file.Reset();
+        block.error = ErrorCodeOf([&] {
+            const auto result = file.Read(block.records.data(), c.count);
+            block.read = result.records;
+            block.atEnd = result.atEnd;
+        });
+        if (block.error != 0)
+            block.read = single.read; // a failure reports no count; compare the slots
+        EXPECT_EQ(block.error, single.error) << c.name;
+        EXPECT_EQ(block.read, single.read) << c.name;
+        EXPECT_EQ(block.atEnd, single.atEnd) << c.name;
+        EXPECT_TRUE(block.records == single.records) << c.name;
+        EXPECT_EQ(file.IsOpen(), block.error == 0) << c.name;
+    }
+}

@@ -22,7 +22,19 @@ MemoWidget::MemoWidget(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab moves the focus, as in an edit control that does not want tabs.
     setTabChangesFocus(true);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { cachedRows_ = -1; });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        cachedRows_ = -1;
+        knownText_.clear();
+    });
+}
+
+void MemoWidget::SetText(const QString& text) {
+    setPlainText(text);
+    // The document splits lines at more than '\n'; keep the string only when it holds no
+    // other separator, so that its lines are the document's blocks.
+    const bool plainLines = !text.contains(u'\r') && !text.contains(QChar(ParagraphSeparator)) &&
+                            !text.contains(QChar(0xFDD0)) && !text.contains(QChar(0xFDD1));
+    knownText_ = plainLines ? text : QString();
 }
 
 void MemoWidget::SetFinalGeometry(const QRect& geometry) {
@@ -43,15 +55,20 @@ void MemoWidget::SetFinalGeometry(const QRect& geometry) {
 
 void MemoWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        advanceBounds_.clear();
+        advanceBounds_.clear(); // measured again on the next count
         cachedRows_ = -1;
     }
     QPlainTextEdit::changeEvent(event);
 }
 
+void MemoWidget::MeasureFont() {
+    advanceBounds_.assign(0x10000, -1.0F);
+    asciiBound_ = 0;
+    for (char16_t unit = 0x20; unit < 0x7F; ++unit)
+        asciiBound_ = std::max(asciiBound_, AdvanceBound(unit));
+}
+
 qreal MemoWidget::AdvanceBound(char16_t unit) {
-    if (advanceBounds_.empty())
-        advanceBounds_.assign(0x10000, -1.0F);
     float& bound = advanceBounds_[unit];
     if (bound < 0)
         bound = static_cast<float>(
@@ -74,41 +91,58 @@ bool MemoWidget::FitsOnOneRow(QStringView line, qreal available) {
     return true;
 }
 
-int MemoWidget::RowCount() {
+int MemoWidget::RowsOf(QStringView line, qsizetype position, qreal available) {
+    if (FitsOnOneRow(line, available))
+        return 1;
     auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
+    const QTextBlock block = document()->findBlock(static_cast<int>(position));
+    layout->ensureBlockLayout(block);
+    return std::max(1, block.layout()->lineCount());
+}
+
+int MemoWidget::RowCount() {
     // The editor hands the document layout its viewport's width to wrap at.
     const qreal textWidth = lineWrapMode() == WidgetWidth ? viewport()->width() : 0;
     if (cachedRows_ >= 0 && textWidth == cachedWidth_)
         return cachedRows_;
+    if (advanceBounds_.empty())
+        MeasureFont();
 
-    QTextDocument* doc = document();
     // No width yet means no wrapping, as in the document layout itself.
-    const qreal available = textWidth > 0 ? textWidth - 2 * doc->documentMargin() - WidthReserve
-                                          : qreal(INT_MAX);
-    const QString text = doc->toRawText();
-    const QStringView all(text);
+    const qreal available = textWidth > 0
+                                ? textWidth - 2 * document()->documentMargin() - WidthReserve
+                                : qreal(INT_MAX);
+    const auto asciiFitting = static_cast<qsizetype>(available / asciiBound_);
+    QString raw;
+    QStringView all = knownText_;
+    char16_t separator = u'\n';
+    if (knownText_.isNull()) {
+        raw = document()->toRawText();
+        all = raw;
+        separator = ParagraphSeparator;
+    }
+
+    // One pass: a line of printable ASCII short enough is one row without measuring.
+    const char16_t* text = all.utf16();
+    const qsizetype size = all.size();
     int rows = 0;
     qsizetype start = 0;
-    bool lastEmpty = false;
     for (;;) {
-        qsizetype end = all.indexOf(QChar(ParagraphSeparator), start);
-        if (end < 0)
-            end = all.size();
-        const QStringView line = all.mid(start, end - start);
-        if (FitsOnOneRow(line, available)) {
-            ++rows;
-        } else {
-            const QTextBlock block = doc->findBlock(static_cast<int>(start));
-            layout->ensureBlockLayout(block);
-            rows += std::max(1, block.layout()->lineCount());
-        }
-        lastEmpty = line.isEmpty();
-        if (end == all.size())
+        qsizetype end = start;
+        bool printableAscii = true;
+        for (; end < size && text[end] != separator; ++end)
+            printableAscii &= static_cast<char16_t>(text[end] - 0x20) < 0x5F;
+        const qsizetype length = end - start;
+        rows += printableAscii && length <= asciiFitting
+                    ? 1
+                    : RowsOf(all.mid(start, length), start, available);
+        if (end == size) {
+            // An empty last line is not counted.
+            rows -= length == 0;
             break;
+        }
         start = end + 1;
     }
-    if (lastEmpty)
-        --rows;
     cachedRows_ = rows;
     cachedWidth_ = textWidth;
     return rows;

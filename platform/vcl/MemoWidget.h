@@ -19,6 +19,9 @@ public:
 
     // Rows displayed at the current width, less an empty last row.
     int RowCount();
+    // Replaces the text; '\n' separates lines. Until the user edits it, the rows are counted
+    // from this string rather than a copy of the document's text.
+    void SetText(const QString& text);
     // Sizes the widget and, while it is hidden, lays out its viewport at once, so the text
     // wraps at the final width from the start rather than only when the window shows.
     void SetFinalGeometry(const QRect& geometry);
@@ -27,11 +30,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    int RowsOf(QStringView line, qsizetype position, qreal available);
     bool FitsOnOneRow(QStringView line, qreal available);
     qreal AdvanceBound(char16_t unit);
+    void MeasureFont();
 
+    QString knownText_;
     int cachedRows_ = -1;
     qreal cachedWidth_ = -1;
     // Upper bounds of character advances for the current font; negative: not measured.
     std::vector<float> advanceBounds_;
+    // The largest bound of a printable ASCII character: lines of those alone need only
+    // their length to be judged.
+    qreal asciiBound_ = 0;
 };

@@ -74,7 +74,7 @@ void TMemo::SetBounds(int left, int top, int width, int height) {
 void TMemo::SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) {
     auto* memo = WidgetOf<MemoWidget>(*this);
     if (property.name == "Lines") {
-        memo->setPlainText(ToQString(Utf8ToUnicode(StringValue(property))));
+        memo->SetText(ToQString(Utf8ToUnicode(StringValue(property))));
     } else if (property.name == "WordWrap") {
         memo->setLineWrapMode(BooleanValue(property) ? QPlainTextEdit::WidgetWidth
                                                      : QPlainTextEdit::NoWrap);
@@ -115,7 +115,7 @@ void TMemoStrings::LoadFromFile(const AnsiString& fileName) {
     }
     if (bytes.size() > static_cast<std::size_t>(MemoCapacity))
         throw EInvalidOperation(u"Text exceeds memo capacity");
-    WidgetOf<MemoWidget>(memo_)->setPlainText(ToQString(TextFromFileBytes(bytes)));
+    WidgetOf<MemoWidget>(memo_)->SetText(ToQString(TextFromFileBytes(bytes)));
 }
 
 void TMemoStrings::Clear() { memo_.Clear(); }
@@ -125,7 +125,7 @@ AnsiString TMemoStrings::Text() const {
 }
 
 void TMemoStrings::SetText(const AnsiString& text) {
-    WidgetOf<MemoWidget>(memo_)->setPlainText(ToQString(TextFromFileBytes(text)));
+    WidgetOf<MemoWidget>(memo_)->SetText(ToQString(TextFromFileBytes(text)));
 }
 
 // --- TEdit

@@ -275,6 +275,8 @@ private slots:
         QTest::newRow("final break does not count") << "a\nb\n" << 2;
         QTest::newRow("no final break") << "a\nb" << 2;
         QTest::newRow("only breaks") << "\n\n\n" << 3;
+        QTest::newRow("a paragraph separator") << QString("a") + QChar(0x2029) + "b" << 2;
+        QTest::newRow("a lone CR") << "a\rb\n" << 2;
         QTest::newRow("10001 short lines")
             << QString("111abcdefghij\n").repeated(10001) << 10001;
         QTest::newRow("a 1500-character line") << QString("x").repeated(1500) << -1;
@@ -291,9 +293,13 @@ private slots:
         QFETCH(int, expected);
         auto form = LoadForm(GoodLayout);
         auto* memo = static_cast<MemoWidget*>(form->Memo1->Handle().widget.data());
+        // Counted from the text as loaded, and from the document's own copy after an edit.
+        memo->SetText(text);
+        const int loaded = form->Memo1->Lines->Count();
         memo->setPlainText(text);
         // Before the window shows, as in FormCreate.
         const int hidden = form->Memo1->Lines->Count();
+        QCOMPARE(loaded, hidden);
         const int reference = ReferenceRows(memo);
         QCOMPARE(hidden, reference);
         if (expected >= 0)
