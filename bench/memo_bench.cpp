@@ -68,8 +68,30 @@ void BM_MemoRowCount_Repeated(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoRowCount_Repeated)->Apply(RowCountArguments);
 
+// Where the memo stops being quick: the text set and counted, past the capacity as well.
+void BM_MemoSetText(benchmark::State& state) {
+    BenchDrive drive;
+    drive.WriteDataFile("Memo1........\r\n");
+    auto form = NewWindow();
+    const QString text = ToQString(
+        TextFromFileBytes(MixedText(static_cast<std::size_t>(state.range(0)) << 20)));
+    for (auto _ : state) {
+        MemoOf(*form)->SetText(text);
+        benchmark::DoNotOptimize(form->Memo1->Lines->Count());
+    }
+}
+BENCHMARK(BM_MemoSetText)
+    ->ArgName("MiB")
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
 void LoadSizes(benchmark::internal::Benchmark* b) {
-    b->ArgName("bytes")->Arg(150 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+    b->ArgName("bytes")->Arg(150 << 10)->Arg(1 << 20)->Arg(4 << 20)->Arg(8 << 20);
+    b->Unit(benchmark::kMillisecond);
 }
 
 void BM_MemoLoad(benchmark::State& state) {

@@ -1,0 +1,103 @@
+// Times a window program from its start to the first paint of its window "Form1", and on to
+// its exit after the window system asks the window to close. Prints one line:
+//     <ms to first paint> <ms to exit> <peak RSS in KiB>
+// The paint is seen when a pixel of the window stops being black, the colour an unpainted
+// window has on Xvfb; the peak RSS is the kernel's, as /usr/bin/time reports it.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Window Find(Display* display, Window window, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        const bool match = std::strcmp(name, title) == 0;
+        XFree(name);
+        XWindowAttributes attributes;
+        if (match && XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable)
+            return window;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = Find(display, children[i], title);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool Painted(Display* display, Window window) {
+    XImage* image = XGetImage(display, window, 20, 20, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return pixel != 0;
+}
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: startup_timer PROGRAM [ARGS...]\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "startup_timer: no X display\n");
+        return 2;
+    }
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(argv[1], argv + 1);
+        _exit(127);
+    }
+    Window window = 0;
+    const auto deadline = start + std::chrono::seconds(30);
+    while (!(window = Find(display, DefaultRootWindow(display), "Form1")) ||
+           !Painted(display, window)) {
+        if (Clock::now() > deadline) {
+            kill(child, SIGKILL);
+            std::fprintf(stderr, "startup_timer: no painted window\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const auto painted = Clock::now();
+
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const auto exited = Clock::now();
+    std::printf("%.1f %.1f %ld\n", Milliseconds(start, painted), Milliseconds(start, exited),
+                usage.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
