@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "VclPrivate.h"
 
+#include <QAccessible>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -88,6 +89,47 @@ private slots:
         // The label is one line high, whatever the layout said.
         QVERIFY(form.Label1->Height() < 57);
         QVERIFY(!form.Visible());
+    }
+
+    // What a screen reader finds: every control named usefully, with its role.
+    void controlsAreNamedForAssistiveTechnology() {
+        TestDrive drive;
+        auto started = Start(drive, ThreeLines);
+        TForm1& form = *started.form;
+        const struct {
+            TControl* control;
+            QAccessible::Role role;
+            QString name;
+        } cases[] = {
+            {form.Label1, QAccessible::StaticText, ToQString(form.Label1->Caption())},
+            {form.Memo1, QAccessible::EditableText, "메모"},
+            {form.Edit1, QAccessible::EditableText, "찾을 코드 (세 자리)"},
+            {form.Button1, QAccessible::Button, "로드"},
+            {form.Button2, QAccessible::Button, "클리어"},
+            {form.Button3, QAccessible::Button, "클릭"},
+        };
+        for (const auto& c : cases) {
+            QAccessibleInterface* accessible =
+                QAccessible::queryAccessibleInterface(c.control->Handle().widget);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), c.role);
+            QCOMPARE(accessible->text(QAccessible::Name), c.name);
+        }
+        QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(form.Memo1->Handle().widget);
+        QCOMPARE(memo->text(QAccessible::Description), QString("자료 파일 test2.txt의 내용"));
+        QVERIFY(memo->textInterface());
+        QCOMPARE(memo->textInterface()->text(0, 13), QString("111aaaaaaaaaa"));
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form.Button3->Handle().widget);
+        QVERIFY(button->actionInterface());
+        QVERIFY(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+        // Driven the way an accessibility robot does: set the edit box, press the button.
+        QAccessible::queryAccessibleInterface(form.Edit1->Handle().widget)
+            ->setText(QAccessible::Value, "222");
+        QCOMPARE(form.Edit1->Text(), "222");
+        BoxWatcher watcher;
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(watcher.Texts(), QStringList{Message(1)});
     }
 
     void startUpLoadsTheMemoAndTheTable_data() {

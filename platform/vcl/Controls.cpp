@@ -21,6 +21,15 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 void TControl::SetLayoutProperty(const LayoutProperty& property, const THandlerLookup&) {
     const std::string& name = property.name;
+    // What a screen reader announces, for controls whose caption does not say it.
+    if (name == "AccessibleName") {
+        handle_->widget->setAccessibleName(QString::fromUtf8(StringValue(property)));
+        return;
+    }
+    if (name == "AccessibleDescription") {
+        handle_->widget->setAccessibleDescription(QString::fromUtf8(StringValue(property)));
+        return;
+    }
     if (name != "Left" && name != "Top" && name != "Width" && name != "Height" &&
         name != "TabOrder")
         UnknownProperty(property);

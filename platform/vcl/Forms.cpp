@@ -58,6 +58,27 @@ TControl* NewControl(const std::string& className, TComponent* owner) {
     return nullptr;
 }
 
+// The factor for the controls' places and sizes: the measured text height over the designed
+// one, as the layout asks, but never so much that a control would leave the client area,
+// whose size stays as designed. A substituted font taller than the original would otherwise
+// push the memo and the buttons out of the window.
+double ControlScale(const std::vector<TControl*>& controls, int textHeight, int designedHeight,
+                    QSize client) {
+    if (textHeight == designedHeight)
+        return 1.0;
+    double scale = static_cast<double>(textHeight) / designedHeight;
+    for (const TControl* control : controls) {
+        const QRect designed = control->Handle().designed;
+        const int right = designed.left() + designed.width();
+        const int bottom = designed.top() + designed.height();
+        if (right > 0 && scale * right > client.width())
+            scale = std::max(1.0, static_cast<double>(client.width()) / right);
+        if (bottom > 0 && scale * bottom > client.height())
+            scale = std::max(1.0, static_cast<double>(client.height()) / bottom);
+    }
+    return scale;
+}
+
 int MulDiv(int value, int numerator, int denominator) {
     return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
 }
@@ -159,14 +180,12 @@ void TForm::LoadLayout(const Layout& layout, std::string_view source) {
         font.setPixelSize(MulDiv(font.pixelSize(), screenDpi, handle_->pixelsPerInch));
     window->setFont(font);
     const int textHeight = QFontMetrics(font).height();
+    const double scale = ControlScale(controls, textHeight, handle_->textHeight, window->size());
     for (TControl* control : controls) {
-        QRect bounds = control->Handle().designed;
-        if (textHeight != handle_->textHeight)
-            bounds = QRect(MulDiv(bounds.left(), textHeight, handle_->textHeight),
-                           MulDiv(bounds.top(), textHeight, handle_->textHeight),
-                           MulDiv(bounds.width(), textHeight, handle_->textHeight),
-                           MulDiv(bounds.height(), textHeight, handle_->textHeight));
-        control->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+        const QRect designed = control->Handle().designed;
+        auto scaled = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
+        control->SetBounds(scaled(designed.left()), scaled(designed.top()),
+                           scaled(designed.width()), scaled(designed.height()));
         control->Loaded();
     }
 

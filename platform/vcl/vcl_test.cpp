@@ -10,6 +10,7 @@
 #include "TestDrive.h"
 #include "VclPrivate.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
@@ -134,6 +135,23 @@ private slots:
         QCOMPARE(form->Edit1->Text(), "0");
         QCOMPARE(form->Memo1->Lines->Text(), "Memo1");
         QVERIFY(!form->Visible());
+    }
+
+    void controlsScaleWithTheTextHeightButStayInTheWindow() {
+        // Twice the designed font: the text comes out about twice as tall as designed.
+        auto form = LoadForm(QByteArray(GoodLayout).replace("Font.Height = -11", "Font.Height = -22"));
+        QWidget* window = form->Handle().window;
+        const int textHeight = QFontMetrics(window->font()).height();
+        QVERIFY(textHeight > 13);
+        for (TControl* control : std::initializer_list<TControl*>{form->Memo1, form->Button1}) {
+            QVERIFY(control->Left() + control->Width() <= window->width());
+            QVERIFY(control->Top() + control->Height() <= window->height());
+        }
+        // The window's size stays as designed: 714 x 455 outside.
+        QCOMPARE(window->size(), QSize(714 - 8, 455 - 34));
+        // The memo grows until it meets the window's edge; the buttons move with it.
+        QVERIFY(form->Memo1->Width() > 697);
+        QCOMPARE(form->Button1->Left(), qRound(584.0 * form->Memo1->Width() / 697));
     }
 
     void layoutFaultsFailLoudly_data() {
