@@ -4,6 +4,8 @@
 #include "TestDrive.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -116,4 +118,51 @@ TEST(LoadRecords, ClosesTheFileOnEveryFailure) {
     EXPECT_THROW(LoadRecords(*records, recordFile, []() -> int { throw Exception(u"no lines"); }),
                  Exception);
     EXPECT_FALSE(recordFile.IsOpen());
+}
+
+// Another process may change the file while the loader has it open: the loader reads what
+// is there, with checked results, and never reads past what it was asked for.
+TEST(LoadRecords, CopesWithAFileChangingUnderIt) {
+    const struct {
+        const char* name;
+        void (*change)(const std::filesystem::path& file);
+        int lineCount;
+        int error;
+        std::string expected; // the table's first bytes afterwards
+    } cases[] = {
+        {"shrinks to one record and a piece",
+         [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 20); }, 3, 0,
+         Lines13(3).substr(0, 15)},
+        {"is emptied", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 0); }, 3,
+         100, ""},
+        {"grows",
+         [](const std::filesystem::path& f) {
+             std::ofstream(f, std::ios::app | std::ios::binary) << Lines13(5).substr(45);
+         },
+         5, 0, Lines13(5)},
+        {"is replaced by another file",
+         [](const std::filesystem::path& f) {
+             std::ofstream(f.string() + ".new", std::ios::binary) << "999zzzzzzzzzz\r\n";
+             std::filesystem::rename(f.string() + ".new", f);
+         },
+         3, 0, Lines13(3)},
+    };
+    for (const auto& c : cases) {
+        TestDrive drive;
+        const auto path = drive.Write("test2.txt", Lines13(3));
+        auto records = std::make_unique<TRecordTable>();
+        TRecordFile<TCodeRecord> recordFile;
+        int error = 0;
+        try {
+            LoadRecords(*records, recordFile, [&] {
+                c.change(path);
+                return c.lineCount;
+            });
+        } catch (const EInOutError& e) {
+            error = e.ErrorCode();
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_FALSE(recordFile.IsOpen()) << c.name;
+        EXPECT_TRUE(TableBytes(*records) == ExpectedTable(c.expected, c.expected.size())) << c.name;
+    }
 }

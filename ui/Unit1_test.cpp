@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstring>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 
@@ -258,6 +260,45 @@ private slots:
         QCOMPARE(watcher.Texts(),
                  QStringList{"Cannot open file \"C:\\test2.txt\". No such file or directory."});
         QCOMPARE(started.form->Memo1->Lines->Count(), 3);
+    }
+
+    // The data file and its folder see opens and reads only: no write, no write-mode close,
+    // no attribute change, nothing created, moved or deleted, from start-up to the end.
+    void nothingIsWritten() {
+        TestDrive drive;
+        const auto path = drive.Write("test2.txt", ThreeLines);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const uint32_t changes = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE |
+                                 IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+        QVERIFY(inotify_add_watch(watch, path.c_str(), changes | IN_OPEN) >= 0);
+        QVERIFY(inotify_add_watch(watch, drive.Folder().c_str(), changes) >= 0);
+        {
+            auto started = Start(drive, std::nullopt);
+            TForm1& form = *started.form;
+            BoxWatcher watcher;
+            for (TButton* button : {form.Button1, form.Button3, form.Button2, form.Button3})
+                QTest::mouseClick(button->Handle().widget, Qt::LeftButton);
+            form.Show();
+            form.Close();
+        }
+        int opens = 0;
+        QStringList seen;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->mask & IN_OPEN)
+                    ++opens;
+                if (event->mask & changes)
+                    seen << QString("mask 0x%1 %2").arg(event->mask, 0, 16).arg(event->len ? event->name : "");
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        close(watch);
+        QCOMPARE(seen, QStringList{});
+        // The watch worked: the file was opened (inotify folds repeated identical events).
+        QVERIFY(opens >= 1);
     }
 
     void koreanCodesCountInCodePage949() {

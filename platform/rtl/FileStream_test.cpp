@@ -2,7 +2,9 @@
 #include "FileStream.h"
 #include "TestDrive.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -81,4 +83,46 @@ TEST(TFileStream, NamesThePathAsTheProgramGaveIt) {
         EXPECT_STREQ(e.what(), "Cannot open file \"D:\\data.txt\". Invalid filename");
     }
     EXPECT_THROW(TFileStream("C:\\x", 0x0002), EInvalidOperation);
+}
+
+TEST(TFileStream, AFileTheUserMayNotReadFailsToOpen) {
+    TestDrive drive;
+    const auto path = drive.Write("test2.txt", "abc");
+    fs::permissions(path, fs::perms::owner_write);
+    const int result = RunUnprivileged(drive.Folder(), [&] {
+        if (access(path.c_str(), R_OK) == 0)
+            return 4;
+        try {
+            TFileStream stream("C:\\test2.txt", fmOpenRead | fmShareDenyWrite);
+        } catch (const EFOpenError& e) {
+            return std::string(e.what()) ==
+                           "Cannot open file \"C:\\test2.txt\". Permission denied"
+                       ? 0
+                       : 2;
+        }
+        return 1;
+    });
+    if (result == 4)
+        GTEST_SKIP() << "this user can read every file";
+    EXPECT_EQ(result, 0) << "1: opened, 2: another message, 99: could not drop to nobody";
+}
+
+TEST(TFileStream, OpensReadOnly) {
+    TestDrive drive;
+    const auto path = drive.Write("test2.txt", "abc");
+    TFileStream stream("C:\\test2.txt", fmOpenRead | fmShareDenyWrite);
+    int descriptors = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) != path)
+            continue;
+        ++descriptors;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string key, flags;
+        while (info >> key && key != "flags:") {
+        }
+        info >> flags;
+        EXPECT_EQ(std::stoi(flags, nullptr, 8) & O_ACCMODE, O_RDONLY);
+    }
+    EXPECT_EQ(descriptors, 1);
 }

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -153,16 +152,9 @@ TEST(TRecordFile, LoadsAFileTheUserMayNotWrite) {
     TestDrive drive;
     const auto path = drive.Write("test2.txt", "aaaaa");
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(drive.Folder(), fs::perms::owner_all | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read |
-                                        fs::perms::others_exec);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
+    const int result = RunUnprivileged(drive.Folder(), [&] {
         if (access(path.c_str(), W_OK) == 0)
-            _exit(4);
+            return 4;
         try {
             TRecordFile<Record> file;
             file.Assign("C:\\test2.txt");
@@ -170,17 +162,30 @@ TEST(TRecordFile, LoadsAFileTheUserMayNotWrite) {
             Record record{};
             file.Read(record);
             file.Close();
-            _exit(record[0] == 'a' ? 0 : 2);
+            return record[0] == 'a' ? 0 : 2;
         } catch (...) {
-            _exit(1);
+            return 1;
         }
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 4)
+    });
+    if (result == 4)
         GTEST_SKIP() << "this user can write every file, so read-only access cannot be shown";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: open or read failed, 3: could not drop to nobody";
+    EXPECT_EQ(result, 0) << "1: open or read failed, 99: could not drop to nobody";
+}
+
+TEST(TRecordFile, AFileTheUserMayNotReadIsAccessDenied) {
+    TestDrive drive;
+    const auto path = drive.Write("test2.txt", "aaaaa");
+    fs::permissions(path, fs::perms::owner_write);
+    const int result = RunUnprivileged(drive.Folder(), [&] {
+        if (access(path.c_str(), R_OK) == 0)
+            return 4;
+        TRecordFile<Record> file;
+        file.Assign("C:\\test2.txt");
+        return ErrorCodeOf([&] { file.Reset(); });
+    });
+    if (result == 4)
+        GTEST_SKIP() << "this user can read every file";
+    EXPECT_EQ(result, 5);
 }
 
 // A block read must end exactly where Read-then-Eof, one record at a time, would.

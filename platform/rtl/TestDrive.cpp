@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TestDrive::TestDrive() {
@@ -46,4 +47,23 @@ ScopedEnv::~ScopedEnv() {
         setenv(name_.c_str(), previous_.c_str(), 1);
     else
         unsetenv(name_.c_str());
+}
+
+int RunUnprivileged(const std::filesystem::path& folder, const std::function<int()>& body) {
+    namespace fs = std::filesystem;
+    fs::permissions(folder, fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec,
+                    fs::perm_options::add);
+    const pid_t child = fork();
+    if (child < 0)
+        return 98;
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 97;
+    return WEXITSTATUS(status);
 }

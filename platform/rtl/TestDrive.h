@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ private:
     std::string previous_;
     bool hadPrevious_ = false;
 };
+
+// Runs body in a child process as the user nobody when this process is root (so that file
+// permissions apply), as this user otherwise; returns body's result, or 99 when the child
+// could not drop its privileges. The drive folder is opened to others for the child.
+int RunUnprivileged(const std::filesystem::path& folder, const std::function<int()>& body);
 
 // A temporary drive C for a test: a fresh folder that CODECOUNT_DRIVE_C points to while the
 // object lives, removed with everything in it afterwards.
