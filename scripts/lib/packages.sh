@@ -2,7 +2,8 @@
 # scripts in scripts/; the list is the one place that names them.
 CODECOUNT_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    libgtest-dev
+    clang libclang-rt-14-dev valgrind
+    libgtest-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
     fonts-nanum
     libx11-dev xvfb xauth
