@@ -301,6 +301,8 @@ void TApplication::Initialize() {
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
     Title = Utf8ToUnicode(DefaultApplicationTitle(error ? "codecount" : executable.string()));
     QApplication::setApplicationDisplayName(QString());
+    // Ties the windows to the installed desktop entry, for its icon and name on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.codecount.codecount"));
     // The icon is the program's resource; the layer's own tests run without it.
     const QString icon = QStringLiteral(":/icons/MAINICON.svg");
     if (QFile::exists(icon))

@@ -7,6 +7,7 @@ CODECOUNT_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
     fonts-nanum
     libx11-dev xvfb xauth
+    desktop-file-utils appstream lintian dpkg-dev file
 )
 
 codecount_install_packages() {

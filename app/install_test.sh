@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The installed program: validates the desktop entry and the AppStream data, builds the
+# Debian package and checks it with lintian, then installs into a temporary prefix and starts
+# the installed program under Xvfb, closing it through the window system.
+set -euo pipefail
+build=$1
+close_window=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/usr" >/dev/null
+id=org.codecount.codecount
+for file in bin/codecount share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+    share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
+    share/doc/codecount/copyright share/doc/codecount/changelog.gz; do
+    [ -f "$work/usr/$file" ] || { echo "not installed: $file" >&2; exit 1; }
+done
+desktop-file-validate "$work/usr/share/applications/$id.desktop"
+appstreamcli validate --no-net --pedantic "$work/usr/share/metainfo/$id.metainfo.xml"
+
+(cd "$build" && cpack -B "$work/package" >/dev/null)
+deb=$(ls "$work"/package/codecount_*.deb)
+dpkg-deb --field "$deb" Depends Recommends
+lintian --fail-on error --suppress-tags binary-without-manpage "$deb"
+
+mkdir -p "$work/drive"
+printf '111aaaaaaaaaa\r\n' >"$work/drive/test2.txt"
+export CODECOUNT_DRIVE_C=$work/drive
+unset QT_QPA_PLATFORM
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    "$1" & pid=$!
+    "$2" Form1 20 || { kill $pid; exit 1; }
+    wait $pid
+' install "$work/usr/bin/codecount" "$close_window"
+echo "installed codecount started and closed with exit code 0"
