@@ -23,7 +23,7 @@ struct TControlHandle {
     QRect designed;
 };
 
-class FormWindow;
+#include "FormWindow.h"
 
 struct TFormHandle {
     FormWindow* window = nullptr;

@@ -8,6 +8,7 @@ CODECOUNT_PACKAGES=(
     fonts-nanum
     libx11-dev xvfb xauth
     desktop-file-utils appstream lintian dpkg-dev file
+    ibus ibus-hangul dbus-x11 xdotool
 )
 
 codecount_install_packages() {
