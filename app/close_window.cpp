@@ -38,19 +38,19 @@ Window Find(Display* display, Window window, const char* title) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: close_window TITLE SECONDS\n");
+        (void)std::fprintf(stderr, "usage: close_window TITLE SECONDS\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
-        std::fprintf(stderr, "close_window: no X display\n");
+        (void)std::fprintf(stderr, "close_window: no X display\n");
         return 2;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::stoi(argv[2]));
     Window window = 0;
     while (!(window = Find(display, DefaultRootWindow(display), argv[1]))) {
         if (std::chrono::steady_clock::now() > deadline) {
-            std::fprintf(stderr, "close_window: no window \"%s\" appeared\n", argv[1]);
+            (void)std::fprintf(stderr, "close_window: no window \"%s\" appeared\n", argv[1]);
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

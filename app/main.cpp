@@ -12,7 +12,7 @@ int main() {
     } catch (const std::exception& error) {
         // Only a fault of the program itself or an unusable setting ends up here: the
         // window's own failures are reported by the layer and the program goes on.
-        std::fprintf(stderr, "codecount: %s\n", error.what());
+        (void)std::fprintf(stderr, "codecount: %s\n", error.what());
         Application->ShowException(error);
         return 1;
     }

@@ -8,18 +8,16 @@
 
 namespace {
 
-// Counts the slots whose code starts with the `length` bytes of text and ends right after
-// them: at the end of the three bytes or at a NUL. The length is fixed for the loop, so each
-// slot costs a short compare and no search for its NUL.
+// Counts the slots whose code is the `length` bytes of the text, ended by a NUL when it is
+// shorter than three bytes: one fixed-size compare per slot against the text and its NUL.
 template <std::size_t length>
 int CountExact(const TCodeRecord* first, const TCodeRecord* last, std::string_view text) {
+    constexpr std::size_t compared = length < CodeLength ? length + 1 : CodeLength;
+    char pattern[CodeLength] = {};
+    std::memcpy(pattern, text.data(), length);
     int count = 0;
-    for (const TCodeRecord* record = first; record != last; ++record) {
-        bool match = std::memcmp(record->Code, text.data(), length) == 0;
-        if constexpr (length < sizeof(TCodeRecord::Code))
-            match = match && record->Code[length] == '\0';
-        count += match;
-    }
+    for (const TCodeRecord* record = first; record != last; ++record)
+        count += std::memcmp(record->Code, pattern, compared) == 0;
     return count;
 }
 
@@ -27,7 +25,7 @@ int CountExact(const TCodeRecord* first, const TCodeRecord* last, std::string_vi
 
 int CountCode(const TRecordTable& records, int lineCount, std::string_view text) {
     // A code text is at most three bytes and never holds a NUL: nothing else can match.
-    if (text.size() > sizeof(TCodeRecord::Code) || lineCount < 0 ||
+    if (text.size() > CodeLength || lineCount < 0 ||
         text.find('\0') != std::string_view::npos)
         return 0;
     const TCodeRecord* first = records.data();

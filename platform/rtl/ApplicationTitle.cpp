@@ -10,7 +10,9 @@ std::string DefaultApplicationTitle(std::string_view executablePath) {
         name = name.substr(0, dot);
     std::string title(name);
     // Only ASCII letters change case: the bytes of other characters are left whole.
-    std::transform(title.begin() + (title.empty() ? 0 : 1), title.end(), title.begin() + (title.empty() ? 0 : 1),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    if (title.size() > 1)
+        std::transform(title.begin() + 1, title.end(), title.begin() + 1, [](unsigned char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+        });
     return title;
 }

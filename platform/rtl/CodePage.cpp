@@ -23,7 +23,8 @@ using Iconv = std::unique_ptr<void, IconvCloser>;
 
 Iconv OpenIconv(const char* to, const char* from) {
     iconv_t cd = iconv_open(to, from);
-    return Iconv(cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd);
+    // (iconv_t)-1 is iconv_open's documented failure value.
+    return Iconv(cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd); // NOLINT(performance-no-int-to-ptr)
 }
 
 // Runs the whole input through cd. Where iconv meets a sequence it cannot convert, the

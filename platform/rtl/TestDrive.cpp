@@ -23,7 +23,7 @@ TestDrive::~TestDrive() {
 }
 
 std::filesystem::path TestDrive::Write(const std::string& name, std::string_view bytes) const {
-    const auto path = folder_ / name;
+    auto path = folder_ / name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)

@@ -15,7 +15,8 @@ TComponent::~TComponent() {
         const auto self = std::find_if(siblings.begin(), siblings.end(),
                                        [this](const auto& owned) { return owned.get() == this; });
         if (self != siblings.end()) {
-            self->release();
+            // This object is already being destroyed: give up ownership without deleting.
+            static_cast<void>(self->release());
             siblings.erase(self);
         }
     }

@@ -2,7 +2,7 @@
 # scripts in scripts/; the list is the one place that names them.
 CODECOUNT_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    clang libclang-rt-14-dev valgrind
+    clang libclang-rt-14-dev valgrind clang-tidy cppcheck
     libgtest-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
     fonts-nanum
