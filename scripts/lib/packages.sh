@@ -9,6 +9,7 @@ CODECOUNT_PACKAGES=(
     libx11-dev xvfb xauth
     desktop-file-utils appstream lintian dpkg-dev file
     ibus ibus-hangul dbus-x11 xdotool
+    weston qt6-wayland
 )
 
 codecount_install_packages() {
