@@ -23,13 +23,5 @@ deb=$(ls "$work"/package/codecount_*.deb)
 dpkg-deb --field "$deb" Depends Recommends
 lintian --fail-on error --suppress-tags binary-without-manpage "$deb"
 
-mkdir -p "$work/drive"
-printf '111aaaaaaaaaa\r\n' >"$work/drive/test2.txt"
-export CODECOUNT_DRIVE_C=$work/drive
-unset QT_QPA_PLATFORM
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    "$1" & pid=$!
-    "$2" Form1 20 || { kill $pid; exit 1; }
-    wait $pid
-' install "$work/usr/bin/codecount" "$close_window"
-echo "installed codecount started and closed with exit code 0"
+"$(dirname "$0")/smoke_test.sh" "$work/usr/bin/codecount" "$close_window"
+echo "the installed codecount started and closed with exit code 0"

@@ -3,7 +3,8 @@
 //     <ms to first paint> <ms to exit> <peak RSS in KiB>
 // The paint is seen when a pixel of the window stops being black, the colour an unpainted
 // window has on Xvfb; the peak RSS is the kernel's, as /usr/bin/time reports it.
-#include <X11/Xlib.h>
+#include "X11Window.h"
+
 #include <X11/Xutil.h>
 #include <chrono>
 #include <csignal>
@@ -17,28 +18,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-Window Find(Display* display, Window window, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        XWindowAttributes attributes;
-        if (match && XGetWindowAttributes(display, window, &attributes) &&
-            attributes.map_state == IsViewable)
-            return window;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i)
-        found = Find(display, children[i], title);
-    if (children)
-        XFree(children);
-    return found;
-}
 
 bool Painted(Display* display, Window window) {
     XImage* image = XGetImage(display, window, 20, 20, 1, 1, AllPlanes, ZPixmap);
@@ -73,7 +52,7 @@ int main(int argc, char** argv) {
     }
     Window window = 0;
     const auto deadline = start + std::chrono::seconds(30);
-    while (!(window = Find(display, DefaultRootWindow(display), "Form1")) ||
+    while (!(window = FindViewableWindow(display, DefaultRootWindow(display), "Form1")) ||
            !Painted(display, window)) {
         if (Clock::now() > deadline) {
             kill(child, SIGKILL);
@@ -84,14 +63,7 @@ int main(int argc, char** argv) {
     }
     const auto painted = Clock::now();
 
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
+    RequestClose(display, window);
 
     int status = 0;
     rusage usage{};

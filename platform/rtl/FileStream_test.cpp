@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -111,18 +110,5 @@ TEST(TFileStream, OpensReadOnly) {
     TestDrive drive;
     const auto path = drive.Write("test2.txt", "abc");
     TFileStream stream("C:\\test2.txt", fmOpenRead | fmShareDenyWrite);
-    int descriptors = 0;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (fs::read_symlink(entry.path(), error) != path)
-            continue;
-        ++descriptors;
-        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
-        std::string key, flags;
-        while (info >> key && key != "flags:") {
-        }
-        info >> flags;
-        EXPECT_EQ(std::stoi(flags, nullptr, 8) & O_ACCMODE, O_RDONLY);
-    }
-    EXPECT_EQ(descriptors, 1);
+    EXPECT_EQ(AccessModesOf(path), std::vector<int>{O_RDONLY});
 }

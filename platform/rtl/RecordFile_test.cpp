@@ -25,26 +25,6 @@ int ErrorCodeOf(auto&& operation) {
     return 0;
 }
 
-// The access mode of every descriptor this process holds on `path`.
-std::vector<int> AccessModesOf(const fs::path& path) {
-    std::vector<int> modes;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (fs::read_symlink(entry.path(), error) != path)
-            continue;
-        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
-        std::string key;
-        while (info >> key) {
-            if (key == "flags:") {
-                std::string octal;
-                info >> octal;
-                modes.push_back(std::stoi(octal, nullptr, 8) & O_ACCMODE);
-            }
-        }
-    }
-    return modes;
-}
-
 } // namespace
 
 TEST(TRecordFile, ReadsWholeRecordsUntilTheEnd) {

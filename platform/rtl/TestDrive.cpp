@@ -1,6 +1,7 @@
 #include "TestDrive.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -66,4 +67,24 @@ int RunUnprivileged(const std::filesystem::path& folder, const std::function<int
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return 97;
     return WEXITSTATUS(status);
+}
+
+std::vector<int> AccessModesOf(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::vector<int> modes;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) != path)
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        while (info >> key) {
+            if (key == "flags:") {
+                std::string octal;
+                info >> octal;
+                modes.push_back(std::stoi(octal, nullptr, 8) & O_ACCMODE);
+            }
+        }
+    }
+    return modes;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Sets an environment variable (nullptr: unsets it) for a scope and restores it after.
 class ScopedEnv {
@@ -24,6 +25,10 @@ private:
 // permissions apply), as this user otherwise; returns body's result, or 99 when the child
 // could not drop its privileges. The drive folder is opened to others for the child.
 int RunUnprivileged(const std::filesystem::path& folder, const std::function<int()>& body);
+
+// The access mode (O_RDONLY, O_WRONLY, O_RDWR) of every descriptor this process holds on
+// path, as /proc/self/fdinfo reports it.
+std::vector<int> AccessModesOf(const std::filesystem::path& path);
 
 // A temporary drive C for a test: a fresh folder that CODECOUNT_DRIVE_C points to while the
 // object lives, removed with everything in it afterwards.

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+// The test tools' way to the program's window on an X display: find it by its title once it
+// is mapped, and ask it to close as a window manager's close button does.
+
+// The viewable window titled `title` below `window`, or 0.
+Window FindViewableWindow(Display* display, Window window, const char* title);
+// Sends WM_DELETE_WINDOW to the window.
+void RequestClose(Display* display, Window window);
