@@ -48,13 +48,11 @@ void TControl::SetLayoutProperty(const LayoutProperty& property, const THandlerL
 }
 
 void TControl::UnknownProperty(const LayoutProperty& property) const {
-    throw Exception(Utf8ToUnicode("layout line " + std::to_string(property.line) + ": " + Name +
-                                  " has no property " + property.name));
+    throw Exception(Utf8ToUnicode(Name + " has no property " + property.name));
 }
 
 void TControl::BadValue(const LayoutProperty& property, const char* expected) const {
-    throw Exception(Utf8ToUnicode("layout line " + std::to_string(property.line) + ": " + Name +
-                                  "." + property.name + " takes " + expected));
+    throw Exception(Utf8ToUnicode(Name + "." + property.name + " takes " + expected));
 }
 
 std::int64_t TControl::IntegerValue(const LayoutProperty& property) const {

@@ -30,7 +30,7 @@ public:
     int TabOrder = -1;
 
     // Applies one property of the control's layout section; throws Exception for a property
-    // the control does not have or a value of the wrong kind.
+    // the control does not have or a value of the wrong kind (the form adds where it stands).
     virtual void SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers);
     // Called once the layout is applied and the form has placed the control.
     virtual void Loaded() {}

@@ -79,6 +79,23 @@ double ControlScale(const std::vector<TControl*>& controls, int textHeight, int 
     return scale;
 }
 
+// Tab order as designed; the first control in it has the focus when the window opens, and
+// controls without a tab order take no focus from the keyboard.
+void ApplyTabOrder(const std::vector<TControl*>& controls) {
+    std::vector<TControl*> tabbing;
+    std::copy_if(controls.begin(), controls.end(), std::back_inserter(tabbing),
+                 [](TControl* c) { return c->TabOrder >= 0; });
+    std::stable_sort(tabbing.begin(), tabbing.end(),
+                     [](TControl* a, TControl* b) { return a->TabOrder < b->TabOrder; });
+    for (std::size_t i = 0; i + 1 < tabbing.size(); ++i)
+        QWidget::setTabOrder(tabbing[i]->Handle().widget, tabbing[i + 1]->Handle().widget);
+    for (TControl* control : controls)
+        if (control->TabOrder < 0)
+            control->Handle().widget->setFocusPolicy(Qt::NoFocus);
+    if (!tabbing.empty())
+        tabbing.front()->Handle().widget->setFocus(Qt::OtherFocusReason);
+}
+
 int MulDiv(int value, int numerator, int denominator) {
     return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
 }
@@ -189,19 +206,7 @@ void TForm::LoadLayout(const Layout& layout, std::string_view source) {
         control->Loaded();
     }
 
-    // Tab order as designed; the first control in it has the focus when the window opens.
-    std::vector<TControl*> tabbing;
-    std::copy_if(controls.begin(), controls.end(), std::back_inserter(tabbing),
-                 [](TControl* c) { return c->TabOrder >= 0; });
-    std::stable_sort(tabbing.begin(), tabbing.end(),
-                     [](TControl* a, TControl* b) { return a->TabOrder < b->TabOrder; });
-    for (std::size_t i = 0; i + 1 < tabbing.size(); ++i)
-        QWidget::setTabOrder(tabbing[i]->Handle().widget, tabbing[i + 1]->Handle().widget);
-    for (TControl* control : controls)
-        if (control->TabOrder < 0)
-            control->Handle().widget->setFocusPolicy(Qt::NoFocus);
-    if (!tabbing.empty())
-        tabbing.front()->Handle().widget->setFocus(Qt::OtherFocusReason);
+    ApplyTabOrder(controls);
 }
 
 void TForm::SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) {
