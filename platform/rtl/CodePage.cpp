@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -28,7 +29,8 @@ Iconv OpenIconv(const char* to, const char* from) {
 }
 
 // Runs the whole input through cd. Where iconv meets a sequence it cannot convert, the
-// replacement is written and `skip(input, left)` input bytes are passed over.
+// replacement is written and `skip(input, left)` input bytes are passed over: usually the
+// first byte of the sequence, none when iconv has already passed the sequence itself.
 template <typename Skip>
 std::string Convert(iconv_t cd, std::string_view input, std::string_view replacement,
                     std::size_t outputGuess, Skip skip) {
@@ -36,6 +38,7 @@ std::string Convert(iconv_t cd, std::string_view input, std::string_view replace
     char* in = const_cast<char*>(input.data());
     std::size_t inLeft = input.size();
     std::size_t written = 0;
+    const char* lastFailure = nullptr;
     while (inLeft > 0) {
         char* out = output.data() + written;
         std::size_t outLeft = output.size() - written;
@@ -52,9 +55,13 @@ std::string Convert(iconv_t cd, std::string_view input, std::string_view replace
             output.resize(output.size() * 2);
         std::memcpy(output.data() + written, replacement.data(), replacement.size());
         written += replacement.size();
-        if (errno == EINVAL)
+        if (errno == EINVAL || inLeft == 0)
             break;
-        const std::size_t passed = skip(in, inLeft);
+        // Failing twice at one place means the skip found nothing to pass: pass a byte, so
+        // the loop always advances.
+        std::size_t passed = in == lastFailure ? 1 : skip(in, inLeft);
+        passed = std::min(passed, inLeft);
+        lastFailure = in;
         in += passed;
         inLeft -= passed;
     }
@@ -72,6 +79,20 @@ std::string Convert(iconv_t cd, std::string_view input, std::string_view replace
     return output;
 }
 
+// True when text starts with a sequence the charset converts: then an error reported at
+// this place was about bytes iconv has already passed, as glibc's CP949 does for a lead
+// byte followed by an unassigned trail byte.
+bool StartsValid(iconv_t probe, const char* text, std::size_t left) {
+    char* in = const_cast<char*>(text);
+    std::size_t inLeft = std::min<std::size_t>(left, 4);
+    char buffer[16];
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    iconv(probe, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t result = iconv(probe, &in, &inLeft, &out, &outLeft);
+    return result != static_cast<std::size_t>(-1) || in != text || errno == EINVAL;
+}
+
 UnicodeString BytesToUnicode(const std::string& bytes) {
     UnicodeString text(bytes.size() / 2, u'\0');
     std::memcpy(text.data(), bytes.data(), text.size() * 2);
@@ -84,9 +105,13 @@ UnicodeString Decode(std::string_view bytes, const char* charset) {
         return UnicodeString(bytes.begin(), bytes.end());
     const char16_t replacement = u'\uFFFD';
     const std::string_view replacementBytes(reinterpret_cast<const char*>(&replacement), 2);
+    Iconv probe = OpenIconv(Utf16, charset);
+    auto skip = [&probe](const char* in, std::size_t left) -> std::size_t {
+        return probe && StartsValid(static_cast<iconv_t>(probe.get()), in, left) ? 0 : 1;
+    };
     // Every input byte yields at most one UTF-16 unit (a four-byte UTF-8 sequence two).
     return BytesToUnicode(Convert(static_cast<iconv_t>(cd.get()), bytes, replacementBytes,
-                                  bytes.size() * 2, [](const char*, std::size_t) { return 1; }));
+                                  bytes.size() * 2, skip));
 }
 
 std::string Encode(std::u16string_view text, const char* charset) {

@@ -93,6 +93,9 @@ TEST(AnsiConversion, RoundTripsAndReplaces) {
         {"949 lone lead byte at the end", korean, "a\xB0", u"a\uFFFD"},
         {"949 lead byte before a space", korean, "\xB0 b", u"\uFFFD b"},
         {"949 unused byte", korean, "\xFF" "1", u"\uFFFD1"},
+        // glibc passes this unassigned pair before it reports it: found by fuzzing.
+        {"949 unassigned pair at the end", korean, "\xA2\xE8", u"\uFFFD"},
+        {"949 unassigned pair before a letter", korean, "\xA2\xE8" "A", u"\uFFFDA"},
         {"65001 stray continuation", utf8, "a\x80z", u"a\uFFFDz"},
         {"65001 cut sequence", utf8, "\xEA\xB0", u"\uFFFD"},
         {"65001 overlong slash", utf8, "\xC0\xAF", u"\uFFFD\uFFFD"},
