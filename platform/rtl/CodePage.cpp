@@ -88,9 +88,12 @@ bool StartsValid(iconv_t probe, const char* text, std::size_t left) {
     char buffer[16];
     char* out = buffer;
     std::size_t outLeft = sizeof buffer;
+    const bool whole = inLeft == left;
     iconv(probe, nullptr, nullptr, nullptr, nullptr);
     const std::size_t result = iconv(probe, &in, &inLeft, &out, &outLeft);
-    return result != static_cast<std::size_t>(-1) || in != text || errno == EINVAL;
+    // A sequence cut off by the end of the input is valid as far as it goes; one cut off by
+    // the probe's window is longer than any valid sequence.
+    return result != static_cast<std::size_t>(-1) || in != text || (errno == EINVAL && whole);
 }
 
 UnicodeString BytesToUnicode(const std::string& bytes) {

@@ -99,6 +99,10 @@ TEST(AnsiConversion, RoundTripsAndReplaces) {
         {"65001 stray continuation", utf8, "a\x80z", u"a\uFFFDz"},
         {"65001 cut sequence", utf8, "\xEA\xB0", u"\uFFFD"},
         {"65001 overlong slash", utf8, "\xC0\xAF", u"\uFFFD\uFFFD"},
+        // A six-byte lead of old UTF-8 is one invalid byte, not two: found by fuzzing.
+        {"65001 obsolete six-byte lead", utf8, "a\xFD\x93\x93\x93\x93" "A",
+         u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDA"},
+        {"949 unassigned pair before a lone lead byte", korean, "\xA2\xE8\xB0", u"\uFFFD\uFFFD"},
     };
     for (const auto& c : invalid)
         EXPECT_EQ(AnsiToUnicode(c.bytes, c.codePage), c.text) << c.name;
