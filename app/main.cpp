@@ -1,5 +1,5 @@
 #include "Exceptions.h"
-#include "Forms.h"
+#include "Application.h"
 #include "Unit1.h"
 
 #include <cstdio>

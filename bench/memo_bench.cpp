@@ -1,11 +1,12 @@
 // The memo: loading a file and counting its rows, beside the floor of plain Qt code, reading
 // the file and QPlainTextEdit::setPlainText of the same text.
+#include "Application.h"
 #include "BenchSupport.h"
 #include "CodePage.h"
-#include "MemoWidget.h"
+#include "private/MemoWidget.h"
 #include "TextFromFile.h"
 #include "Unit1.h"
-#include "VclPrivate.h"
+#include "private/Handles.h"
 
 #include <QApplication>
 #include <QFile>

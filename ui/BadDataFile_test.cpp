@@ -5,7 +5,7 @@
 #include "QtTestMain.h"
 #include "TestDrive.h"
 #include "Unit1.h"
-#include "VclPrivate.h"
+#include "private/Handles.h"
 
 #include <QPlainTextEdit>
 #include <filesystem>

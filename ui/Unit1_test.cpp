@@ -1,10 +1,11 @@
+#include "Application.h"
 #include "BoxWatcher.h"
 #include "CodeCount.h"
 #include "CodePage.h"
 #include "QtTestMain.h"
 #include "TestDrive.h"
 #include "Unit1.h"
-#include "VclPrivate.h"
+#include "private/Handles.h"
 
 #include <QAccessible>
 #include <QInputMethodEvent>

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Charset.h"
 #include "Strings.h"
 
 #include <string>
 #include <string_view>
 
 // The ANSI code page of the program, and conversion between it and Unicode through glibc's
-// iconv. The code page is a Windows code page number taken from CODECOUNT_CODEPAGE (949
-// when unset); a value iconv cannot serve is refused, never quietly replaced by another.
-// Conversions never fail: bytes that are not valid in the code page decode to U+FFFD, and
-// characters the code page lacks encode to "?".
+// iconv (Charset.h). The code page is a Windows code page number taken from
+// CODECOUNT_CODEPAGE (949 when unset); a value iconv cannot serve is refused, never quietly
+// replaced by another.
 struct CodePage {
     int number = 0;
     std::string iconvName;
@@ -26,11 +26,3 @@ const CodePage& ActiveCodePage();
 
 UnicodeString AnsiToUnicode(std::string_view bytes, const CodePage& codePage = ActiveCodePage());
 AnsiString UnicodeToAnsi(std::u16string_view text, const CodePage& codePage = ActiveCodePage());
-
-UnicodeString Utf8ToUnicode(std::string_view utf8);
-std::string UnicodeToUtf8(std::u16string_view text);
-// For texts known to be ASCII, such as numbers.
-UnicodeString AsciiToUnicode(std::string_view ascii);
-
-// Decodes text in any charset iconv knows by name.
-UnicodeString ConvertToUnicode(std::string_view bytes, const char* charset);

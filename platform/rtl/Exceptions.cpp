@@ -1,6 +1,6 @@
 #include "Exceptions.h"
 
-#include "CodePage.h"
+#include "Charset.h"
 #include "OsError.h"
 
 Exception::Exception(const UnicodeString& message)

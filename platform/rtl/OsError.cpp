@@ -1,6 +1,6 @@
 #include "OsError.h"
 
-#include "CodePage.h"
+#include "Charset.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,5 +34,5 @@ UnicodeString SystemErrorText(int error) {
     while (!view.empty() && (view.back() == ' ' || view.back() == '\r' || view.back() == '\n' ||
                              view.back() == '.'))
         view.remove_suffix(1);
-    return ConvertToUnicode(view, nl_langinfo(CODESET));
+    return DecodeCharset(view, nl_langinfo(CODESET));
 }

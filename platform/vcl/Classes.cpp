@@ -1,6 +1,31 @@
 #include "Classes.h"
 
+#include "Exceptions.h"
+
 #include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void WriteToStderr(const std::exception& error) {
+    (void)std::fprintf(stderr, "codecount: %s\n", error.what());
+}
+
+} // namespace
+
+void (*ApplicationHandleException)(const std::exception& error) = WriteToStderr;
+
+void DispatchEvent(const TNotifyEvent& handler, TObject* sender) {
+    if (!handler)
+        return;
+    try {
+        handler(sender);
+    } catch (const std::exception& error) {
+        ApplicationHandleException(error);
+    } catch (...) {
+        ApplicationHandleException(Exception(u"Unknown error"));
+    }
+}
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
     if (owner)
@@ -28,4 +53,10 @@ void TComponent::DestroyComponents() {
         owned_.pop_back();
         last->owner_ = nullptr;
     }
+}
+
+void TComponent::AbandonComponents() noexcept {
+    for (auto& owned : owned_)
+        static_cast<void>(owned.release());
+    owned_.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,15 @@ public:
 
 // An event handler; it is given the object that raised the event.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Where an exception that escapes an event handler goes. The application points it at its
+// error box when it starts; until then the exception is written to stderr. Either way it
+// never crosses the toolkit's event loop.
+extern void (*ApplicationHandleException)(const std::exception& error);
+
+// Runs a handler (nothing when it is empty), handing what escapes it to
+// ApplicationHandleException.
+void DispatchEvent(const TNotifyEvent& handler, TObject* sender);
 
 // A named object that owns the components created with it as their owner, and releases them
 // when it goes: last created, first released.
@@ -30,6 +40,9 @@ public:
 protected:
     // Releases the owned components now, before a subclass's own parts go.
     void DestroyComponents();
+    // Lets go of the owned components without destroying them: for a process that is ending
+    // after the toolkit under their widgets has gone, where destroying them would crash.
+    void AbandonComponents() noexcept;
 
 private:
     TComponent* owner_;

@@ -1,16 +1,11 @@
 #pragma once
 
 #include "Classes.h"
-#include "Layout.h"
+#include "Properties.h"
 
-#include <functional>
 #include <memory>
 
 struct TControlHandle;
-
-// Finds the handler a layout names for an event (OnClick = Button1Click); throws when the
-// form publishes no handler of that name.
-using THandlerLookup = std::function<TNotifyEvent(const LayoutProperty&)>;
 
 // A control on a form: a place and size in the form's client area, a tab order, and the
 // toolkit widget that shows it, which only the layer itself can reach (Handle()).
@@ -29,9 +24,9 @@ public:
     // -1: the control takes no focus from the Tab key.
     int TabOrder = -1;
 
-    // Applies one property of the control's layout section; throws Exception for a property
-    // the control does not have or a value of the wrong kind (the form adds where it stands).
-    virtual void SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers);
+    // The layout properties of the control's class, its bases' included: a subclass that
+    // adds properties returns its own table, based on its base class's.
+    virtual const TPropertyTable& Properties() const;
     // Called once the layout is applied and the form has placed the control.
     virtual void Loaded() {}
 
@@ -39,13 +34,6 @@ public:
 
 protected:
     TControl(TComponent* owner, std::unique_ptr<TControlHandle> handle);
-    [[noreturn]] void UnknownProperty(const LayoutProperty& property) const;
-    [[noreturn]] void BadValue(const LayoutProperty& property, const char* expected) const;
-    // The value as the kind expected, or BadValue.
-    std::int64_t IntegerValue(const LayoutProperty& property) const;
-    const std::string& StringValue(const LayoutProperty& property) const;
-    bool BooleanValue(const LayoutProperty& property) const;
-    const std::string& IdentifierValue(const LayoutProperty& property) const;
 
 private:
     std::unique_ptr<TControlHandle> handle_;

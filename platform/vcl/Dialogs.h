@@ -7,6 +7,5 @@
 void ShowMessage(const UnicodeString& message);
 
 // The error box: the message with a full stop added when its last character sorts after
-// ".", the stop icon, one OK button, the application's title; modal.
+// "." (ErrorBoxText), the stop icon, one OK button, the application's title; modal.
 void ShowErrorBox(const UnicodeString& message);
-UnicodeString ErrorBoxText(const UnicodeString& message);

@@ -1,62 +1,23 @@
 #include "Forms.h"
 
-#include "ApplicationTitle.h"
 #include "CodePage.h"
-#include "Dialogs.h"
+#include "ControlRegistry.h"
 #include "Exceptions.h"
-#include "FormWindow.h"
-#include "StdCtrls.h"
-#include "VclPrivate.h"
+#include "private/FormWindow.h"
+#include "private/Handles.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
-#include <QIcon>
-#include <QMessageBox>
 #include <algorithm>
-#include <filesystem>
+#include <cmath>
 #include <set>
 
 namespace {
-
-// Events the toolkit delivers outside our handlers can still throw; report them as the
-// handlers' are, so that no exception crosses the event loop.
-class GuardedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& error) {
-            Application->ShowException(error);
-        } catch (...) {
-            Application->ShowException(Exception(u"Unknown error"));
-        }
-        return false;
-    }
-};
 
 // The frame of a sizable window on the system the layout was designed for: the layout's
 // Width and Height include it, the toolkit's sizes do not.
 constexpr int DesignedFrameWidth = 8;
 constexpr int DesignedFrameHeight = 34;
-
-[[noreturn]] void LayoutFault(std::string_view source, int line, const std::string& what) {
-    throw Exception(Utf8ToUnicode(std::string(source) + ", line " + std::to_string(line) + ": " +
-                                  what));
-}
-
-TControl* NewControl(const std::string& className, TComponent* owner) {
-    if (className == "TLabel")
-        return new TLabel(owner);
-    if (className == "TMemo")
-        return new TMemo(owner);
-    if (className == "TEdit")
-        return new TEdit(owner);
-    if (className == "TButton")
-        return new TButton(owner);
-    return nullptr;
-}
 
 // The factor for the controls' places and sizes: the measured text height over the designed
 // one, as the layout asks, but never so much that a control would leave the client area,
@@ -100,19 +61,17 @@ int MulDiv(int value, int numerator, int denominator) {
     return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
 }
 
-} // namespace
-
-static TApplication theApplication;
-TApplication* Application = &theApplication;
-
-QWidget* ParentWindowFor(TComponent* owner) {
-    auto* form = dynamic_cast<TForm*>(owner);
-    if (!form)
-        throw Exception(u"a control must be owned by a form");
-    return form->Handle().window;
+// The layout property of a section, with the line it stands on when it fails.
+void Apply(TComponent& target, const TPropertyTable& table, const LayoutProperty& property,
+           const THandlerLookup& handlers, std::string_view source) {
+    try {
+        ApplyLayoutProperty(target, table, property, handlers);
+    } catch (const Exception& error) {
+        ThrowLayoutError(source, property.line, UnicodeToUtf8(error.Message()));
+    }
 }
 
-// --- TForm
+} // namespace
 
 TForm::TForm(TComponent* owner) : TComponent(owner), handle_(std::make_unique<TFormHandle>()) {
     handle_->window = new FormWindow();
@@ -124,69 +83,110 @@ TForm::~TForm() {
     delete handle_->window;
 }
 
+const TPropertyTable& TForm::Properties() {
+    auto window = [](TForm& f) { return f.Handle().window; };
+    static const auto table =
+        TPropertyTableOf<TForm>()
+            .Integer("Left", [=](TForm& f, int v) { window(f)->move(v, window(f)->y()); })
+            .Integer("Top", [=](TForm& f, int v) { window(f)->move(window(f)->x(), v); })
+            .Integer("Width",
+                     [=](TForm& f, int v) {
+                         window(f)->resize(std::max(1, v - DesignedFrameWidth),
+                                           window(f)->height());
+                     })
+            .Integer("Height",
+                     [=](TForm& f, int v) {
+                         window(f)->resize(window(f)->width(),
+                                           std::max(1, v - DesignedFrameHeight));
+                     })
+            .String("Caption",
+                    [=](TForm& f, const std::string& v) {
+                        window(f)->setWindowTitle(QString::fromUtf8(v));
+                    })
+            .Choice("Color", {"clBtnFace"},
+                    [=](TForm& f, const std::string&) {
+                        window(f)->setBackgroundRole(QPalette::Button);
+                        window(f)->setAutoFillBackground(true);
+                    })
+            // Fontconfig stands in a font of the same kind when this one is missing, and
+            // falls back per character for scripts it lacks, Hangul among them.
+            .String("Font.Name",
+                    [](TForm& f, const std::string& v) {
+                        f.Handle().font.setFamily(QString::fromUtf8(v));
+                        f.Handle().font.setStyleHint(QFont::SansSerif);
+                    })
+            // Negative: the character height in pixels at the design resolution.
+            .Integer(
+                "Font.Height", [](TForm& f, int v) { f.Handle().font.setPixelSize(-v); }, INT_MIN,
+                -1, "a negative pixel height")
+            .Choice("Font.Color", {"clWindowText"}, [](TForm&, const std::string&) {})
+            .Choice("Font.Charset", {"DEFAULT_CHARSET"}, [](TForm&, const std::string&) {})
+            .Integer("PixelsPerInch",
+                     [](TForm& f, int v) { f.Handle().pixelsPerInch = std::max(1, v); })
+            .Integer("TextHeight", [](TForm& f, int v) { f.Handle().textHeight = std::max(1, v); })
+            // The creation handler runs after construction either way here.
+            .Choice("OldCreateOrder", {"False"}, [](TForm&, const std::string&) {})
+            .Event("OnCreate", [](TForm& f, TNotifyEvent handler) { f.OnCreate = std::move(handler); });
+    return table;
+}
+
 void TForm::Create() {
     const std::string resource = LayoutResource();
     QFile file(QString::fromStdString(resource));
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(Utf8ToUnicode("the layout " + resource + " is missing"));
     const QByteArray bytes = file.readAll();
-    LoadLayout(ParseLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                           resource),
-               resource);
+    LoadLayout(
+        ParseLayout(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    resource),
+        resource);
     // The object is complete now: run the creation handler before the window shows.
-    Application->HandleEvent(OnCreate, this);
+    DispatchEvent(OnCreate, this);
 }
 
 void TForm::LoadLayout(const Layout& layout, std::string_view source) {
     TPublisher published;
     Publish(published);
     if (layout.form.name != published.formName_ || layout.form.className != published.formClass_)
-        LayoutFault(source, layout.form.line,
-                    "the layout is for " + layout.form.name + ": " + layout.form.className +
-                        ", not " + published.formName_ + ": " + published.formClass_);
+        ThrowLayoutError(source, layout.form.line,
+                         "the layout is for " + layout.form.name + ": " + layout.form.className +
+                             ", not " + published.formName_ + ": " + published.formClass_);
     Name = layout.form.name;
 
-    const THandlerLookup handlers = [&](const LayoutProperty& property) {
-        if (property.value.kind != LayoutValue::Kind::Identifier)
-            LayoutFault(source, property.line, property.name + " takes the name of a handler");
-        const auto found = published.methods_.find(property.value.text);
+    const THandlerLookup handlers = [&](const std::string& name) {
+        const auto found = published.methods_.find(name);
         if (found == published.methods_.end())
-            LayoutFault(source, property.line,
-                        published.formClass_ + " has no handler " + property.value.text);
+            throw Exception(Utf8ToUnicode(published.formClass_ + " has no handler " + name));
         return found->second;
     };
 
     for (const LayoutProperty& property : layout.form.properties)
-        SetLayoutProperty(property, handlers);
+        Apply(*this, Properties(), property, handlers, source);
 
     std::vector<TControl*> controls;
     std::set<std::string, std::less<>> created;
     for (const LayoutSection& section : layout.controls) {
         const auto field = published.fields_.find(section.name);
         if (field == published.fields_.end())
-            LayoutFault(source, section.line,
-                        published.formClass_ + " has no control field " + section.name);
+            ThrowLayoutError(source, section.line,
+                             published.formClass_ + " has no control field " + section.name);
         if (!created.insert(section.name).second)
-            LayoutFault(source, section.line, section.name + " appears twice");
-        TControl* control = NewControl(section.className, this);
-        if (!control)
-            LayoutFault(source, section.line, "unknown control class " + section.className);
+            ThrowLayoutError(source, section.line, section.name + " appears twice");
+        const TControlFactory factory = FindControlClass(section.className);
+        if (!factory)
+            ThrowLayoutError(source, section.line, "unknown control class " + section.className);
+        TControl* control = factory(this);
         control->Name = section.name;
         if (!field->second(control))
-            LayoutFault(source, section.line,
-                        "the field " + section.name + " cannot hold a " + section.className);
-        for (const LayoutProperty& property : section.properties) {
-            try {
-                control->SetLayoutProperty(property, handlers);
-            } catch (const Exception& error) {
-                LayoutFault(source, property.line, UnicodeToUtf8(error.Message()));
-            }
-        }
+            ThrowLayoutError(source, section.line,
+                             "the field " + section.name + " cannot hold a " + section.className);
+        for (const LayoutProperty& property : section.properties)
+            Apply(*control, control->Properties(), property, handlers, source);
         controls.push_back(control);
     }
     for (const auto& [name, bind] : published.fields_)
         if (!created.contains(name))
-            LayoutFault(source, layout.form.line, "the layout has no control " + name);
+            ThrowLayoutError(source, layout.form.line, "the layout has no control " + name);
 
     // Scale to the screen: the font by its resolution, then the controls by how much taller
     // the text came out than the design's text height.
@@ -209,147 +209,18 @@ void TForm::LoadLayout(const Layout& layout, std::string_view source) {
     ApplyTabOrder(controls);
 }
 
-void TForm::SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) {
-    FormWindow* window = handle_->window;
-    const LayoutValue& value = property.value;
-    const std::string& name = property.name;
-    auto fault = [&](const std::string& what) {
-        LayoutFault(LayoutResource(), property.line, Name + "." + name + " " + what);
-    };
-    auto integer = [&] {
-        if (value.kind != LayoutValue::Kind::Integer)
-            fault("takes an integer");
-        return static_cast<int>(value.integer);
-    };
-    auto identifier = [&]() -> const std::string& {
-        if (value.kind != LayoutValue::Kind::Identifier)
-            fault("takes a name");
-        return value.text;
-    };
-
-    if (name == "Left") {
-        window->move(integer(), window->y());
-    } else if (name == "Top") {
-        window->move(window->x(), integer());
-    } else if (name == "Width") {
-        window->resize(std::max(1, integer() - DesignedFrameWidth), window->height());
-    } else if (name == "Height") {
-        window->resize(window->width(), std::max(1, integer() - DesignedFrameHeight));
-    } else if (name == "Caption") {
-        if (value.kind != LayoutValue::Kind::String)
-            fault("takes a string");
-        window->setWindowTitle(QString::fromUtf8(value.text));
-    } else if (name == "Color") {
-        if (identifier() != "clBtnFace")
-            fault("takes clBtnFace");
-        window->setBackgroundRole(QPalette::Button);
-        window->setAutoFillBackground(true);
-    } else if (name == "Font.Name") {
-        if (value.kind != LayoutValue::Kind::String)
-            fault("takes a string");
-        // Fontconfig stands in a font of the same kind when this one is missing, and falls
-        // back per character for scripts it lacks, Hangul among them.
-        handle_->font.setFamily(QString::fromUtf8(value.text));
-        handle_->font.setStyleHint(QFont::SansSerif);
-    } else if (name == "Font.Height") {
-        // Negative: the character height in pixels at the design resolution.
-        const int height = integer();
-        if (height >= 0)
-            fault("takes a negative pixel height");
-        handle_->font.setPixelSize(-height);
-    } else if (name == "Font.Color") {
-        if (identifier() != "clWindowText")
-            fault("takes clWindowText");
-    } else if (name == "Font.Charset") {
-        if (identifier() != "DEFAULT_CHARSET")
-            fault("takes DEFAULT_CHARSET");
-    } else if (name == "PixelsPerInch") {
-        handle_->pixelsPerInch = std::max(1, integer());
-    } else if (name == "TextHeight") {
-        handle_->textHeight = std::max(1, integer());
-    } else if (name == "OldCreateOrder") {
-        // The creation handler runs after construction either way here.
-        if (identifier() != "False")
-            fault("takes False");
-    } else if (name == "OnCreate") {
-        OnCreate = handlers(property);
-    } else {
-        LayoutFault(LayoutResource(), property.line, Name + " has no property " + name);
-    }
+UnicodeString TForm::Caption() const {
+    return FromQString(handle_->window->windowTitle());
 }
 
-UnicodeString TForm::Caption() const { return FromQString(handle_->window->windowTitle()); }
-
-void TForm::Show() { handle_->window->show(); }
-
-void TForm::Close() { handle_->window->close(); }
-
-bool TForm::Visible() const { return handle_->window->isVisible(); }
-
-// --- TApplication
-
-TApplication::TApplication() = default;
-
-TApplication::~TApplication() = default;
-
-void TApplication::Initialize() {
-    if (!QApplication::instance()) {
-        // The toolkit gets the program's name and nothing else of the command line.
-        static int argc = 1;
-        static char name[] = "codecount";
-        static char* argv[] = {name, nullptr};
-        new GuardedApplication(argc, argv);
-        ownsToolkit_ = true;
-    }
-    QApplication::setQuitOnLastWindowClosed(false);
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    Title = Utf8ToUnicode(DefaultApplicationTitle(error ? "codecount" : executable.string()));
-    QApplication::setApplicationDisplayName(QString());
-    // Ties the windows to the installed desktop entry, for its icon and name on Wayland.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.codecount.codecount"));
-    // The icon is the program's resource; the layer's own tests run without it.
-    const QString icon = QStringLiteral(":/icons/MAINICON.svg");
-    if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
-    // Refuse an unusable code page setting now, before any text is read.
-    ActiveCodePage();
+void TForm::Show() {
+    handle_->window->show();
 }
 
-void TApplication::Run() {
-    if (mainForm_) {
-        mainForm_->Handle().window->onClose = [this] { Terminate(); };
-        mainForm_->Show();
-        QApplication::exec();
-    }
-    DestroyComponents();
-    mainForm_ = nullptr;
-    if (ownsToolkit_) {
-        delete QApplication::instance();
-        ownsToolkit_ = false;
-    }
+void TForm::Close() {
+    handle_->window->close();
 }
 
-void TApplication::Terminate() { QCoreApplication::quit(); }
-
-void TApplication::ShowException(const std::exception& error) {
-    // Without a toolkit there is no box to show; the caller has the message on stderr.
-    if (!QApplication::instance())
-        return;
-    if (const auto* exception = dynamic_cast<const Exception*>(&error))
-        ShowErrorBox(exception->Message());
-    else
-        ShowErrorBox(Utf8ToUnicode(error.what()));
-}
-
-void TApplication::HandleEvent(const TNotifyEvent& handler, TObject* sender) {
-    if (!handler)
-        return;
-    try {
-        handler(sender);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    } catch (...) {
-        ShowException(Exception(u"Unknown error"));
-    }
+bool TForm::Visible() const {
+    return handle_->window->isVisible();
 }

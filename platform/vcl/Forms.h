@@ -3,10 +3,12 @@
 #include "Classes.h"
 #include "Controls.h"
 #include "Layout.h"
+#include "Properties.h"
 #include "Strings.h"
 
-#include <exception>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,10 +47,11 @@ private:
 };
 
 // A window built from its layout. A subclass names its layout resource and publishes its
-// fields and handlers; Create() then loads the layout (controls, properties, the font and
-// the scaling to the screen) and runs OnCreate once the object is complete, before the
-// window shows. An exception from OnCreate goes to the error box and the window is still
-// made; a fault in the layout itself is a fault of the program and is thrown.
+// fields and handlers; Create() then loads the layout (controls from the class registry,
+// their properties, the font and the scaling to the screen) and runs OnCreate once the
+// object is complete, before the window shows. An exception from OnCreate goes to the error
+// box and the window is still made; a fault in the layout itself is a fault of the program
+// and is thrown.
 class TForm : public TComponent {
 public:
     explicit TForm(TComponent* owner);
@@ -71,50 +74,8 @@ protected:
     virtual void Publish(TPublisher& publisher) = 0;
 
 private:
+    static const TPropertyTable& Properties();
     void LoadLayout(const Layout& layout, std::string_view source);
-    void SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers);
 
     std::unique_ptr<TFormHandle> handle_;
 };
-
-// The application: the toolkit's application object, the forms, the event loop and the
-// error box for exceptions that escape a handler. The program reads no command line, and
-// the toolkit is given none, so its own options cannot change what the program does.
-class TApplication : public TComponent {
-public:
-    TApplication();
-    ~TApplication() override;
-
-    // Brings up the toolkit (or joins one already running, as a test does), sets the title
-    // and the icon "MAINICON". Throws Exception when the code page setting is unusable.
-    void Initialize();
-
-    // Creates and loads a form; the first one becomes the main form.
-    template <typename TFormClass> void CreateForm(TFormClass*& reference) {
-        auto* form = new TFormClass(this);
-        reference = form;
-        if (!mainForm_)
-            mainForm_ = form;
-        form->Create();
-    }
-
-    // Shows the main form and runs the event loop until the main form is closed; then
-    // releases the forms and the toolkit.
-    void Run();
-    void Terminate();
-
-    TForm* MainForm() const noexcept { return mainForm_; }
-    // The executable's name by default: "codecount".
-    UnicodeString Title;
-
-    // Reports an exception in the error box; the program goes on afterwards.
-    void ShowException(const std::exception& error);
-    // Runs a handler, reporting what escapes it.
-    void HandleEvent(const TNotifyEvent& handler, TObject* sender);
-
-private:
-    TForm* mainForm_ = nullptr;
-    bool ownsToolkit_ = false;
-};
-
-extern TApplication* Application;

@@ -61,8 +61,7 @@ private:
     }
 
     [[noreturn]] void Fail(std::string_view what) const {
-        throw Exception(Utf8ToUnicode(std::string(source_) + ", line " +
-                                      std::to_string(lineNumber_) + ": " + std::string(what)));
+        ThrowLayoutError(source_, lineNumber_, what);
     }
 
     // A name, dotted parts allowed when `dotted` (Font.Name).
@@ -163,6 +162,11 @@ private:
 };
 
 } // namespace
+
+void ThrowLayoutError(std::string_view source, int line, std::string_view what) {
+    throw Exception(Utf8ToUnicode(std::string(source) + ", line " + std::to_string(line) + ": " +
+                                  std::string(what)));
+}
 
 Layout ParseLayout(std::string_view text, std::string_view source) {
     return Parser(text, source).Parse();

@@ -46,3 +46,6 @@ struct Layout {
 
 // Throws Exception "<source>, line N: ..." on a malformed text.
 Layout ParseLayout(std::string_view text, std::string_view source);
+
+// A fault in a layout, as every one is worded: Exception "<source>, line N: <what>".
+[[noreturn]] void ThrowLayoutError(std::string_view source, int line, std::string_view what);

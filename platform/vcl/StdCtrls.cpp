@@ -1,13 +1,14 @@
 #include "StdCtrls.h"
 
-#include "ButtonWidget.h"
 #include "CodePage.h"
+#include "ControlRegistry.h"
 #include "Exceptions.h"
-#include "FileStream.h"
 #include "Forms.h"
-#include "MemoWidget.h"
 #include "TextFromFile.h"
-#include "VclPrivate.h"
+#include "WholeFile.h"
+#include "private/ButtonWidget.h"
+#include "private/Handles.h"
+#include "private/MemoWidget.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,11 +19,26 @@ template <typename Widget> Widget* WidgetOf(const TControl& control) {
     return static_cast<Widget*>(control.Handle().widget.data());
 }
 
+// A control's widget goes into its owner's window, which must be a form.
 template <typename Widget> std::unique_ptr<TControlHandle> NewHandle(TComponent* owner) {
-    return std::make_unique<TControlHandle>(new Widget(ParentWindowFor(owner)));
+    auto* form = dynamic_cast<TForm*>(owner);
+    if (!form)
+        throw Exception(u"a control must be owned by a form");
+    return std::make_unique<TControlHandle>(new Widget(form->Handle().window));
+}
+
+QString FromLayout(const std::string& utf8) {
+    return ToQString(Utf8ToUnicode(utf8));
 }
 
 } // namespace
+
+void RegisterStandardControls() {
+    RegisterControlClass<TLabel>("TLabel");
+    RegisterControlClass<TMemo>("TMemo");
+    RegisterControlClass<TEdit>("TEdit");
+    RegisterControlClass<TButton>("TButton");
+}
 
 // --- TLabel
 
@@ -33,7 +49,9 @@ TLabel::TLabel(TComponent* owner) : TControl(owner, NewHandle<QLabel>(owner)) {
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-UnicodeString TLabel::Caption() const { return FromQString(WidgetOf<QLabel>(*this)->text()); }
+UnicodeString TLabel::Caption() const {
+    return FromQString(WidgetOf<QLabel>(*this)->text());
+}
 
 void TLabel::SetCaption(const UnicodeString& caption) {
     WidgetOf<QLabel>(*this)->setText(ToQString(caption));
@@ -45,18 +63,21 @@ void TLabel::FitToCaption() {
         WidgetOf<QLabel>(*this)->adjustSize();
 }
 
-void TLabel::SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) {
-    if (property.name == "Caption")
-        WidgetOf<QLabel>(*this)->setText(ToQString(Utf8ToUnicode(StringValue(property))));
-    else if (property.name == "AutoSize")
-        AutoSize = BooleanValue(property);
-    else if (property.name == "WordWrap")
-        WidgetOf<QLabel>(*this)->setWordWrap(BooleanValue(property));
-    else
-        TControl::SetLayoutProperty(property, handlers);
+const TPropertyTable& TLabel::Properties() const {
+    static const auto table =
+        TPropertyTableOf<TLabel>(&TControl::Properties())
+            .String("Caption",
+                    [](TLabel& l, const std::string& v) {
+                        WidgetOf<QLabel>(l)->setText(FromLayout(v));
+                    })
+            .Boolean("AutoSize", [](TLabel& l, bool v) { l.AutoSize = v; })
+            .Boolean("WordWrap", [](TLabel& l, bool v) { WidgetOf<QLabel>(l)->setWordWrap(v); });
+    return table;
 }
 
-void TLabel::Loaded() { FitToCaption(); }
+void TLabel::Loaded() {
+    FitToCaption();
+}
 
 // --- TMemo and its lines
 
@@ -65,60 +86,54 @@ TMemo::TMemo(TComponent* owner)
 
 TMemo::~TMemo() = default;
 
-void TMemo::Clear() { WidgetOf<MemoWidget>(*this)->clear(); }
+void TMemo::Clear() {
+    WidgetOf<MemoWidget>(*this)->clear();
+}
 
 void TMemo::SetBounds(int left, int top, int width, int height) {
     WidgetOf<MemoWidget>(*this)->SetFinalGeometry(QRect(left, top, width, height));
 }
 
-void TMemo::SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) {
-    auto* memo = WidgetOf<MemoWidget>(*this);
-    if (property.name == "Lines") {
-        memo->SetText(ToQString(Utf8ToUnicode(StringValue(property))));
-    } else if (property.name == "WordWrap") {
-        memo->setLineWrapMode(BooleanValue(property) ? QPlainTextEdit::WidgetWidth
-                                                     : QPlainTextEdit::NoWrap);
-    } else if (property.name == "ScrollBars") {
-        const std::string& bars = IdentifierValue(property);
-        const bool vertical = bars == "ssVertical" || bars == "ssBoth";
-        const bool horizontal = bars == "ssHorizontal" || bars == "ssBoth";
-        if (!vertical && !horizontal && bars != "ssNone")
-            BadValue(property, "ssNone, ssVertical, ssHorizontal or ssBoth");
-        memo->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        memo->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded
-                                                      : Qt::ScrollBarAlwaysOff);
-    } else if (property.name == "ImeName") {
-        ImeName = StringValue(property);
-    } else {
-        TControl::SetLayoutProperty(property, handlers);
-    }
+const TPropertyTable& TMemo::Properties() const {
+    static const auto table =
+        TPropertyTableOf<TMemo>(&TControl::Properties())
+            .String("Lines",
+                    [](TMemo& m, const std::string& v) {
+                        WidgetOf<MemoWidget>(m)->SetText(FromLayout(v));
+                    })
+            .Boolean("WordWrap",
+                     [](TMemo& m, bool v) {
+                         WidgetOf<MemoWidget>(m)->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth
+                                                                    : QPlainTextEdit::NoWrap);
+                     })
+            .Choice("ScrollBars", {"ssNone", "ssVertical", "ssHorizontal", "ssBoth"},
+                    [](TMemo& m, const std::string& bars) {
+                        const bool vertical = bars == "ssVertical" || bars == "ssBoth";
+                        const bool horizontal = bars == "ssHorizontal" || bars == "ssBoth";
+                        auto* memo = WidgetOf<MemoWidget>(m);
+                        memo->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+                        memo->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+                    })
+            .String("ImeName", [](TMemo& m, const std::string& v) { m.ImeName = v; });
+    return table;
 }
 
-int TMemoStrings::Count() const { return WidgetOf<MemoWidget>(memo_)->RowCount(); }
+int TMemoStrings::Count() const {
+    return WidgetOf<MemoWidget>(memo_)->RowCount();
+}
 
 void TMemoStrings::LoadFromFile(const AnsiString& fileName) {
-    TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
-    const auto size = stream.Size();
-    if (size > MemoCapacity)
+    const std::optional<std::string> bytes = ReadWholeFile(fileName, MemoCapacity);
+    if (!bytes)
         throw EInvalidOperation(u"Text exceeds memo capacity");
-    // The file may grow between the size and the read: read one byte past the capacity so
-    // that growth past it is still refused.
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    std::size_t got = stream.Read(bytes.data(), bytes.size());
-    bytes.resize(got);
-    char probe[4096];
-    while (bytes.size() <= static_cast<std::size_t>(MemoCapacity)) {
-        const std::size_t more = stream.Read(probe, sizeof probe);
-        if (more == 0)
-            break;
-        bytes.append(probe, more);
-    }
-    if (bytes.size() > static_cast<std::size_t>(MemoCapacity))
-        throw EInvalidOperation(u"Text exceeds memo capacity");
-    WidgetOf<MemoWidget>(memo_)->SetText(ToQString(TextFromFileBytes(bytes)));
+    WidgetOf<MemoWidget>(memo_)->SetText(ToQString(TextFromFileBytes(*bytes)));
 }
 
-void TMemoStrings::Clear() { memo_.Clear(); }
+void TMemoStrings::Clear() {
+    memo_.Clear();
+}
 
 AnsiString TMemoStrings::Text() const {
     return UnicodeToAnsi(WithCrLf(FromQString(WidgetOf<MemoWidget>(memo_)->toPlainText())));
@@ -140,13 +155,15 @@ void TEdit::SetText(const AnsiString& text) {
     WidgetOf<QLineEdit>(*this)->setText(ToQString(AnsiToUnicode(text)));
 }
 
-void TEdit::SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) {
-    if (property.name == "Text")
-        WidgetOf<QLineEdit>(*this)->setText(ToQString(Utf8ToUnicode(StringValue(property))));
-    else if (property.name == "ImeName")
-        ImeName = StringValue(property);
-    else
-        TControl::SetLayoutProperty(property, handlers);
+const TPropertyTable& TEdit::Properties() const {
+    static const auto table =
+        TPropertyTableOf<TEdit>(&TControl::Properties())
+            .String("Text",
+                    [](TEdit& e, const std::string& v) {
+                        WidgetOf<QLineEdit>(e)->setText(FromLayout(v));
+                    })
+            .String("ImeName", [](TEdit& e, const std::string& v) { e.ImeName = v; });
+    return table;
 }
 
 void TEdit::Loaded() {
@@ -158,9 +175,7 @@ void TEdit::Loaded() {
 // --- TButton
 
 TButton::TButton(TComponent* owner) : TControl(owner, NewHandle<ButtonWidget>(owner)) {
-    QObject::connect(WidgetOf<ButtonWidget>(*this), &QPushButton::clicked, [this] {
-        Application->HandleEvent(OnClick, this);
-    });
+    QObject::connect(WidgetOf<ButtonWidget>(*this), &QPushButton::clicked, [this] { Click(); });
 }
 
 UnicodeString TButton::Caption() const {
@@ -171,13 +186,15 @@ void TButton::SetCaption(const UnicodeString& caption) {
     WidgetOf<ButtonWidget>(*this)->setText(ToQString(caption));
 }
 
-void TButton::Click() { Application->HandleEvent(OnClick, this); }
+void TButton::Click() {
+    DispatchEvent(OnClick, this);
+}
 
-void TButton::SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) {
-    if (property.name == "Caption")
-        SetCaption(Utf8ToUnicode(StringValue(property)));
-    else if (property.name == "OnClick")
-        OnClick = handlers(property);
-    else
-        TControl::SetLayoutProperty(property, handlers);
+const TPropertyTable& TButton::Properties() const {
+    static const auto table =
+        TPropertyTableOf<TButton>(&TControl::Properties())
+            .String("Caption",
+                    [](TButton& b, const std::string& v) { b.SetCaption(Utf8ToUnicode(v)); })
+            .Event("OnClick", [](TButton& b, TNotifyEvent handler) { b.OnClick = std::move(handler); });
+    return table;
 }

@@ -7,6 +7,9 @@
 // ANSI code page; captions come from the layout in Unicode and show as written whatever the
 // code page is.
 
+// Registers TLabel, TMemo, TEdit and TButton with the class registry, for layouts to name.
+void RegisterStandardControls();
+
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* owner);
@@ -15,7 +18,7 @@ public:
     // On (the default): the label sizes itself to its caption whenever that changes.
     bool AutoSize = true;
 
-    void SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) override;
+    const TPropertyTable& Properties() const override;
     void Loaded() override;
 
 private:
@@ -34,8 +37,9 @@ public:
     int Count() const;
     // Replaces the text with the file's (CR LF, lone CR and lone LF all break lines; the
     // text ends at the first NUL byte). On failure the memo keeps its text: EFOpenError when
-    // the file cannot be opened, EInvalidOperation "Text exceeds memo capacity" when it is
-    // larger than MemoCapacity, checked before the file is read.
+    // the file cannot be opened, EInOutError when a read fails, EInvalidOperation "Text
+    // exceeds memo capacity" when it is larger than MemoCapacity, checked before the file is
+    // read (and again should it grow while read).
     void LoadFromFile(const AnsiString& fileName);
     void Clear();
     // The whole text, with CR LF between lines.
@@ -62,7 +66,7 @@ public:
     std::string ImeName;
 
     void SetBounds(int left, int top, int width, int height) override;
-    void SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) override;
+    const TPropertyTable& Properties() const override;
 
 private:
     TMemoStrings lines_;
@@ -75,7 +79,7 @@ public:
     void SetText(const AnsiString& text);
     std::string ImeName; // as for TMemo
 
-    void SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) override;
+    const TPropertyTable& Properties() const override;
     void Loaded() override;
 };
 
@@ -90,5 +94,5 @@ public:
     // Runs OnClick as a click does, errors going to the error box.
     void Click();
 
-    void SetLayoutProperty(const LayoutProperty& property, const THandlerLookup& handlers) override;
+    const TPropertyTable& Properties() const override;
 };

@@ -1,14 +1,16 @@
+#include "Application.h"
 #include "BoxWatcher.h"
 #include "CodePage.h"
+#include "ControlRegistry.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Forms.h"
-#include "FormWindow.h"
-#include "MemoWidget.h"
+#include "private/FormWindow.h"
+#include "private/MemoWidget.h"
 #include "QtTestMain.h"
 #include "StdCtrls.h"
 #include "TestDrive.h"
-#include "VclPrivate.h"
+#include "private/Handles.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -183,6 +185,24 @@ private slots:
         QTest::newRow("control twice")
             << good + "[Memo1: TMemo]\n" << "Memo1 appears twice";
         QTest::newRow("malformed line") << good + "Left 5\n" << "a property is written Name = value";
+        QTest::newRow("unknown form property")
+            << QByteArray(good).replace("Caption = \"Form1\"", "Capton = \"Form1\"")
+            << "Form1 has no property Capton";
+        QTest::newRow("wrong colour")
+            << QByteArray(good).replace("Width = 714", "Width = 714\nColor = clRed")
+            << "Form1.Color takes clBtnFace";
+        QTest::newRow("positive font height")
+            << QByteArray(good).replace("Font.Height = -11", "Font.Height = 11")
+            << "Form1.Font.Height takes a negative pixel height";
+        QTest::newRow("OnCreate that is a string")
+            << QByteArray(good).replace("OnCreate = FormCreate", "OnCreate = \"FormCreate\"")
+            << "Form1.OnCreate takes the name of a handler";
+        QTest::newRow("memo scroll bars of no kind")
+            << QByteArray(good).replace("Lines = \"Memo1\"", "Lines = \"Memo1\"\nScrollBars = ssDiagonal")
+            << "Memo1.ScrollBars takes ssNone, ssVertical, ssHorizontal or ssBoth";
+        QTest::newRow("boolean of no kind")
+            << QByteArray(good).replace("Caption = \"라벨\"", "Caption = \"라벨\"\nAutoSize = Yes")
+            << "Label1.AutoSize takes True or False";
     }
     void layoutFaultsFailLoudly() {
         QFETCH(QByteArray, layout);
@@ -195,6 +215,15 @@ private slots:
             QVERIFY2(text.contains(message), qPrintable(text));
             QVERIFY2(text.contains(", line "), qPrintable(text));
         }
+    }
+
+    // The loader knows classes only through the registry: a class registered under a new
+    // name loads with no change to the loader, and its properties come with it.
+    void layoutClassesComeFromTheRegistry() {
+        RegisterControlClass<TLabel>("TStaticText");
+        auto form = LoadForm(QByteArray(GoodLayout).replace("[Label1: TLabel]", "[Label1: TStaticText]"));
+        QCOMPARE(form->Label1->Caption(), u"라벨");
+        QVERIFY(!FindControlClass("TNoSuchClass"));
     }
 
     void errorBoxAddsAFullStopAfterLettersAndDigits_data() {

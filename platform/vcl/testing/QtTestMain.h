@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms.h"
+#include "Application.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "MemoWidget.h"
+#include "private/MemoWidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>

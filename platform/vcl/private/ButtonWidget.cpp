@@ -1,4 +1,4 @@
-#include "ButtonWidget.h"
+#include "private/ButtonWidget.h"
 
 #include <QKeyEvent>
 

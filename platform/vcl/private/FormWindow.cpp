@@ -1,4 +1,4 @@
-#include "FormWindow.h"
+#include "private/FormWindow.h"
 
 #include <QCloseEvent>
 

@@ -1,18 +1,24 @@
 #pragma once
 
-// The toolkit side of the layer, shared by its own sources and nobody else.
+// The toolkit side of the layer's public classes: what a control's and a form's Handle()
+// holds, and the string conversions between the layer's Unicode and Qt's. Shared by the
+// layer's own sources; tests that reach in include it as "private/Handles.h".
 
 #include "Strings.h"
+#include "private/FormWindow.h"
 
 #include <QFont>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
-class TComponent;
-
-inline QString ToQString(const UnicodeString& text) { return QString::fromStdU16String(text); }
-inline UnicodeString FromQString(const QString& text) { return text.toStdU16String(); }
+inline QString ToQString(const UnicodeString& text) {
+    return QString::fromStdU16String(text);
+}
+inline UnicodeString FromQString(const QString& text) {
+    return text.toStdU16String();
+}
 
 // A control's widget. The control deletes it; Qt's parent only lays it out.
 struct TControlHandle {
@@ -23,8 +29,6 @@ struct TControlHandle {
     QRect designed;
 };
 
-#include "FormWindow.h"
-
 struct TFormHandle {
     FormWindow* window = nullptr;
     QFont font;
@@ -32,6 +36,3 @@ struct TFormHandle {
     int pixelsPerInch = 96;
     int textHeight = 13;
 };
-
-// The window a new control goes into: its owner's, which must be a form.
-QWidget* ParentWindowFor(TComponent* owner);

@@ -1,0 +1,73 @@
+#include "Exceptions.h"
+#include "TestDrive.h"
+#include "WholeFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void SparseFile(const fs::path& path, std::uintmax_t size) {
+    { std::ofstream create(path, std::ios::binary); }
+    fs::resize_file(path, size);
+}
+
+} // namespace
+
+// Each row puts something at C:\test2.txt and reads it with a capacity.
+TEST(ReadWholeFile, ReadsUpToTheCapacityAndRefusesMore) {
+    const struct {
+        const char* name;
+        void (*prepare)(const fs::path& at);
+        std::int64_t capacity;
+        bool refused;
+        std::optional<std::size_t> size; // of what is read, when known beforehand
+    } cases[] = {
+        {"small file", [](const fs::path& at) { std::ofstream(at) << "abc\r\n"; }, 10, false, 5},
+        {"empty file", [](const fs::path& at) { std::ofstream{at}; }, 10, false, 0},
+        {"exactly the capacity", [](const fs::path& at) { SparseFile(at, 4096 * 3); }, 4096 * 3,
+         false, 4096 * 3},
+        {"one byte past the capacity", [](const fs::path& at) { SparseFile(at, 4097); }, 4096, true,
+         0},
+        {"far past the capacity, never read",
+         [](const fs::path& at) { SparseFile(at, 5ULL << 30); }, 8 << 20, true, 0},
+        // Files under /proc report a size of 0 and then deliver their text: they stand for a
+        // file that grows after its size was taken.
+        {"growing past the capacity",
+         [](const fs::path& at) { fs::create_symlink("/proc/self/status", at); },
+         64,
+         true,
+         {}},
+        {"growing within the capacity",
+         [](const fs::path& at) { fs::create_symlink("/proc/self/status", at); },
+         1 << 20,
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDrive drive;
+        c.prepare(drive.Folder() / "test2.txt");
+        const auto bytes = ReadWholeFile("C:\\test2.txt", c.capacity);
+        ASSERT_EQ(!bytes, c.refused);
+        if (!bytes)
+            continue;
+        if (c.size)
+            EXPECT_EQ(bytes->size(), *c.size);
+        else
+            EXPECT_EQ(bytes->substr(0, 5), "Name:");
+    }
+}
+
+TEST(ReadWholeFile, FailsToOpenAsTheFileStreamDoes) {
+    TestDrive drive;
+    try {
+        (void)ReadWholeFile("C:\\test2.txt", 10);
+        FAIL() << "a missing file was read";
+    } catch (const EFOpenError& error) {
+        EXPECT_STREQ(error.what(), "Cannot open file \"C:\\test2.txt\". No such file or directory");
+    }
+}

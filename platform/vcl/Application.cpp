@@ -1,0 +1,112 @@
+#include "Application.h"
+
+#include "ApplicationTitle.h"
+#include "CodePage.h"
+#include "Exceptions.h"
+#include "StdCtrls.h"
+#include "private/FormWindow.h"
+#include "private/Handles.h"
+#include "private/MessageBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <filesystem>
+
+namespace {
+
+// Events the toolkit delivers outside our handlers can still throw; report them as the
+// handlers' are, so that no exception crosses the event loop.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            Application->ShowException(error);
+        } catch (...) {
+            Application->ShowException(Exception(u"Unknown error"));
+        }
+        return false;
+    }
+};
+
+void ReportToErrorBox(const std::exception& error) {
+    Application->ShowException(error);
+}
+
+} // namespace
+
+// Deliberately created once and never destroyed by a static destructor: the toolkit may end
+// the process with exit() from inside its event loop, after its own globals are gone, and
+// the forms' widgets must not be destroyed then.
+TApplication* Application = new TApplication;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+    if (!QApplication::instance()) {
+        // The toolkit gets the program's name and nothing else of the command line.
+        static int argc = 1;
+        static char name[] = "codecount";
+        static char* argv[] = {name, nullptr};
+        new GuardedApplication(argc, argv);
+        ownsToolkit_ = true;
+    }
+    ApplicationHandleException = ReportToErrorBox;
+    RegisterStandardControls();
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    Title = Utf8ToUnicode(DefaultApplicationTitle(error ? "codecount" : executable.string()));
+    QApplication::setApplicationDisplayName(QString());
+    // Ties the windows to the installed desktop entry, for its icon and name on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.codecount.codecount"));
+    // The icon is the program's resource; the layer's own tests run without it.
+    const QString icon = QStringLiteral(":/icons/MAINICON.svg");
+    if (QFile::exists(icon))
+        QApplication::setWindowIcon(QIcon(icon));
+    // Refuse an unusable code page setting now, before any text is read.
+    ActiveCodePage();
+}
+
+void TApplication::Run() {
+    if (mainForm_) {
+        mainForm_->Handle().window->onClose = [this] { Terminate(); };
+        mainForm_->Show();
+        QApplication::exec();
+    }
+    DestroyComponents();
+    mainForm_ = nullptr;
+    if (ownsToolkit_) {
+        delete QApplication::instance();
+        ownsToolkit_ = false;
+    }
+}
+
+void TApplication::Terminate() {
+    QCoreApplication::quit();
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    // Without a toolkit there is no box to show; the caller has the message on stderr.
+    if (!QApplication::instance())
+        return;
+    const auto* exception = dynamic_cast<const Exception*>(&error);
+    const UnicodeString message = exception ? exception->Message() : Utf8ToUnicode(error.what());
+    RunMessageBox(mainForm_, QMessageBox::Critical, ToQString(Title),
+                  ToQString(ErrorBoxText(message)));
+}
+
+void TApplication::HandleEvent(const TNotifyEvent& handler, TObject* sender) {
+    DispatchEvent(handler, sender);
+}
+
+UnicodeString ErrorBoxText(const UnicodeString& message) {
+    if (!message.empty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}
