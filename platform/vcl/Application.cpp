@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QIcon>
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -24,9 +25,9 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
-            Application->ShowException(error);
+            ReportException(error);
         } catch (...) {
-            Application->ShowException(Exception(u"Unknown error"));
+            ReportException(Exception(u"Unknown error"));
         }
         return false;
     }
@@ -95,8 +96,13 @@ void TApplication::ShowException(const std::exception& error) {
     // Without a toolkit there is no box to show; the caller has the message on stderr.
     if (!QApplication::instance())
         return;
-    const auto* exception = dynamic_cast<const Exception*>(&error);
-    const UnicodeString message = exception ? exception->Message() : Utf8ToUnicode(error.what());
+    UnicodeString message;
+    if (const auto* exception = dynamic_cast<const Exception*>(&error))
+        message = exception->Message();
+    else if (dynamic_cast<const std::bad_alloc*>(&error))
+        message = u"Out of memory";
+    else
+        message = Utf8ToUnicode(error.what());
     RunMessageBox(mainForm_, QMessageBox::Critical, ToQString(Title),
                   ToQString(ErrorBoxText(message)));
 }

@@ -15,15 +15,24 @@ void WriteToStderr(const std::exception& error) {
 
 void (*ApplicationHandleException)(const std::exception& error) = WriteToStderr;
 
+void ReportException(const std::exception& error) noexcept {
+    // Reporting can fail too, as when memory has run out: then stderr has to do.
+    try {
+        ApplicationHandleException(error);
+    } catch (...) {
+        WriteToStderr(error);
+    }
+}
+
 void DispatchEvent(const TNotifyEvent& handler, TObject* sender) {
     if (!handler)
         return;
     try {
         handler(sender);
     } catch (const std::exception& error) {
-        ApplicationHandleException(error);
+        ReportException(error);
     } catch (...) {
-        ApplicationHandleException(Exception(u"Unknown error"));
+        ReportException(Exception(u"Unknown error"));
     }
 }
 

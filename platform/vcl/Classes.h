@@ -21,8 +21,11 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // never crosses the toolkit's event loop.
 extern void (*ApplicationHandleException)(const std::exception& error);
 
-// Runs a handler (nothing when it is empty), handing what escapes it to
-// ApplicationHandleException.
+// Hands an exception to ApplicationHandleException; should that fail in turn (memory ran
+// out), the exception is written to stderr. Never throws.
+void ReportException(const std::exception& error) noexcept;
+
+// Runs a handler (nothing when it is empty), reporting what escapes it.
 void DispatchEvent(const TNotifyEvent& handler, TObject* sender);
 
 // A named object that owns the components created with it as their owner, and releases them

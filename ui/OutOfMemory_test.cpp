@@ -1,0 +1,108 @@
+// Memory running out inside a handler: std::bad_alloc reaches the error box as "Out of
+// memory.", the memo keeps its text, and the program goes on. This binary replaces the
+// global operator new, so that one allocation can be made to fail on purpose.
+#include "Application.h"
+#include "BoxWatcher.h"
+#include "CodeCount.h"
+#include "QtTestMain.h"
+#include "TestDrive.h"
+#include "Unit1.h"
+#include "private/Handles.h"
+
+#include <QPlainTextEdit>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+namespace {
+
+// While armed, the next allocation of at least this many bytes fails, once.
+std::size_t failNextAtLeast = 0;
+bool armed = false;
+
+void* Allocate(std::size_t size) {
+    if (armed && size >= failNextAtLeast) {
+        armed = false;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void ArmAllocationFailure(std::size_t atLeast) {
+    failNextAtLeast = atLeast;
+    armed = true;
+}
+
+const std::string ThreeLines = "111aaaaaaaaaa\r\n222bbbbbbbbbb\r\n111cccccccccc\r\n";
+
+QPlainTextEdit* MemoOf(const TForm1& form) {
+    return static_cast<QPlainTextEdit*>(form.Memo1->Handle().widget.data());
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+using Action = std::function<void(TForm1& form, const TestDrive& drive)>;
+Q_DECLARE_METATYPE(Action)
+
+class OutOfMemoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void handlersReportOutOfMemoryAndGoOn_data() {
+        QTest::addColumn<Action>("action");
+        QTest::newRow("memo load of a large file")
+            << Action([](TForm1& form, const TestDrive& drive) {
+                   drive.Write("test2.txt", std::string(4 << 20, 'x'));
+                   ArmAllocationFailure(4 << 20);
+                   form.Button1->Click();
+               });
+        QTest::newRow("a count") << Action([](TForm1& form, const TestDrive&) {
+            ArmAllocationFailure(1);
+            form.Button3->Click();
+        });
+    }
+    void handlersReportOutOfMemoryAndGoOn() {
+        QFETCH(Action, action);
+        TestDrive drive;
+        drive.Write("test2.txt", ThreeLines);
+        TForm1 form(nullptr);
+        form.Create();
+        form.Show();
+        const QString before = MemoOf(form)->toPlainText();
+
+        BoxWatcher watcher;
+        action(form, drive);
+        QVERIFY2(!armed, "the allocation failed");
+        QCOMPARE(watcher.Texts(), QStringList{"Out of memory."});
+        QCOMPARE(MemoOf(form)->toPlainText(), before);
+
+        // The program goes on: the next count is answered.
+        watcher.boxes.clear();
+        form.Button3->Click();
+        QCOMPARE(watcher.Texts(), QStringList{ToQString(CountMessage(0))});
+    }
+};
+
+CODECOUNT_QTEST_MAIN(OutOfMemoryTest)
+#include "OutOfMemory_test.moc"
