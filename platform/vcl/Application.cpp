@@ -49,6 +49,12 @@ TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
+    // Qt's ibus input context passes keys to ibus-daemon asynchronously and drops every key
+    // whose call fails, so once the daemon dies nothing typed reaches a control. In ibus's
+    // synchronous mode a failed call returns at once and the key goes to the control. The
+    // user's own setting of the variable stands.
+    if (!qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE"))
+        qputenv("IBUS_ENABLE_SYNC_MODE", "1");
     if (!QApplication::instance()) {
         // The toolkit gets the program's name and nothing else of the command line.
         static int argc = 1;
