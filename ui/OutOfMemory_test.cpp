@@ -43,6 +43,24 @@ QPlainTextEdit* MemoOf(const TForm1& form) {
 
 } // namespace
 
+// Every form of new and delete that the program and the library may use goes through malloc
+// and free, so that a sanitizer sees them match.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept {
+    return operator new(size, nothrow);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
 void* operator new(std::size_t size) {
     return Allocate(size);
 }

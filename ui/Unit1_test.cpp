@@ -9,7 +9,10 @@
 
 #include <QAccessible>
 #include <QInputMethodEvent>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstring>
@@ -218,6 +221,51 @@ private slots:
         QCOMPARE(watcher.boxes[0].text, Message(0));
         QCOMPARE(watcher.boxes[0].title, ToQString(Application->Title));
         QCOMPARE(watcher.boxes[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(watcher.boxes[0].buttons, QStringList{"OK"});
+    }
+
+    // Once the window shows, a box is transient for it, so the window system keeps the box
+    // above it; at start-up, before the window, a box has no parent. Centred on the screen
+    // either way.
+    void boxesAreTransientForTheWindowOnceItShows() {
+        TestDrive drive; // no data file: start-up shows the error box
+        BoxWatcher watcher;
+        TForm1* form = nullptr;
+        Application->CreateForm(form);
+        const std::unique_ptr<TForm1> release(form);
+        QCOMPARE(watcher.boxes.size(), 1);
+        QCOMPARE(watcher.boxes[0].parent, nullptr);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form->Handle().window));
+        form->Button3->Click();
+        form->Button1->Click();
+        QCOMPARE(watcher.boxes.size(), 3);
+        for (const SeenBox& box : watcher.boxes.mid(1))
+            QCOMPARE(box.parent, form->Handle().window);
+        for (const SeenBox& box : watcher.boxes)
+            QVERIFY2(std::abs(box.offCentre.x()) <= 1 && std::abs(box.offCentre.y()) <= 1,
+                     qPrintable(QString("%1, %2").arg(box.offCentre.x()).arg(box.offCentre.y())));
+    }
+
+    // The toolkit's own texts are Korean like the rest of the window, but the boxes keep
+    // their single "OK" button as designed.
+    void toolkitTextsAreKoreanButTheBoxesSayOK() {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ko.qm"))
+            QSKIP("the toolkit's Korean catalogue (qt6-translations-l10n) is not installed");
+        TestDrive drive;
+        auto started = Start(drive, ThreeLines);
+        auto* edit = static_cast<QLineEdit*>(started.form->Edit1->Handle().widget.data());
+        const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts << action->text();
+        const QString all = texts.join('|');
+        for (const char* word : {"실행 취소", "다시 실행", "잘라내기", "복사", "붙여넣기", "삭제",
+                                 "모두 선택"})
+            QVERIFY2(all.contains(QString::fromUtf8(word)), qPrintable(all));
+        BoxWatcher watcher;
+        started.form->Button3->Click();
+        QCOMPARE(watcher.boxes.size(), 1);
         QCOMPARE(watcher.boxes[0].buttons, QStringList{"OK"});
     }
 

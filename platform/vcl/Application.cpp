@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <filesystem>
 #include <new>
 
@@ -35,6 +38,18 @@ public:
 
 void ReportToErrorBox(const std::exception& error) {
     Application->ShowException(error);
+}
+
+// The toolkit's own texts (the edit controls' menus) in Korean, as the rest of the window is
+// by design, whatever the user's locale. Without the catalogue (qt6-translations-l10n) they
+// stay English.
+void LoadKoreanToolkitTexts() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 } // namespace
@@ -63,6 +78,7 @@ void TApplication::Initialize() {
         new GuardedApplication(argc, argv);
         ownsToolkit_ = true;
     }
+    LoadKoreanToolkitTexts();
     ApplicationHandleException = ReportToErrorBox;
     RegisterStandardControls();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -96,6 +112,11 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
     QCoreApplication::quit();
+}
+
+void TApplication::Notification(TComponent* removed) {
+    if (removed == mainForm_)
+        mainForm_ = nullptr;
 }
 
 void TApplication::ShowException(const std::exception& error) {

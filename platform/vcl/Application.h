@@ -47,6 +47,9 @@ public:
     // Runs a handler, reporting what escapes it.
     void HandleEvent(const TNotifyEvent& handler, TObject* sender);
 
+protected:
+    void Notification(TComponent* removed) override;
+
 private:
     TForm* mainForm_ = nullptr;
     bool ownsToolkit_ = false;

@@ -52,6 +52,7 @@ TComponent::~TComponent() {
             // This object is already being destroyed: give up ownership without deleting.
             static_cast<void>(self->release());
             siblings.erase(self);
+            owner_->Notification(this);
         }
     }
 }

@@ -46,6 +46,9 @@ protected:
     // Lets go of the owned components without destroying them: for a process that is ending
     // after the toolkit under their widgets has gone, where destroying them would crash.
     void AbandonComponents() noexcept;
+    // Called when an owned component is destroyed by someone other than its owner, so that
+    // the owner forgets what it knew of it.
+    virtual void Notification(TComponent* /*removed*/) {}
 
 private:
     TComponent* owner_;

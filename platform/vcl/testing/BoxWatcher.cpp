@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 
 BoxWatcher::BoxWatcher() {
     timer_.setInterval(5);
@@ -31,6 +32,8 @@ void BoxWatcher::Poll() {
     seen.okIsDefault = ok && box->defaultButton() == ok;
     seen.okIsEscape = ok && box->escapeButton() == ok;
     seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
+    seen.parent = box->parentWidget();
+    seen.offCentre = box->frameGeometry().center() - box->screen()->availableGeometry().center();
     boxes << seen;
     if (ok)
         ok->click();

@@ -16,6 +16,8 @@ struct SeenBox {
     bool okIsDefault = false;
     bool okIsEscape = false;
     bool applicationModal = false;
+    QWidget* parent = nullptr; // the window the box is transient for
+    QPoint offCentre;          // from the centre of its screen's available area
 };
 
 class BoxWatcher : public QObject {
