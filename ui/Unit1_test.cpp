@@ -8,18 +8,18 @@
 #include "private/Handles.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstring>
-#include <sys/inotify.h>
-#include <unistd.h>
 #include <memory>
 #include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace std::literals;
 
@@ -66,7 +66,9 @@ QStringList Count(TForm1& form, const QString& code) {
     return watcher.Texts();
 }
 
-QString Message(int count) { return ToQString(CountMessage(count)); }
+QString Message(int count) {
+    return ToQString(CountMessage(count));
+}
 
 std::string SlotBytes(const TForm1& form, int first, int count) {
     return std::string(reinterpret_cast<const char*>(&form.Records[first]),
@@ -121,13 +123,16 @@ private slots:
             QCOMPARE(accessible->role(), c.role);
             QCOMPARE(accessible->text(QAccessible::Name), c.name);
         }
-        QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(form.Memo1->Handle().widget);
+        QAccessibleInterface* memo =
+            QAccessible::queryAccessibleInterface(form.Memo1->Handle().widget);
         QCOMPARE(memo->text(QAccessible::Description), QString("자료 파일 test2.txt의 내용"));
         QVERIFY(memo->textInterface());
         QCOMPARE(memo->textInterface()->text(0, 13), QString("111aaaaaaaaaa"));
-        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form.Button3->Handle().widget);
+        QAccessibleInterface* button =
+            QAccessible::queryAccessibleInterface(form.Button3->Handle().widget);
         QVERIFY(button->actionInterface());
-        QVERIFY(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(button->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
 
         // Driven the way an accessibility robot does: set the edit box, press the button.
         QAccessible::queryAccessibleInterface(form.Edit1->Handle().widget)
@@ -157,11 +162,11 @@ private slots:
             << std::optional("111abcdefghij"s) << QStringList{readError} << "111abcdefghij" << 1
             << 13;
         QTest::newRow("no final break") << std::optional(ThreeLines.substr(0, 43)) << QStringList{}
-                                        << QString::fromLatin1(ThreeLines.substr(0, 43)) << 3
-                                        << 30;
-        QTest::newRow("a NUL cuts the memo")
-            << std::optional("111aaaaaaaaaa\r\n\0" "22bbbbbbbbbb\r\n111cccccccccc\r\n"s)
-            << QStringList{} << "111aaaaaaaaaa\r\n" << 1 << 30;
+                                        << QString::fromLatin1(ThreeLines.substr(0, 43)) << 3 << 30;
+        QTest::newRow("a NUL cuts the memo") << std::optional("111aaaaaaaaaa\r\n\0"
+                                                              "22bbbbbbbbbb\r\n111cccccccccc\r\n"s)
+                                             << QStringList{} << "111aaaaaaaaaa\r\n"
+                                             << 1 << 30;
     }
     void startUpLoadsTheMemoAndTheTable() {
         QFETCH(std::optional<std::string>, file);
@@ -176,7 +181,8 @@ private slots:
         QCOMPARE(started.form->Memo1->Lines->Count(), lines);
         std::string expected(sizeof(TRecordTable), '\0');
         if (file)
-            expected.replace(0, static_cast<std::size_t>(filledBytes), file->substr(0, filledBytes));
+            expected.replace(0, static_cast<std::size_t>(filledBytes),
+                             file->substr(0, filledBytes));
         QVERIFY(SlotBytes(*started.form, 0, RecordSlots) == expected);
         QVERIFY(!started.form->RecordFile.IsOpen());
     }
@@ -260,8 +266,8 @@ private slots:
         for (const QAction* action : menu->actions())
             texts << action->text();
         const QString all = texts.join('|');
-        for (const char* word : {"실행 취소", "다시 실행", "잘라내기", "복사", "붙여넣기", "삭제",
-                                 "모두 선택"})
+        for (const char* word :
+             {"실행 취소", "다시 실행", "잘라내기", "복사", "붙여넣기", "삭제", "모두 선택"})
             QVERIFY2(all.contains(QString::fromUtf8(word)), qPrintable(all));
         BoxWatcher watcher;
         started.form->Button3->Click();
@@ -340,7 +346,9 @@ private slots:
                 if (event->mask & IN_OPEN)
                     ++opens;
                 if (event->mask & changes)
-                    seen << QString("mask 0x%1 %2").arg(event->mask, 0, 16).arg(event->len ? event->name : "");
+                    seen << QString("mask 0x%1 %2")
+                                .arg(event->mask, 0, 16)
+                                .arg(event->len ? event->name : "");
                 at += sizeof(inotify_event) + event->len;
             }
         }
@@ -353,7 +361,9 @@ private slots:
     void koreanCodesCountInCodePage949() {
         TestDrive drive;
         ScopedEnv codePage("CODECOUNT_CODEPAGE", "949");
-        auto started = Start(drive, "\xB0\xA1" "1abcdefghij\r\n\xB0\xA1" "2abcdefghij\r\n");
+        auto started = Start(drive, "\xB0\xA1"
+                                    "1abcdefghij\r\n\xB0\xA1"
+                                    "2abcdefghij\r\n");
         QCOMPARE(started.boxes, QStringList{});
         QCOMPARE(QString::fromStdU16String(AnsiToUnicode(started.form->Memo1->Lines->Text())),
                  QString("가1abcdefghij\r\n가2abcdefghij\r\n"));
