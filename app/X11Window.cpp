@@ -1,7 +1,10 @@
 #include "X11Window.h"
 
 #include <X11/Xutil.h>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 Window FindViewableWindow(Display* display, Window window, const char* title) {
     char* name = nullptr;
@@ -23,6 +26,19 @@ Window FindViewableWindow(Display* display, Window window, const char* title) {
     if (children)
         XFree(children);
     return found;
+}
+
+Window WaitForViewableWindow(Display* display, const char* title, int seconds, const char* tool) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    Window window = 0;
+    while (!(window = FindViewableWindow(display, DefaultRootWindow(display), title))) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            (void)std::fprintf(stderr, "%s: no window \"%s\" appeared\n", tool, title);
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return window;
 }
 
 void RequestClose(Display* display, Window window) {

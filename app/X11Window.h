@@ -7,5 +7,8 @@
 
 // The viewable window titled `title` below `window`, or 0.
 Window FindViewableWindow(Display* display, Window window, const char* title);
+// Waits up to `seconds` for the viewable window titled `title` on the display; 0 when none
+// showed in time (with the reason on stderr, naming `tool`).
+Window WaitForViewableWindow(Display* display, const char* title, int seconds, const char* tool);
 // Sends WM_DELETE_WINDOW to the window.
 void RequestClose(Display* display, Window window);

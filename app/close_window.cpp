@@ -5,11 +5,9 @@
 #include "X11Window.h"
 
 #include <X11/Xutil.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 int main(int argc, char** argv) {
     const bool waitOnly = argc == 4 && std::strcmp(argv[3], "--wait-only") == 0;
@@ -22,16 +20,10 @@ int main(int argc, char** argv) {
         (void)std::fprintf(stderr, "close_window: no X display\n");
         return 2;
     }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(std::stoi(argv[2]));
-    Window window = 0;
-    while (!(window = FindViewableWindow(display, DefaultRootWindow(display), argv[1]))) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            (void)std::fprintf(stderr, "close_window: no window \"%s\" appeared\n", argv[1]);
-            return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const Window window =
+        WaitForViewableWindow(display, argv[1], std::stoi(argv[2]), "close_window");
+    if (!window)
+        return 1;
     if (!waitOnly)
         RequestClose(display, window);
     XCloseDisplay(display);

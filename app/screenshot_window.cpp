@@ -23,16 +23,10 @@ int main(int argc, char** argv) {
         (void)std::fprintf(stderr, "screenshot_window: no X display\n");
         return 2;
     }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(std::stoi(argv[2]));
-    Window window = 0;
-    while (!(window = FindViewableWindow(display, DefaultRootWindow(display), argv[1]))) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            (void)std::fprintf(stderr, "screenshot_window: no window \"%s\" appeared\n", argv[1]);
-            return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const Window window =
+        WaitForViewableWindow(display, argv[1], std::stoi(argv[2]), "screenshot_window");
+    if (!window)
+        return 1;
     XCloseDisplay(display);
     // Give the window time to paint its first frame.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
