@@ -134,10 +134,6 @@ void TApplication::ShowException(const std::exception& error) {
                   ToQString(ErrorBoxText(message)));
 }
 
-void TApplication::HandleEvent(const TNotifyEvent& handler, TObject* sender) {
-    DispatchEvent(handler, sender);
-}
-
 UnicodeString ErrorBoxText(const UnicodeString& message) {
     if (!message.empty() && message.back() > u'.')
         return message + u'.';

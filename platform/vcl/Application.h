@@ -42,10 +42,9 @@ public:
     // The executable's name by default: "codecount".
     UnicodeString Title;
 
-    // Reports an exception in the error box; the program goes on afterwards.
+    // Reports an exception in the error box; the program goes on afterwards. Handlers are
+    // run through DispatchEvent (Classes.h), which reports here what escapes them.
     void ShowException(const std::exception& error);
-    // Runs a handler, reporting what escapes it.
-    void HandleEvent(const TNotifyEvent& handler, TObject* sender);
 
 protected:
     void Notification(TComponent* removed) override;
