@@ -6,8 +6,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+// The linker's --wrap fixes these names.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" ssize_t __real_read(int fd, void* buffer, std::size_t count);
 extern "C" ssize_t __real___read_chk(int fd, void* buffer, std::size_t count, std::size_t size);
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace {
 
@@ -71,6 +74,7 @@ ssize_t FaultyRead(int fd, void* buffer, std::size_t count) {
 
 } // namespace
 
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t count) {
     return FaultyRead(fd, buffer, count);
 }
@@ -80,6 +84,7 @@ extern "C" ssize_t __wrap___read_chk(int fd, void* buffer, std::size_t count, st
         return __real___read_chk(fd, buffer, count, size); // let glibc report the overflow
     return FaultyRead(fd, buffer, count);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 ScopedReadFault::ScopedReadFault(const std::filesystem::path& path, const ReadFault& fault) {
     struct stat status {};
