@@ -1,0 +1,308 @@
+// The memo's text model against a reference: a plain QString edited the same way, its rows
+// counted by laying every line out with QTextLayout at the same font and width. No widget:
+// a QGuiApplication only, for the fonts.
+#include "private/MemoModel.h"
+
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextLayout>
+
+namespace {
+
+QFont MemoFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+std::u16string_view View(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// Line breaks as the memo takes them: CR LF, a lone CR and a lone LF are one break each.
+QString Normalised(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+struct ReferenceRows {
+    int count = 0;        // the memo line count
+    bool tooWide = false; // a row of more than one character a pixel wider than the row
+};
+
+// Every line laid out as Qt lays out a paragraph of plain text that wraps at words, or
+// anywhere in a word too wide for the row.
+ReferenceRows Reference(const QString& text, const QFont& font, qreal width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    ReferenceRows result;
+    const QStringList lines = QString(text).replace(QChar(0x2029), u'\n').split(u'\n');
+    for (const QString& line : lines) {
+        QTextLayout layout(line, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int rows = 0;
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(width);
+            // Qt breaks inside a word at whole advances, so a row may pass the width by less
+            // than a pixel; the view's margin takes that.
+            if (row.naturalTextWidth() >= width + 1 && row.textLength() > 1)
+                result.tooWide = true;
+            ++rows;
+        }
+        layout.endLayout();
+        result.count += std::max(1, rows);
+    }
+    if (lines.back().isEmpty())
+        --result.count;
+    return result;
+}
+
+// Random pieces of text: words, Hangul, breaks of every kind, long words, marks.
+QString RandomPiece(QRandomGenerator& random) {
+    static const QStringList pieces = {
+        "a",
+        "word ",
+        "111aaaaaaaaaa",
+        "가",
+        "나다라 ",
+        "\n",
+        "\r\n",
+        "\r",
+        " ",
+        "\t",
+        "1가2",
+        "e\u0301",
+        "\U0001F600",
+        "שלום ",
+        QString("m").repeated(90),
+        QString("Wi").repeated(40),
+        "supercalifragilistic",
+        QString("가").repeated(30),
+        "x\n\ny",
+    };
+    QString text;
+    const int count = 1 + static_cast<int>(random.bounded(4));
+    for (int i = 0; i < count; ++i)
+        text += pieces[static_cast<int>(random.bounded(pieces.size()))];
+    return text;
+}
+
+} // namespace
+
+class MemoModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Random edits, applied to the model and to the reference: after every step the texts
+    // and the line counts agree.
+    void editsAgreeWithTheReference() {
+        const QFont font = MemoFont();
+        for (const qreal width : {120.0, 300.0, 689.0}) {
+            for (int sequence = 0; sequence < 100; ++sequence) {
+                QRandomGenerator random(static_cast<quint32>(sequence * 7919 + width));
+                MemoModel model;
+                model.SetFormat(font, width);
+                QString reference = Normalised(RandomPiece(random));
+                model.SetText(View(reference));
+                std::vector<QString> undo;
+                for (int step = 0; step < 30; ++step) {
+                    const qsizetype length = reference.size();
+                    // The caret never stands inside a surrogate pair.
+                    auto between = [&](qsizetype at) {
+                        return at > 0 && at < length && reference[at].isLowSurrogate() ? at + 1
+                                                                                       : at;
+                    };
+                    const qsizetype at = between(
+                        static_cast<qsizetype>(random.bounded(static_cast<quint32>(length + 1))));
+                    const int kind = static_cast<int>(random.bounded(6));
+                    if (kind == 5 && model.CanUndo()) {
+                        model.Undo();
+                        reference = undo.back();
+                        undo.pop_back();
+                    } else {
+                        // Insert, delete or replace a selection; a paste of many lines now and
+                        // then.
+                        const qsizetype removed =
+                            kind == 0 ? 0
+                                      : between(at + static_cast<qsizetype>(random.bounded(
+                                                         static_cast<quint32>(length - at + 1)))) -
+                                            at;
+                        QString inserted = kind == 1 ? QString() : RandomPiece(random);
+                        if (kind == 4)
+                            inserted = QString("pasted line\r\n").repeated(40);
+                        // An edit that changes nothing is no step to take back.
+                        if (removed > 0 || !inserted.isEmpty())
+                            undo.push_back(reference);
+                        model.SealUndoStep();
+                        model.Replace(at, removed, View(Normalised(inserted)));
+                        reference.replace(at, removed, Normalised(inserted));
+                    }
+                    QCOMPARE(QString::fromStdU16String(model.PlainText()), reference);
+                    const ReferenceRows rows = Reference(reference, font, width);
+                    QVERIFY(!rows.tooWide);
+                    QCOMPARE(model.LineCount(), rows.count);
+                }
+            }
+        }
+    }
+
+    void rowsMatchTheLayout_data() {
+        QTest::addColumn<QString>("text");
+        const QString wide = QString("word ").repeated(300);
+        QString edge;
+        for (int length = 40; length <= 150; ++length)
+            edge +=
+                QString("m").repeated(length) + "\n" + QString("Wi").repeated(length / 2) + "\n";
+        QTest::newRow("empty") << "";
+        QTest::newRow("one line") << "Memo1";
+        QTest::newRow("final break does not count") << "a\nb\n";
+        QTest::newRow("only breaks") << "\n\n\n";
+        QTest::newRow("a paragraph separator") << QString("a") + QChar(0x2029) + "b";
+        QTest::newRow("a lone CR") << Normalised("a\rb\n");
+        QTest::newRow("a 1500-character line") << QString("x").repeated(1500);
+        QTest::newRow("wrapping words") << wide + "\nshort\n" + wide;
+        QTest::newRow("wrapping Hangul") << QString("가나다라마바사 ").repeated(120);
+        QTest::newRow("Hangul with digits") << QString("111가나다0005 ").repeated(60);
+        QTest::newRow("tabs") << QString("\tab").repeated(200);
+        QTest::newRow("lines around the width") << edge;
+        QTest::newRow("combining marks") << QString("e\u0301a\u0308o\u0302 ").repeated(150);
+        QTest::newRow("emoji") << QString("\U0001F600\U0001F44D\U0001F3FD ").repeated(80);
+        QTest::newRow("right to left") << QString("שלום עולם مرحبا بالعالم ").repeated(40);
+        QTest::newRow("a line separator") << QString("a") + QChar(0x2028) + "b";
+    }
+    void rowsMatchTheLayout() {
+        QFETCH(QString, text);
+        const QFont font = MemoFont();
+        for (const qreal width : {50.0, 233.0, 689.0}) {
+            MemoModel model;
+            model.SetFormat(font, width);
+            model.SetText(View(text));
+            const ReferenceRows rows = Reference(text, font, width);
+            QVERIFY(!rows.tooWide);
+            QCOMPARE(model.LineCount(), rows.count);
+        }
+    }
+
+    // The bounded count breaks lines only until the limit is passed, and answers what the full
+    // count would, capped: for texts with fewer and with more rows than the table has slots.
+    void theBoundedCountAgreesWithTheFullOne() {
+        const QFont font = MemoFont();
+        const QString wrapping = QString("word ").repeated(200) + "\n";
+        for (const int lines : {0, 9000, 10000, 10001, 10002, 30000}) {
+            QString text;
+            for (int i = 0; i < lines; ++i)
+                text += i % 50 == 49 ? wrapping : QString("111aaaaaaaaaa\n");
+            MemoModel bounded;
+            bounded.SetFormat(font, 689);
+            bounded.SetText(View(text));
+            const int capped = bounded.LineCountUpTo(10001);
+            if (lines > 10001)
+                QVERIFY2(bounded.Text().UnknownLines() > 0, "lines past the limit were broken");
+            MemoModel full;
+            full.SetFormat(font, 689);
+            full.SetText(View(text));
+            const int total = full.LineCount();
+            QCOMPARE(capped, std::min(total, 10001));
+            QCOMPARE(bounded.LineCount(), total);
+        }
+    }
+
+    // Rows map to lines and back, for a view that scrolls by rows.
+    void rowsMapToLinesAndBack() {
+        MemoModel model;
+        model.SetFormat(MemoFont(), 200);
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text +=
+                i % 7 == 0 ? QString("word ").repeated(i % 40) + "\n" : QString("line %1\n").arg(i);
+        model.SetText(View(text));
+        const int count = model.LineCount();
+        const MemoText& store = model.Text();
+        // The view breaks every line it shows, the empty last one too.
+        for (int line = 0; line < store.LineCount(); ++line)
+            model.RowsOfLine(line);
+        std::int64_t row = 0;
+        for (int line = 0; line < store.LineCount(); ++line) {
+            QCOMPARE(store.RowsBefore(line), row);
+            const int rows = store.Rows(line);
+            for (int r = 0; r < rows; ++r, ++row) {
+                const MemoText::RowPlace place = store.LineOfRow(row);
+                QCOMPARE(place.line, line);
+                QCOMPARE(place.rowInLine, r);
+            }
+        }
+        QCOMPARE(row, count + 1); // the empty last line has its row too
+    }
+
+    // Positions and lines agree with the text, across the store's inner boundaries.
+    void positionsMapToLines() {
+        QString text;
+        for (int i = 0; i < 5000; ++i)
+            text += QString("x").repeated(i % 37) + "\n";
+        MemoText store;
+        store.Assign(View(text));
+        qsizetype start = 0;
+        const QStringList lines = text.split(u'\n');
+        for (int line = 0; line < lines.size(); ++line) {
+            QCOMPARE(store.LineStart(line), start);
+            QCOMPARE(QString::fromStdU16String(std::u16string(store.Line(line))), lines[line]);
+            QCOMPARE(store.LineAt(start), line);
+            QCOMPARE(store.LineAt(start + lines[line].size()), line);
+            start += lines[line].size() + 1;
+        }
+    }
+
+    // A typed word is one undo step; the next word, a deletion run, a paste are steps of
+    // their own. Undo and redo give the texts back exactly.
+    void undoTakesBackWholeWords() {
+        MemoModel model;
+        model.SetFormat(MemoFont(), 300);
+        model.SetText(u"start");
+        std::int64_t at = 5;
+        for (const char16_t c : std::u16string_view(u" two words")) {
+            model.Replace(at++, 0, std::u16string_view(&c, 1));
+        }
+        model.Replace(at - 1, 1, u"");
+        model.Replace(at - 2, 1, u"");
+        QCOMPARE(model.PlainText(), u"start two wor");
+        QVERIFY(model.Undo() > 0);
+        QCOMPARE(model.PlainText(), u"start two words");
+        model.Undo();
+        QCOMPARE(model.PlainText(), u"start two");
+        model.Undo();
+        QCOMPARE(model.PlainText(), u"start");
+        QVERIFY(!model.CanUndo());
+        model.Redo();
+        model.Redo();
+        QCOMPARE(model.PlainText(), u"start two words");
+        QCOMPARE(model.LineCount(), 1);
+    }
+
+    // An edit re-breaks only the lines it touches: the rows of the others stay known.
+    void anEditForgetsOnlyTheLinesItTouches() {
+        MemoModel model;
+        model.SetFormat(MemoFont(), 300);
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += QString("line %1\n").arg(i);
+        model.SetText(View(text));
+        QCOMPARE(model.LineCount(), 20000);
+        const int unknown = model.Text().UnknownLines(); // the empty last line is never needed
+        const std::int64_t middle = model.Text().LineStart(10000) + 2;
+        model.Replace(middle, 0, u"x");
+        QCOMPARE(model.Text().UnknownLines(), unknown + 1);
+        model.Replace(middle, 0, QString("word ").repeated(100).toStdU16String());
+        QVERIFY(model.LineCount() > 20000);
+        QCOMPARE(model.Text().UnknownLines(), unknown);
+    }
+};
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    MemoModelTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MemoModel_test.moc"

@@ -1,0 +1,63 @@
+#include "private/MemoModel.h"
+
+#include <algorithm>
+
+MemoModel::MemoModel() {
+    breaker_.SetFormat(QFont(), 0);
+}
+
+void MemoModel::SetFormat(const QFont& font, qreal rowWidth) {
+    breaker_.SetFormat(font, rowWidth);
+    text_.ForgetRows();
+}
+
+void MemoModel::SetText(std::u16string_view text) {
+    text_.Assign(text);
+    history_.Clear();
+}
+
+int MemoModel::LineCountUpTo(int limit) {
+    if (limit <= 0)
+        return 0;
+    const int last = text_.LineCount() - 1;
+    // Every line but the last adds its rows; the last adds its rows unless it is empty.
+    auto rowsOf = [this](std::u16string_view line) { return breaker_.RowsOf(line); };
+    std::int64_t count = text_.UnknownLines() == 0 ? text_.KnownRows() - text_.Rows(last)
+                                                   : text_.CountRows(last, limit, rowsOf);
+    if (count < limit && !text_.Line(last).empty())
+        count += RowsOfLine(last);
+    return static_cast<int>(std::min<std::int64_t>(count, limit));
+}
+
+int MemoModel::RowsOfLine(int line) {
+    int rows = text_.Rows(line);
+    if (rows < 0) {
+        rows = breaker_.RowsOf(text_.Line(line));
+        text_.SetRows(line, rows);
+    }
+    return rows;
+}
+
+MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
+                                    std::u16string_view text) {
+    position = std::clamp<std::int64_t>(position, 0, text_.Length());
+    length = std::clamp<std::int64_t>(length, 0, text_.Length() - position);
+    history_.Record(position, text_.Mid(position, length), std::u16string(text));
+    return text_.Replace(position, length, text);
+}
+
+std::int64_t MemoModel::Undo() {
+    if (!history_.CanUndo())
+        return 0;
+    const MemoHistory::Step& step = history_.Undo();
+    text_.Replace(step.position, static_cast<std::int64_t>(step.inserted.size()), step.removed);
+    return step.position + static_cast<std::int64_t>(step.removed.size());
+}
+
+std::int64_t MemoModel::Redo() {
+    if (!history_.CanRedo())
+        return 0;
+    const MemoHistory::Step& step = history_.Redo();
+    text_.Replace(step.position, static_cast<std::int64_t>(step.removed.size()), step.inserted);
+    return step.position + static_cast<std::int64_t>(step.inserted.size());
+}

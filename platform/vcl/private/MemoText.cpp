@@ -1,0 +1,367 @@
+#include "private/MemoText.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+bool IsBreak(char16_t unit) {
+    return unit == u'\n' || unit == u'\u2029';
+}
+
+// The lines of a text, as views into it.
+std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
+    std::vector<std::u16string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsBreak(text[i])) {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+} // namespace
+
+// --- Totals
+
+void MemoText::Totals::Add(std::size_t index, std::int64_t delta) {
+    for (std::size_t i = index + 1; i < tree_.size(); i += i & (~i + 1))
+        tree_[i] += delta;
+}
+
+std::int64_t MemoText::Totals::Before(std::size_t index) const {
+    std::int64_t sum = 0;
+    for (std::size_t i = index; i > 0; i -= i & (~i + 1))
+        sum += tree_[i];
+    return sum;
+}
+
+std::size_t MemoText::Totals::Find(std::int64_t value) const {
+    const std::size_t size = tree_.size() - 1;
+    std::size_t position = 0;
+    for (std::size_t step = std::bit_floor(size); step > 0; step >>= 1) {
+        if (position + step <= size && tree_[position + step] <= value) {
+            position += step;
+            value -= tree_[position];
+        }
+    }
+    return position;
+}
+
+// --- MemoText
+
+MemoText::MemoText() {
+    Assign({});
+}
+
+void MemoText::AppendChunks(std::vector<Chunk>& chunks,
+                            const std::vector<std::u16string_view>& texts,
+                            const std::vector<std::int32_t>& rows) {
+    std::size_t first = 0;
+    while (first < texts.size()) {
+        // As many whole lines as fit the chunk's size, at least one.
+        std::size_t last = first;
+        std::size_t units = texts[first].size();
+        while (last + 1 < texts.size() && last + 1 - first < ChunkLines &&
+               units + texts[last + 1].size() <= ChunkUnits) {
+            ++last;
+            units += texts[last].size();
+        }
+        Chunk& chunk = chunks.emplace_back();
+        chunk.text.reserve(units);
+        chunk.lines.reserve(last - first + 1);
+        for (std::size_t i = first; i <= last; ++i) {
+            chunk.text.append(texts[i]);
+            chunk.lines.push_back({static_cast<std::uint32_t>(texts[i].size()), rows[i]});
+            if (rows[i] < 0)
+                ++chunk.unknown;
+            else
+                chunk.knownRows += rows[i];
+        }
+        first = last + 1;
+    }
+}
+
+void MemoText::Assign(std::u16string_view text) {
+    chunks_.clear();
+    const std::vector<std::u16string_view> lines = SplitLines(text);
+    AppendChunks(chunks_, lines, std::vector<std::int32_t>(lines.size(), -1));
+    chunks_.shrink_to_fit();
+    RebuildTotals();
+}
+
+std::int64_t MemoText::UnitsOf(const Chunk& chunk) {
+    return static_cast<std::int64_t>(chunk.text.size() + chunk.lines.size());
+}
+
+void MemoText::RebuildTotals() {
+    for (Totals* tree : {&lineTree_, &unitTree_, &rowTree_, &unknownTree_})
+        tree->Reset(chunks_.size());
+    lineCount_ = 0;
+    units_ = 0;
+    knownRows_ = 0;
+    unknownLines_ = 0;
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        const Chunk& chunk = chunks_[c];
+        lineTree_.Add(c, static_cast<std::int64_t>(chunk.lines.size()));
+        unitTree_.Add(c, UnitsOf(chunk));
+        rowTree_.Add(c, chunk.knownRows);
+        unknownTree_.Add(c, chunk.unknown);
+        lineCount_ += static_cast<int>(chunk.lines.size());
+        units_ += UnitsOf(chunk);
+        knownRows_ += chunk.knownRows;
+        unknownLines_ += chunk.unknown;
+    }
+}
+
+MemoText::Place MemoText::PlaceOfLine(int line) const {
+    const std::size_t chunk = lineTree_.Find(line);
+    return {chunk, static_cast<int>(line - lineTree_.Before(chunk))};
+}
+
+std::size_t MemoText::OffsetInChunk(const Chunk& chunk, int line) const {
+    std::size_t offset = 0;
+    for (int i = 0; i < line; ++i)
+        offset += chunk.lines[static_cast<std::size_t>(i)].length;
+    return offset;
+}
+
+std::u16string_view MemoText::Line(int line) const {
+    const Place place = PlaceOfLine(line);
+    const Chunk& chunk = chunks_[place.chunk];
+    return std::u16string_view(chunk.text)
+        .substr(OffsetInChunk(chunk, place.line),
+                chunk.lines[static_cast<std::size_t>(place.line)].length);
+}
+
+std::int64_t MemoText::LineStart(int line) const {
+    const Place place = PlaceOfLine(line);
+    return unitTree_.Before(place.chunk) +
+           static_cast<std::int64_t>(OffsetInChunk(chunks_[place.chunk], place.line)) + place.line;
+}
+
+int MemoText::LineAt(std::int64_t position) const {
+    position = std::clamp<std::int64_t>(position, 0, Length());
+    const std::size_t c = std::min(unitTree_.Find(position), chunks_.size() - 1);
+    std::int64_t start = unitTree_.Before(c);
+    const Chunk& chunk = chunks_[c];
+    int line = static_cast<int>(lineTree_.Before(c));
+    for (const LineInfo& info : chunk.lines) {
+        if (position <= start + info.length)
+            return line;
+        start += info.length + 1;
+        ++line;
+    }
+    return line - 1;
+}
+
+MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
+                                   std::u16string_view text) {
+    position = std::clamp<std::int64_t>(position, 0, Length());
+    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    const int first = LineAt(position);
+    const int last = LineAt(position + length);
+    const std::int64_t firstStart = LineStart(first);
+    const std::int64_t lastStart = LineStart(last);
+    const std::u16string_view firstLine = Line(first);
+    const std::u16string_view lastLine = Line(last);
+    // The new text of the lines touched: the first one's head, the text, the last one's tail.
+    std::u16string joined;
+    joined.reserve(static_cast<std::size_t>(position - firstStart) + text.size() + lastLine.size() -
+                   static_cast<std::size_t>(position + length - lastStart));
+    joined.append(firstLine.substr(0, static_cast<std::size_t>(position - firstStart)));
+    joined.append(text);
+    joined.append(lastLine.substr(static_cast<std::size_t>(position + length - lastStart)));
+    const std::vector<std::u16string_view> lines = SplitLines(joined);
+    const Change change{first, last - first + 1, static_cast<int>(lines.size())};
+
+    const Place from = PlaceOfLine(first);
+    const Place to = PlaceOfLine(last);
+    if (from.chunk == to.chunk) {
+        // Within one chunk: splice its text and its lines in place.
+        Chunk& chunk = chunks_[from.chunk];
+        const std::size_t begin = OffsetInChunk(chunk, from.line);
+        const std::size_t end = OffsetInChunk(chunk, to.line) + lastLine.size();
+        std::u16string merged;
+        for (const std::u16string_view line : lines)
+            merged.append(line);
+        const auto oldBegin = chunk.lines.begin() + from.line;
+        const auto oldEnd = chunk.lines.begin() + to.line + 1;
+        std::int64_t removedRows = 0;
+        int removedUnknown = 0;
+        for (auto it = oldBegin; it != oldEnd; ++it) {
+            if (it->rows < 0)
+                ++removedUnknown;
+            else
+                removedRows += it->rows;
+        }
+        const std::int64_t oldUnits = UnitsOf(chunk);
+        chunk.text.replace(begin, end - begin, merged);
+        std::vector<LineInfo> fresh;
+        fresh.reserve(lines.size());
+        for (const std::u16string_view line : lines)
+            fresh.push_back({static_cast<std::uint32_t>(line.size()), -1});
+        chunk.lines.insert(chunk.lines.erase(oldBegin, oldEnd), fresh.begin(), fresh.end());
+        chunk.knownRows -= removedRows;
+        chunk.unknown += change.inserted - removedUnknown;
+        if (chunk.text.size() <= 2 * ChunkUnits && chunk.lines.size() <= 2 * ChunkLines) {
+            const int lineDelta = change.inserted - change.removed;
+            lineTree_.Add(from.chunk, lineDelta);
+            unitTree_.Add(from.chunk, UnitsOf(chunk) - oldUnits);
+            rowTree_.Add(from.chunk, -removedRows);
+            unknownTree_.Add(from.chunk, change.inserted - removedUnknown);
+            lineCount_ += lineDelta;
+            units_ += UnitsOf(chunk) - oldUnits;
+            knownRows_ -= removedRows;
+            unknownLines_ += change.inserted - removedUnknown;
+            return change;
+        }
+    }
+    // Across chunks, or a chunk grown too large: lay the chunks from the first to the last
+    // touched out anew, keeping the rows of the lines not touched.
+    std::vector<std::u16string_view> texts;
+    std::vector<std::int32_t> rows;
+    const std::size_t lastChunk = from.chunk == to.chunk ? from.chunk : to.chunk;
+    const int chunkFirstLine = static_cast<int>(lineTree_.Before(from.chunk));
+    std::vector<Chunk> old(
+        std::make_move_iterator(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk)),
+        std::make_move_iterator(chunks_.begin() + static_cast<std::ptrdiff_t>(lastChunk) + 1));
+    int line = chunkFirstLine;
+    const bool spliced = from.chunk == to.chunk; // the one chunk already holds the new lines
+    for (const Chunk& chunk : old) {
+        std::size_t offset = 0;
+        for (const LineInfo& info : chunk.lines) {
+            const std::u16string_view lineText =
+                std::u16string_view(chunk.text).substr(offset, info.length);
+            offset += info.length;
+            if (!spliced && line == first) {
+                for (const std::u16string_view added : lines) {
+                    texts.push_back(added);
+                    rows.push_back(-1);
+                }
+            }
+            if (spliced || line < first || line > last) {
+                texts.push_back(lineText);
+                rows.push_back(info.rows);
+            }
+            ++line;
+        }
+    }
+    std::vector<Chunk> fresh;
+    AppendChunks(fresh, texts, rows);
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk),
+                  chunks_.begin() +
+                      static_cast<std::ptrdiff_t>(from.chunk + (lastChunk - from.chunk) + 1));
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk),
+                   std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    RebuildTotals();
+    return change;
+}
+
+std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
+    position = std::clamp<std::int64_t>(position, 0, Length());
+    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    std::u16string out;
+    out.reserve(static_cast<std::size_t>(length));
+    int line = LineAt(position);
+    std::int64_t start = LineStart(line);
+    while (static_cast<std::int64_t>(out.size()) < length) {
+        const std::u16string_view text = Line(line);
+        const auto from = static_cast<std::size_t>(std::max<std::int64_t>(0, position - start));
+        const auto take = std::min<std::size_t>(text.size() - std::min(from, text.size()),
+                                                static_cast<std::size_t>(length) - out.size());
+        out.append(text.substr(std::min(from, text.size()), take));
+        if (static_cast<std::int64_t>(out.size()) < length)
+            out.push_back(u'\n');
+        start += static_cast<std::int64_t>(text.size()) + 1;
+        ++line;
+    }
+    return out;
+}
+
+int MemoText::Rows(int line) const {
+    const Place place = PlaceOfLine(line);
+    return chunks_[place.chunk].lines[static_cast<std::size_t>(place.line)].rows;
+}
+
+void MemoText::SetRowsIn(std::size_t chunkIndex, int lineInChunk, int rows) {
+    Chunk& chunk = chunks_[chunkIndex];
+    LineInfo& info = chunk.lines[static_cast<std::size_t>(lineInChunk)];
+    const std::int64_t oldKnown = info.rows < 0 ? 0 : info.rows;
+    const int oldUnknown = info.rows < 0 ? 1 : 0;
+    info.rows = rows;
+    const std::int64_t newKnown = rows < 0 ? 0 : rows;
+    const int newUnknown = rows < 0 ? 1 : 0;
+    chunk.knownRows += newKnown - oldKnown;
+    chunk.unknown += newUnknown - oldUnknown;
+    rowTree_.Add(chunkIndex, newKnown - oldKnown);
+    unknownTree_.Add(chunkIndex, newUnknown - oldUnknown);
+    knownRows_ += newKnown - oldKnown;
+    unknownLines_ += newUnknown - oldUnknown;
+}
+
+void MemoText::SetRows(int line, int rows) {
+    const Place place = PlaceOfLine(line);
+    SetRowsIn(place.chunk, place.line, rows);
+}
+
+void MemoText::ForgetRows() {
+    for (Chunk& chunk : chunks_) {
+        for (LineInfo& info : chunk.lines)
+            info.rows = -1;
+        chunk.knownRows = 0;
+        chunk.unknown = static_cast<int>(chunk.lines.size());
+    }
+    RebuildTotals();
+}
+
+std::int64_t MemoText::RowsBefore(int line) const {
+    const Place place = PlaceOfLine(std::min(line, lineCount_ - 1));
+    std::int64_t rows = rowTree_.Before(place.chunk);
+    const Chunk& chunk = chunks_[place.chunk];
+    const int inChunk = line >= lineCount_ ? static_cast<int>(chunk.lines.size()) : place.line;
+    for (int i = 0; i < inChunk; ++i)
+        rows += std::max(0, chunk.lines[static_cast<std::size_t>(i)].rows);
+    return rows;
+}
+
+MemoText::RowPlace MemoText::LineOfRow(std::int64_t row) const {
+    const std::size_t c = std::min(rowTree_.Find(row), chunks_.size() - 1);
+    std::int64_t left = row - rowTree_.Before(c);
+    const Chunk& chunk = chunks_[c];
+    int line = static_cast<int>(lineTree_.Before(c));
+    for (const LineInfo& info : chunk.lines) {
+        const int rows = std::max(0, info.rows);
+        if (left < rows)
+            return {line, static_cast<int>(left)};
+        left -= rows;
+        ++line;
+    }
+    return {line - 1, std::max(0, chunk.lines.back().rows - 1)};
+}
+
+int MemoText::FirstUnknownLine() const {
+    const std::size_t c = unknownTree_.Find(0);
+    if (c >= chunks_.size())
+        return lineCount_;
+    const Chunk& chunk = chunks_[c];
+    int line = static_cast<int>(lineTree_.Before(c));
+    for (const LineInfo& info : chunk.lines) {
+        if (info.rows < 0)
+            return line;
+        ++line;
+    }
+    return lineCount_;
+}
+
+std::size_t MemoText::MemoryUse() const {
+    std::size_t bytes =
+        chunks_.capacity() * sizeof(Chunk) + 4 * (chunks_.size() + 1) * sizeof(std::int64_t);
+    for (const Chunk& chunk : chunks_)
+        bytes +=
+            chunk.text.capacity() * sizeof(char16_t) + chunk.lines.capacity() * sizeof(LineInfo);
+    return bytes;
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The memo's text, held once in UTF-16, as lines (a '\n' between two lines, none after the
+// last), with the displayed rows of each line cached beside it.
+//
+// The lines live in chunks of some thousands of code units, each a contiguous string of its
+// lines' text with their lengths and rows alongside. An edit rewrites only the chunks that
+// hold the lines it touches, so it costs in proportion to the edit and those lines, never to
+// the whole text; and every line is one contiguous run of text, as a layout wants it. (A gap
+// buffer would move its gap across the text on every jump of the caret, and a piece table
+// would break lines into pieces.) Per-chunk totals sit in Fenwick trees, so that a position,
+// a line and a row are found from one another in O(log chunks) plus the lines of one chunk.
+//
+// What this class does not do: lay anything out. Rows are given to it (SetRows) by the model
+// that breaks lines; -1 means not known yet.
+class MemoText {
+public:
+    MemoText();
+
+    // Replaces the whole text; U+2029 breaks lines as '\n' does.
+    void Assign(std::u16string_view text);
+
+    // In code units, the separators counted.
+    std::int64_t Length() const noexcept { return units_ - 1; }
+    int LineCount() const noexcept { return lineCount_; }
+    std::u16string_view Line(int line) const;
+    std::int64_t LineStart(int line) const;
+    // The line a position falls in (a separator belongs to the line it ends).
+    int LineAt(std::int64_t position) const;
+
+    // Lines [first, first + removed) were replaced by `inserted` new lines, rows unknown.
+    struct Change {
+        int first = 0;
+        int removed = 0;
+        int inserted = 0;
+    };
+    Change Replace(std::int64_t position, std::int64_t length, std::u16string_view text);
+
+    std::u16string Mid(std::int64_t position, std::int64_t length) const;
+    std::u16string Text() const { return Mid(0, Length()); }
+
+    int Rows(int line) const;
+    void SetRows(int line, int rows);
+    void ForgetRows();
+    // Rows of the lines [0, line); every one of them must be known.
+    std::int64_t RowsBefore(int line) const;
+    // The line that holds row `row` (counted from 0) and the row's index inside it; the rows
+    // up to it must be known.
+    struct RowPlace {
+        int line = 0;
+        int rowInLine = 0;
+    };
+    RowPlace LineOfRow(std::int64_t row) const;
+    // The first line whose rows are not known, or LineCount().
+    int FirstUnknownLine() const;
+    std::int64_t KnownRows() const noexcept { return knownRows_; }
+    int UnknownLines() const noexcept { return unknownLines_; }
+
+    // Adds up the rows of lines [0, end) from the top, until the sum reaches `limit`; a line
+    // whose rows are not known yet gets them from `rowsOf(its text)`, and keeps them. Returns
+    // the sum, which is exact when below `limit`. Lines past the stop are not looked at.
+    template <typename RowsOf> std::int64_t CountRows(int end, std::int64_t limit, RowsOf&& rowsOf);
+
+    // Bytes held by the text and its index, for the memory figures.
+    std::size_t MemoryUse() const;
+
+private:
+    static constexpr std::size_t ChunkUnits = 4096; // a chunk is split past twice this
+    static constexpr std::size_t ChunkLines = 256;  // or past twice this many lines
+
+    struct LineInfo {
+        std::uint32_t length = 0;
+        std::int32_t rows = -1;
+    };
+    struct Chunk {
+        std::u16string text; // the lines' text, no separators
+        std::vector<LineInfo> lines;
+        std::int64_t knownRows = 0;
+        int unknown = 0;
+    };
+    // A Fenwick tree of per-chunk values.
+    class Totals {
+    public:
+        void Reset(std::size_t size) { tree_.assign(size + 1, 0); }
+        void Add(std::size_t index, std::int64_t delta);
+        std::int64_t Before(std::size_t index) const; // the sum of [0, index)
+        // The largest index whose prefix sum Before(index) is <= value (the chunk holding it).
+        std::size_t Find(std::int64_t value) const;
+
+    private:
+        std::vector<std::int64_t> tree_;
+    };
+
+    struct Place {
+        std::size_t chunk = 0;
+        int line = 0; // inside the chunk
+    };
+    Place PlaceOfLine(int line) const;
+    std::size_t OffsetInChunk(const Chunk& chunk, int line) const;
+    static std::int64_t UnitsOf(const Chunk& chunk);
+    void RebuildTotals();
+    // Chunks for these lines (their text and their rows, -1 for unknown).
+    static void AppendChunks(std::vector<Chunk>& chunks,
+                             const std::vector<std::u16string_view>& texts,
+                             const std::vector<std::int32_t>& rows);
+    void SetRowsIn(std::size_t chunkIndex, int lineInChunk, int rows);
+
+    std::vector<Chunk> chunks_;
+    Totals lineTree_, unitTree_, rowTree_, unknownTree_;
+    int lineCount_ = 1;
+    std::int64_t units_ = 1;
+    std::int64_t knownRows_ = 0;
+    int unknownLines_ = 1;
+};
+
+template <typename RowsOf>
+std::int64_t MemoText::CountRows(int end, std::int64_t limit, RowsOf&& rowsOf) {
+    std::int64_t sum = 0;
+    int line = 0;
+    for (std::size_t c = 0; c < chunks_.size() && line < end && sum < limit; ++c) {
+        Chunk& chunk = chunks_[c];
+        const int count = static_cast<int>(chunk.lines.size());
+        if (chunk.unknown == 0 && line + count <= end) {
+            sum += chunk.knownRows;
+            line += count;
+            continue;
+        }
+        std::size_t offset = 0;
+        for (int i = 0; i < count && line < end && sum < limit; ++i, ++line) {
+            LineInfo& info = chunk.lines[static_cast<std::size_t>(i)];
+            if (info.rows < 0)
+                SetRowsIn(c, i,
+                          rowsOf(std::u16string_view(chunk.text).substr(offset, info.length)));
+            sum += info.rows;
+            offset += info.length;
+        }
+    }
+    return sum;
+}
