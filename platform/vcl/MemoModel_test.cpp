@@ -1,63 +1,14 @@
 // The memo's text model against a reference: a plain QString edited the same way, its rows
 // counted by laying every line out with QTextLayout at the same font and width. No widget:
 // a QGuiApplication only, for the fonts.
+#include "MemoReference.h"
 #include "private/MemoModel.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTest>
-#include <QTextLayout>
 
 namespace {
-
-QFont MemoFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
-std::u16string_view View(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-// Line breaks as the memo takes them: CR LF, a lone CR and a lone LF are one break each.
-QString Normalised(QString text) {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-}
-
-struct ReferenceRows {
-    int count = 0;        // the memo line count
-    bool tooWide = false; // a row of more than one character a pixel wider than the row
-};
-
-// Every line laid out as Qt lays out a paragraph of plain text that wraps at words, or
-// anywhere in a word too wide for the row.
-ReferenceRows Reference(const QString& text, const QFont& font, qreal width) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    ReferenceRows result;
-    const QStringList lines = QString(text).replace(QChar(0x2029), u'\n').split(u'\n');
-    for (const QString& line : lines) {
-        QTextLayout layout(line, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int rows = 0;
-        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-            row.setLineWidth(width);
-            // Qt breaks inside a word at whole advances, so a row may pass the width by less
-            // than a pixel; the view's margin takes that.
-            if (row.naturalTextWidth() >= width + 1 && row.textLength() > 1)
-                result.tooWide = true;
-            ++rows;
-        }
-        layout.endLayout();
-        result.count += std::max(1, rows);
-    }
-    if (lines.back().isEmpty())
-        --result.count;
-    return result;
-}
 
 // Random pieces of text: words, Hangul, breaks of every kind, long words, marks.
 QString RandomPiece(QRandomGenerator& random) {

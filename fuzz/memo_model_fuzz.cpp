@@ -1,0 +1,114 @@
+// The memo's text model against its reference, driven by fuzz bytes: each edit (insert,
+// delete, replace a selection, undo, redo) is applied to the model and to a plain QString,
+// and after each the texts and the line counts agree, the reference's from QTextLayout, and
+// so does the count up to a limit.
+#include "MemoReference.h"
+#include "private/MemoModel.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+namespace {
+
+// The pieces an edit inserts: words, Hangul, every kind of break, long words, marks, a
+// surrogate pair, right-to-left text.
+const QStringList& Pieces() {
+    static const QStringList pieces = {
+        "a",
+        "word ",
+        "111aaaaaaaaaa",
+        "가",
+        "나다라 ",
+        "\n",
+        "\r\n",
+        "\r",
+        " ",
+        "\t",
+        "1가2",
+        "e\u0301",
+        "\U0001F600",
+        "שלום ",
+        QString("m").repeated(90),
+        "supercalifragilistic",
+        QString("가").repeated(30),
+        QChar(0x2029),
+        QChar(0x2028),
+    };
+    return pieces;
+}
+
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::uint8_t Next() {
+        if (size == 0)
+            return 0;
+        --size;
+        return *data++;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const QFont font = MemoFont();
+    Bytes bytes{data, size};
+    const qreal width = 40 + bytes.Next() * 3;
+    MemoModel model;
+    model.SetFormat(font, width);
+    QString reference;
+    std::vector<QString> undone, redone;
+    for (int step = 0; step < 24 && bytes.size > 0; ++step) {
+        const std::uint8_t kind = bytes.Next() % 5;
+        const qsizetype length = reference.size();
+        // The caret never stands inside a surrogate pair.
+        auto place = [&](qsizetype at) {
+            at = std::min(at, length);
+            return at > 0 && at < length && reference[at].isLowSurrogate() ? at + 1 : at;
+        };
+        if (kind == 3) {
+            if (!model.CanUndo())
+                continue;
+            model.Undo();
+            redone.push_back(reference);
+            reference = undone.back();
+            undone.pop_back();
+        } else if (kind == 4) {
+            if (!model.CanRedo())
+                continue;
+            model.Redo();
+            undone.push_back(reference);
+            reference = redone.back();
+            redone.pop_back();
+        } else {
+            const qsizetype at = place((bytes.Next() << 8 | bytes.Next()) % (length + 1));
+            const qsizetype end = kind == 0 ? at : place(at + bytes.Next() % 64);
+            QString inserted;
+            if (kind != 1)
+                for (int n = bytes.Next() % 4; n >= 0; --n)
+                    inserted += Pieces()[bytes.Next() % Pieces().size()];
+            inserted = Normalised(inserted);
+            if (end > at || !inserted.isEmpty()) {
+                undone.push_back(reference);
+                redone.clear();
+            }
+            model.SealUndoStep();
+            model.Replace(at, end - at, View(inserted));
+            reference.replace(at, end - at, inserted);
+        }
+        if (QString::fromStdU16String(model.PlainText()) != reference)
+            std::abort();
+        // Widths here go far below the memo's, where Qt lets whitespace and tabs hang past a
+        // row's end: only the counts are compared (the tests check the rows' widths).
+        const ReferenceRows rows = Reference(reference, font, width);
+        if (model.LineCount() != rows.count || model.LineCountUpTo(3) != std::min(rows.count, 3))
+            std::abort();
+    }
+    return 0;
+}
