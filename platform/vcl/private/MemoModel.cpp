@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+namespace {
+// Up to this many unknown lines are broken one by one, found through the index.
+constexpr int FewUnknownLines = 64;
+} // namespace
+
 MemoModel::MemoModel() {
     breaker_.SetFormat(QFont(), 0);
 }
@@ -20,10 +25,21 @@ int MemoModel::LineCountUpTo(int limit) {
     if (limit <= 0)
         return 0;
     const int last = text_.LineCount() - 1;
-    // Every line but the last adds its rows; the last adds its rows unless it is empty.
-    auto rowsOf = [this](std::u16string_view line) { return breaker_.RowsOf(line); };
-    std::int64_t count = text_.UnknownLines() == 0 ? text_.KnownRows() - text_.Rows(last)
-                                                   : text_.CountRows(last, limit, rowsOf);
+    std::int64_t count = 0;
+    if (text_.UnknownLines() <= FewUnknownLines) {
+        // After an edit only the lines it touched are unknown: break those by themselves, in
+        // order, rather than walk the whole text.
+        for (int line = text_.FirstUnknownLine(); line < last; line = text_.FirstUnknownLine()) {
+            if (text_.RowsBefore(line) >= limit)
+                return limit;
+            RowsOfLine(line);
+        }
+        count = text_.RowsBefore(last);
+    } else {
+        count = text_.CountRows(last, limit,
+                                [this](std::u16string_view line) { return breaker_.RowsOf(line); });
+    }
+    // The last line adds its rows unless it is empty.
     if (count < limit && !text_.Line(last).empty())
         count += RowsOfLine(last);
     return static_cast<int>(std::min<std::int64_t>(count, limit));
