@@ -6,7 +6,8 @@
 #include <stdexcept>
 
 BenchDrive::BenchDrive() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "codecount-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "codecount-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     folder_ = pattern;
@@ -44,6 +45,28 @@ std::string MixedText(std::size_t bytes) {
             text += "\r\n";
         } else {
             char line[16];
+            std::snprintf(line, sizeof line, "%03d%010d\r\n", i % 1000, i);
+            text += line;
+        }
+    }
+    return text;
+}
+
+std::string KoreanMixedText(std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 800);
+    char line[32];
+    for (int i = 0; text.size() < bytes; ++i) {
+        if (i % 50 == 49) {
+            for (int word = 0; word < 75; ++word)
+                text += "wrapping ";
+            text += "\r\n";
+        } else if (i % 10 == 3) {
+            // 가나다라 in code page 949, between digits.
+            std::snprintf(line, sizeof line, "%03d\xB0\xA1\xB3\xAA\xB4\xD9\xB6\xF3%04d\r\n",
+                          i % 1000, i % 10000);
+            text += line;
+        } else {
             std::snprintf(line, sizeof line, "%03d%010d\r\n", i % 1000, i);
             text += line;
         }

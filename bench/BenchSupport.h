@@ -19,3 +19,6 @@ private:
 std::string ShortLines(int n);
 // About `bytes` of text: short lines, with every fiftieth line long enough to wrap several times.
 std::string MixedText(std::size_t bytes);
+// About `bytes` of text in code page 949: short lines, a tenth of them in Hangul, and every
+// fiftieth line words enough to wrap to about six rows in the memo.
+std::string KoreanMixedText(std::size_t bytes);

@@ -1,0 +1,141 @@
+// The memo's text model, each figure beside its floor: loading (read, decode, build the store,
+// count rows as far as the record table needs) against reading and decoding the same bytes
+// alone; a keystroke in the middle of 100 MiB against the same keystroke in a one-line text;
+// the full count of 10 MiB with wrapping lines.
+#include "BenchSupport.h"
+#include "CodePage.h"
+#include "MemoReference.h"
+#include "TextFromFile.h"
+#include "WholeFile.h"
+#include "private/MemoModel.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+// The memo's row width at 96 dpi: its designed width less its frame and the text's margins.
+constexpr qreal RowWidth = 697 - 2 - 2 * 4;
+// The record table's slots: no count needs more.
+constexpr int TableSlots = 10001;
+
+const CodePage& Korean() {
+    static const CodePage codePage = CodePageFromSetting("949");
+    return codePage;
+}
+
+// The data files, made once per size: 0 is the design point, 10001 lines of 13 characters.
+const BenchDrive& DriveWith(std::int64_t mebibytes) {
+    static std::map<std::int64_t, std::unique_ptr<BenchDrive>> drives;
+    auto& drive = drives[mebibytes];
+    if (!drive) {
+        drive = std::make_unique<BenchDrive>();
+        drive->WriteDataFile(mebibytes == 0
+                                 ? ShortLines(10001)
+                                 : KoreanMixedText(static_cast<std::size_t>(mebibytes) << 20));
+    }
+    setenv("CODECOUNT_DRIVE_C", drive->Folder().c_str(), 1);
+    return *drive;
+}
+
+std::string ReadDataFile() {
+    return *ReadWholeFile("C:\\test2.txt", std::int64_t{1} << 40);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("MiB")->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+}
+
+void BM_ModelLoad(benchmark::State& state) {
+    DriveWith(state.range(0));
+    std::size_t file = 0;
+    std::size_t memory = 0;
+    for (auto _ : state) {
+        MemoModel model;
+        model.SetFormat(MemoFont(), RowWidth);
+        const std::string bytes = ReadDataFile();
+        file = bytes.size();
+        model.SetText(TextFromFileBytes(bytes, Korean()));
+        benchmark::DoNotOptimize(model.LineCountUpTo(TableSlots));
+        memory = model.MemoryUse();
+    }
+    state.counters["model_per_file_byte"] = static_cast<double>(memory) / static_cast<double>(file);
+}
+BENCHMARK(BM_ModelLoad)->Apply(Sizes);
+
+void BM_ModelLoad_Floor_ReadAndDecode(benchmark::State& state) {
+    DriveWith(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AnsiToUnicode(ReadDataFile(), Korean()));
+}
+BENCHMARK(BM_ModelLoad_Floor_ReadAndDecode)->Apply(Sizes);
+
+// A key typed and taken back again, the count brought up to date after each.
+void TypeAndUndo(MemoModel& model, std::int64_t at) {
+    model.SealUndoStep();
+    model.Replace(at, 0, u"x");
+    benchmark::DoNotOptimize(model.LineCount());
+    model.Undo();
+    benchmark::DoNotOptimize(model.LineCount());
+}
+
+void BM_ModelKeystroke_Middle100MiB(benchmark::State& state) {
+    DriveWith(100);
+    MemoModel model;
+    model.SetFormat(MemoFont(), RowWidth);
+    model.SetText(TextFromFileBytes(ReadDataFile(), Korean()));
+    model.LineCount();
+    const std::int64_t at = model.Text().LineStart(model.Text().LineCount() / 2) + 3;
+    for (auto _ : state)
+        TypeAndUndo(model, at);
+}
+BENCHMARK(BM_ModelKeystroke_Middle100MiB);
+
+void BM_ModelKeystroke_Floor_OneLine(benchmark::State& state) {
+    MemoModel model;
+    model.SetFormat(MemoFont(), RowWidth);
+    model.SetText(u"111aaaaaaaaaa");
+    model.LineCount();
+    for (auto _ : state)
+        TypeAndUndo(model, 3);
+}
+BENCHMARK(BM_ModelKeystroke_Floor_OneLine);
+
+// The design point without the file: the decoded text made into the store and counted.
+void BM_ModelStoreAndCount_DesignFile(benchmark::State& state) {
+    DriveWith(0);
+    const UnicodeString text = TextFromFileBytes(ReadDataFile(), Korean());
+    MemoModel model;
+    model.SetFormat(MemoFont(), RowWidth);
+    for (auto _ : state) {
+        model.SetText(text);
+        benchmark::DoNotOptimize(model.LineCountUpTo(TableSlots));
+    }
+}
+BENCHMARK(BM_ModelStoreAndCount_DesignFile)->Unit(benchmark::kMillisecond);
+
+// Every row of 10 MiB with wrapping lines, as the old memo counted them before it could stop.
+void BM_ModelFullCount_10MiB(benchmark::State& state) {
+    DriveWith(10);
+    const UnicodeString text = TextFromFileBytes(ReadDataFile(), Korean());
+    for (auto _ : state) {
+        MemoModel model;
+        model.SetFormat(MemoFont(), RowWidth);
+        model.SetText(text);
+        benchmark::DoNotOptimize(model.LineCount());
+    }
+}
+BENCHMARK(BM_ModelFullCount_10MiB)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
