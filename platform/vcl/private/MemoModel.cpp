@@ -29,12 +29,12 @@ int MemoModel::LineCountUpTo(int limit) {
     if (text_.UnknownLines() <= FewUnknownLines) {
         // After an edit only the lines it touched are unknown: break those by themselves, in
         // order, rather than walk the whole text.
-        for (int line = text_.FirstUnknownLine(); line < last; line = text_.FirstUnknownLine()) {
-            if (text_.RowsBefore(line) >= limit)
+        auto rowsOf = [this](std::u16string_view line) { return breaker_.RowsOf(line); };
+        std::int64_t before = 0;
+        while (text_.BreakFirstUnknown(last, before, rowsOf))
+            if (before >= limit)
                 return limit;
-            RowsOfLine(line);
-        }
-        count = text_.RowsBefore(last);
+        count = text_.KnownRows() - std::max(0, text_.Rows(last));
     } else {
         count = text_.CountRows(last, limit,
                                 [this](std::u16string_view line) { return breaker_.RowsOf(line); });

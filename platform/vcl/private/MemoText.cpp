@@ -143,31 +143,48 @@ std::int64_t MemoText::LineStart(int line) const {
            static_cast<std::int64_t>(OffsetInChunk(chunks_[place.chunk], place.line)) + place.line;
 }
 
-int MemoText::LineAt(std::int64_t position) const {
+MemoText::Located MemoText::Locate(std::int64_t position) const {
     position = std::clamp<std::int64_t>(position, 0, Length());
     const std::size_t c = std::min(unitTree_.Find(position), chunks_.size() - 1);
-    std::int64_t start = unitTree_.Before(c);
+    Located located;
+    located.lineStart = unitTree_.Before(c);
+    located.line = static_cast<int>(lineTree_.Before(c));
+    located.place.chunk = c;
     const Chunk& chunk = chunks_[c];
-    int line = static_cast<int>(lineTree_.Before(c));
-    for (const LineInfo& info : chunk.lines) {
-        if (position <= start + info.length)
-            return line;
-        start += info.length + 1;
-        ++line;
+    for (std::size_t i = 0; i < chunk.lines.size(); ++i) {
+        const std::uint32_t length = chunk.lines[i].length;
+        if (position <= located.lineStart + length || i + 1 == chunk.lines.size())
+            return located;
+        located.lineStart += length + 1;
+        located.offset += length;
+        ++located.line;
+        ++located.place.line;
     }
-    return line - 1;
+    return located;
+}
+
+int MemoText::LineAt(std::int64_t position) const {
+    return Locate(position).line;
 }
 
 MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
                                    std::u16string_view text) {
     position = std::clamp<std::int64_t>(position, 0, Length());
     length = std::clamp<std::int64_t>(length, 0, Length() - position);
-    const int first = LineAt(position);
-    const int last = LineAt(position + length);
-    const std::int64_t firstStart = LineStart(first);
-    const std::int64_t lastStart = LineStart(last);
-    const std::u16string_view firstLine = Line(first);
-    const std::u16string_view lastLine = Line(last);
+    const Located head = Locate(position);
+    const Located tail = length == 0 ? head : Locate(position + length);
+    const int first = head.line;
+    const int last = tail.line;
+    const std::int64_t firstStart = head.lineStart;
+    const std::int64_t lastStart = tail.lineStart;
+    const Chunk& headChunk = chunks_[head.place.chunk];
+    const Chunk& tailChunk = chunks_[tail.place.chunk];
+    const std::u16string_view firstLine =
+        std::u16string_view(headChunk.text)
+            .substr(head.offset, headChunk.lines[static_cast<std::size_t>(head.place.line)].length);
+    const std::u16string_view lastLine =
+        std::u16string_view(tailChunk.text)
+            .substr(tail.offset, tailChunk.lines[static_cast<std::size_t>(tail.place.line)].length);
     // The new text of the lines touched: the first one's head, the text, the last one's tail.
     std::u16string joined;
     joined.reserve(static_cast<std::size_t>(position - firstStart) + text.size() + lastLine.size() -
@@ -178,13 +195,13 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     const std::vector<std::u16string_view> lines = SplitLines(joined);
     const Change change{first, last - first + 1, static_cast<int>(lines.size())};
 
-    const Place from = PlaceOfLine(first);
-    const Place to = PlaceOfLine(last);
+    const Place from = head.place;
+    const Place to = tail.place;
     if (from.chunk == to.chunk) {
         // Within one chunk: splice its text and its lines in place.
         Chunk& chunk = chunks_[from.chunk];
-        const std::size_t begin = OffsetInChunk(chunk, from.line);
-        const std::size_t end = OffsetInChunk(chunk, to.line) + lastLine.size();
+        const std::size_t begin = head.offset;
+        const std::size_t end = tail.offset + lastLine.size();
         std::u16string merged;
         for (const std::u16string_view line : lines)
             merged.append(line);

@@ -58,6 +58,10 @@ public:
     RowPlace LineOfRow(std::int64_t row) const;
     // The first line whose rows are not known, or LineCount().
     int FirstUnknownLine() const;
+    // The first line whose rows are not known before `end`, with the rows before it; gives it
+    // `rowsOf(its text)` rows. False when there is none.
+    template <typename RowsOf>
+    bool BreakFirstUnknown(int end, std::int64_t& rowsBefore, RowsOf&& rowsOf);
     std::int64_t KnownRows() const noexcept { return knownRows_; }
     int UnknownLines() const noexcept { return unknownLines_; }
 
@@ -101,6 +105,15 @@ private:
         int line = 0; // inside the chunk
     };
     Place PlaceOfLine(int line) const;
+    // Where a position is: its chunk, its line (inside the chunk and in the text), where that
+    // line starts in the text and in its chunk's string. One look-up in the trees.
+    struct Located {
+        Place place;
+        int line = 0;
+        std::int64_t lineStart = 0;
+        std::size_t offset = 0;
+    };
+    Located Locate(std::int64_t position) const;
     std::size_t OffsetInChunk(const Chunk& chunk, int line) const;
     static std::int64_t UnitsOf(const Chunk& chunk);
     void RebuildTotals();
@@ -141,4 +154,27 @@ std::int64_t MemoText::CountRows(int end, std::int64_t limit, RowsOf&& rowsOf) {
         }
     }
     return sum;
+}
+
+template <typename RowsOf>
+bool MemoText::BreakFirstUnknown(int end, std::int64_t& rowsBefore, RowsOf&& rowsOf) {
+    const std::size_t c = unknownTree_.Find(0);
+    if (c >= chunks_.size())
+        return false;
+    Chunk& chunk = chunks_[c];
+    int line = static_cast<int>(lineTree_.Before(c));
+    std::int64_t rows = rowTree_.Before(c);
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < chunk.lines.size() && line < end; ++i, ++line) {
+        const LineInfo& info = chunk.lines[i];
+        if (info.rows < 0) {
+            rowsBefore = rows;
+            SetRowsIn(c, static_cast<int>(i),
+                      rowsOf(std::u16string_view(chunk.text).substr(offset, info.length)));
+            return true;
+        }
+        rows += info.rows;
+        offset += info.length;
+    }
+    return false;
 }
