@@ -34,14 +34,14 @@ int MemoModel::LineCountUpTo(int limit) {
         while (text_.BreakFirstUnknown(last, before, rowsOf))
             if (before >= limit)
                 return limit;
-        count = text_.KnownRows() - std::max(0, text_.Rows(last));
+        count = text_.KnownRows() - std::max(0, text_.LastLineRows());
     } else {
         count = text_.CountRows(last, limit,
                                 [this](std::u16string_view line) { return breaker_.RowsOf(line); });
     }
     // The last line adds its rows unless it is empty.
-    if (count < limit && !text_.Line(last).empty())
-        count += RowsOfLine(last);
+    if (count < limit && text_.LastLineLength() > 0)
+        count += text_.LastLineRows() >= 0 ? text_.LastLineRows() : RowsOfLine(last);
     return static_cast<int>(std::min<std::int64_t>(count, limit));
 }
 

@@ -27,25 +27,25 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
 
 // --- Totals
 
-void MemoText::Totals::Add(std::size_t index, std::int64_t delta) {
+void MemoText::Totals::Add(std::size_t index, const Sums& delta) {
     for (std::size_t i = index + 1; i < tree_.size(); i += i & (~i + 1))
         tree_[i] += delta;
 }
 
-std::int64_t MemoText::Totals::Before(std::size_t index) const {
-    std::int64_t sum = 0;
+MemoText::Sums MemoText::Totals::Before(std::size_t index) const {
+    Sums sum;
     for (std::size_t i = index; i > 0; i -= i & (~i + 1))
         sum += tree_[i];
     return sum;
 }
 
-std::size_t MemoText::Totals::Find(std::int64_t value) const {
+std::size_t MemoText::Totals::Find(std::int64_t Sums::*field, std::int64_t value) const {
     const std::size_t size = tree_.size() - 1;
     std::size_t position = 0;
     for (std::size_t step = std::bit_floor(size); step > 0; step >>= 1) {
-        if (position + step <= size && tree_[position + step] <= value) {
+        if (position + step <= size && tree_[position + step].*field <= value) {
             position += step;
-            value -= tree_[position];
+            value -= tree_[position].*field;
         }
     }
     return position;
@@ -98,18 +98,15 @@ std::int64_t MemoText::UnitsOf(const Chunk& chunk) {
 }
 
 void MemoText::RebuildTotals() {
-    for (Totals* tree : {&lineTree_, &unitTree_, &rowTree_, &unknownTree_})
-        tree->Reset(chunks_.size());
+    totals_.Reset(chunks_.size());
     lineCount_ = 0;
     units_ = 0;
     knownRows_ = 0;
     unknownLines_ = 0;
     for (std::size_t c = 0; c < chunks_.size(); ++c) {
         const Chunk& chunk = chunks_[c];
-        lineTree_.Add(c, static_cast<std::int64_t>(chunk.lines.size()));
-        unitTree_.Add(c, UnitsOf(chunk));
-        rowTree_.Add(c, chunk.knownRows);
-        unknownTree_.Add(c, chunk.unknown);
+        totals_.Add(c, {static_cast<std::int64_t>(chunk.lines.size()), UnitsOf(chunk),
+                        chunk.knownRows, chunk.unknown});
         lineCount_ += static_cast<int>(chunk.lines.size());
         units_ += UnitsOf(chunk);
         knownRows_ += chunk.knownRows;
@@ -118,8 +115,8 @@ void MemoText::RebuildTotals() {
 }
 
 MemoText::Place MemoText::PlaceOfLine(int line) const {
-    const std::size_t chunk = lineTree_.Find(line);
-    return {chunk, static_cast<int>(line - lineTree_.Before(chunk))};
+    const std::size_t chunk = totals_.Find(&Sums::lines, line);
+    return {chunk, static_cast<int>(line - totals_.Before(chunk).lines)};
 }
 
 std::size_t MemoText::OffsetInChunk(const Chunk& chunk, int line) const {
@@ -139,16 +136,17 @@ std::u16string_view MemoText::Line(int line) const {
 
 std::int64_t MemoText::LineStart(int line) const {
     const Place place = PlaceOfLine(line);
-    return unitTree_.Before(place.chunk) +
+    return totals_.Before(place.chunk).units +
            static_cast<std::int64_t>(OffsetInChunk(chunks_[place.chunk], place.line)) + place.line;
 }
 
 MemoText::Located MemoText::Locate(std::int64_t position) const {
     position = std::clamp<std::int64_t>(position, 0, Length());
-    const std::size_t c = std::min(unitTree_.Find(position), chunks_.size() - 1);
+    const std::size_t c = std::min(totals_.Find(&Sums::units, position), chunks_.size() - 1);
     Located located;
-    located.lineStart = unitTree_.Before(c);
-    located.line = static_cast<int>(lineTree_.Before(c));
+    const Sums before = totals_.Before(c);
+    located.lineStart = before.units;
+    located.line = static_cast<int>(before.lines);
     located.place.chunk = c;
     const Chunk& chunk = chunks_[c];
     for (std::size_t i = 0; i < chunk.lines.size(); ++i) {
@@ -226,10 +224,8 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         chunk.unknown += change.inserted - removedUnknown;
         if (chunk.text.size() <= 2 * ChunkUnits && chunk.lines.size() <= 2 * ChunkLines) {
             const int lineDelta = change.inserted - change.removed;
-            lineTree_.Add(from.chunk, lineDelta);
-            unitTree_.Add(from.chunk, UnitsOf(chunk) - oldUnits);
-            rowTree_.Add(from.chunk, -removedRows);
-            unknownTree_.Add(from.chunk, change.inserted - removedUnknown);
+            totals_.Add(from.chunk, {lineDelta, UnitsOf(chunk) - oldUnits, -removedRows,
+                                     change.inserted - removedUnknown});
             lineCount_ += lineDelta;
             units_ += UnitsOf(chunk) - oldUnits;
             knownRows_ -= removedRows;
@@ -242,7 +238,7 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     std::vector<std::u16string_view> texts;
     std::vector<std::int32_t> rows;
     const std::size_t lastChunk = from.chunk == to.chunk ? from.chunk : to.chunk;
-    const int chunkFirstLine = static_cast<int>(lineTree_.Before(from.chunk));
+    const int chunkFirstLine = static_cast<int>(totals_.Before(from.chunk).lines);
     std::vector<Chunk> old(
         std::make_move_iterator(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk)),
         std::make_move_iterator(chunks_.begin() + static_cast<std::ptrdiff_t>(lastChunk) + 1));
@@ -282,6 +278,8 @@ std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
     position = std::clamp<std::int64_t>(position, 0, Length());
     length = std::clamp<std::int64_t>(length, 0, Length() - position);
     std::u16string out;
+    if (length == 0)
+        return out;
     out.reserve(static_cast<std::size_t>(length));
     int line = LineAt(position);
     std::int64_t start = LineStart(line);
@@ -314,8 +312,7 @@ void MemoText::SetRowsIn(std::size_t chunkIndex, int lineInChunk, int rows) {
     const int newUnknown = rows < 0 ? 1 : 0;
     chunk.knownRows += newKnown - oldKnown;
     chunk.unknown += newUnknown - oldUnknown;
-    rowTree_.Add(chunkIndex, newKnown - oldKnown);
-    unknownTree_.Add(chunkIndex, newUnknown - oldUnknown);
+    totals_.Add(chunkIndex, {0, 0, newKnown - oldKnown, newUnknown - oldUnknown});
     knownRows_ += newKnown - oldKnown;
     unknownLines_ += newUnknown - oldUnknown;
 }
@@ -337,7 +334,7 @@ void MemoText::ForgetRows() {
 
 std::int64_t MemoText::RowsBefore(int line) const {
     const Place place = PlaceOfLine(std::min(line, lineCount_ - 1));
-    std::int64_t rows = rowTree_.Before(place.chunk);
+    std::int64_t rows = totals_.Before(place.chunk).rows;
     const Chunk& chunk = chunks_[place.chunk];
     const int inChunk = line >= lineCount_ ? static_cast<int>(chunk.lines.size()) : place.line;
     for (int i = 0; i < inChunk; ++i)
@@ -346,10 +343,11 @@ std::int64_t MemoText::RowsBefore(int line) const {
 }
 
 MemoText::RowPlace MemoText::LineOfRow(std::int64_t row) const {
-    const std::size_t c = std::min(rowTree_.Find(row), chunks_.size() - 1);
-    std::int64_t left = row - rowTree_.Before(c);
+    const std::size_t c = std::min(totals_.Find(&Sums::rows, row), chunks_.size() - 1);
+    const Sums before = totals_.Before(c);
+    std::int64_t left = row - before.rows;
     const Chunk& chunk = chunks_[c];
-    int line = static_cast<int>(lineTree_.Before(c));
+    int line = static_cast<int>(before.lines);
     for (const LineInfo& info : chunk.lines) {
         const int rows = std::max(0, info.rows);
         if (left < rows)
@@ -361,11 +359,11 @@ MemoText::RowPlace MemoText::LineOfRow(std::int64_t row) const {
 }
 
 int MemoText::FirstUnknownLine() const {
-    const std::size_t c = unknownTree_.Find(0);
+    const std::size_t c = totals_.Find(&Sums::unknown, 0);
     if (c >= chunks_.size())
         return lineCount_;
     const Chunk& chunk = chunks_[c];
-    int line = static_cast<int>(lineTree_.Before(c));
+    int line = static_cast<int>(totals_.Before(c).lines);
     for (const LineInfo& info : chunk.lines) {
         if (info.rows < 0)
             return line;

@@ -8,7 +8,7 @@
 // The memo's text, held once in UTF-16, as lines (a '\n' between two lines, none after the
 // last), with the displayed rows of each line cached beside it.
 //
-// The lines live in chunks of some thousands of code units, each a contiguous string of its
+// The lines live in chunks of about a thousand code units, each a contiguous string of its
 // lines' text with their lengths and rows alongside. An edit rewrites only the chunks that
 // hold the lines it touches, so it costs in proportion to the edit and those lines, never to
 // the whole text; and every line is one contiguous run of text, as a layout wants it. (A gap
@@ -45,6 +45,9 @@ public:
     std::u16string Text() const { return Mid(0, Length()); }
 
     int Rows(int line) const;
+    // The last line's length and rows, at once.
+    std::uint32_t LastLineLength() const noexcept { return chunks_.back().lines.back().length; }
+    int LastLineRows() const noexcept { return chunks_.back().lines.back().rows; }
     void SetRows(int line, int rows);
     void ForgetRows();
     // Rows of the lines [0, line); every one of them must be known.
@@ -74,8 +77,10 @@ public:
     std::size_t MemoryUse() const;
 
 private:
-    static constexpr std::size_t ChunkUnits = 4096; // a chunk is split past twice this
-    static constexpr std::size_t ChunkLines = 256;  // or past twice this many lines
+    // Small chunks keep an edit's copying and scanning short; measured with a keystroke in
+    // the middle of 100 MiB, these sizes bring it within twice the cost in a one-line text.
+    static constexpr std::size_t ChunkUnits = 1024; // a chunk is split past twice this
+    static constexpr std::size_t ChunkLines = 64;   // or past twice this many lines
 
     struct LineInfo {
         std::uint32_t length = 0;
@@ -87,17 +92,32 @@ private:
         std::int64_t knownRows = 0;
         int unknown = 0;
     };
-    // A Fenwick tree of per-chunk values.
+    // What a chunk adds to the text's totals.
+    struct Sums {
+        std::int64_t lines = 0;
+        std::int64_t units = 0; // the lines' text and their separators
+        std::int64_t rows = 0;  // of the lines whose rows are known
+        std::int64_t unknown = 0;
+        Sums& operator+=(const Sums& other) {
+            lines += other.lines;
+            units += other.units;
+            rows += other.rows;
+            unknown += other.unknown;
+            return *this;
+        }
+    };
+    // A Fenwick tree of the chunks' sums: all four in one, so an update walks one path.
     class Totals {
     public:
-        void Reset(std::size_t size) { tree_.assign(size + 1, 0); }
-        void Add(std::size_t index, std::int64_t delta);
-        std::int64_t Before(std::size_t index) const; // the sum of [0, index)
-        // The largest index whose prefix sum Before(index) is <= value (the chunk holding it).
-        std::size_t Find(std::int64_t value) const;
+        void Reset(std::size_t size) { tree_.assign(size + 1, Sums{}); }
+        void Add(std::size_t index, const Sums& delta);
+        Sums Before(std::size_t index) const; // the sums of the chunks [0, index)
+        // The largest index whose prefix Before(index).*field is <= value: the chunk that holds
+        // the value'th line, unit or row.
+        std::size_t Find(std::int64_t Sums::*field, std::int64_t value) const;
 
     private:
-        std::vector<std::int64_t> tree_;
+        std::vector<Sums> tree_;
     };
 
     struct Place {
@@ -124,7 +144,7 @@ private:
     void SetRowsIn(std::size_t chunkIndex, int lineInChunk, int rows);
 
     std::vector<Chunk> chunks_;
-    Totals lineTree_, unitTree_, rowTree_, unknownTree_;
+    Totals totals_;
     int lineCount_ = 1;
     std::int64_t units_ = 1;
     std::int64_t knownRows_ = 0;
@@ -158,12 +178,13 @@ std::int64_t MemoText::CountRows(int end, std::int64_t limit, RowsOf&& rowsOf) {
 
 template <typename RowsOf>
 bool MemoText::BreakFirstUnknown(int end, std::int64_t& rowsBefore, RowsOf&& rowsOf) {
-    const std::size_t c = unknownTree_.Find(0);
+    const std::size_t c = totals_.Find(&Sums::unknown, 0);
     if (c >= chunks_.size())
         return false;
     Chunk& chunk = chunks_[c];
-    int line = static_cast<int>(lineTree_.Before(c));
-    std::int64_t rows = rowTree_.Before(c);
+    const Sums before = totals_.Before(c);
+    int line = static_cast<int>(before.lines);
+    std::int64_t rows = before.rows;
     std::size_t offset = 0;
     for (std::size_t i = 0; i < chunk.lines.size() && line < end; ++i, ++line) {
         const LineInfo& info = chunk.lines[i];
