@@ -10,33 +10,6 @@
 
 namespace {
 
-// The pieces an edit inserts: words, Hangul, every kind of break, long words, marks, a
-// surrogate pair, right-to-left text.
-const QStringList& Pieces() {
-    static const QStringList pieces = {
-        "a",
-        "word ",
-        "111aaaaaaaaaa",
-        "가",
-        "나다라 ",
-        "\n",
-        "\r\n",
-        "\r",
-        " ",
-        "\t",
-        "1가2",
-        "e\u0301",
-        "\U0001F600",
-        "שלום ",
-        QString("m").repeated(90),
-        "supercalifragilistic",
-        QString("가").repeated(30),
-        QChar(0x2029),
-        QChar(0x2028),
-    };
-    return pieces;
-}
-
 struct Bytes {
     const std::uint8_t* data;
     std::size_t size;
@@ -92,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QString inserted;
             if (kind != 1)
                 for (int n = bytes.Next() % 4; n >= 0; --n)
-                    inserted += Pieces()[bytes.Next() % Pieces().size()];
+                    inserted += EditPieces()[bytes.Next() % EditPieces().size()];
             inserted = Normalised(inserted);
             if (end > at || !inserted.isEmpty()) {
                 undone.push_back(reference);

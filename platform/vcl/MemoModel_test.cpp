@@ -12,27 +12,7 @@ namespace {
 
 // Random pieces of text: words, Hangul, breaks of every kind, long words, marks.
 QString RandomPiece(QRandomGenerator& random) {
-    static const QStringList pieces = {
-        "a",
-        "word ",
-        "111aaaaaaaaaa",
-        "가",
-        "나다라 ",
-        "\n",
-        "\r\n",
-        "\r",
-        " ",
-        "\t",
-        "1가2",
-        "e\u0301",
-        "\U0001F600",
-        "שלום ",
-        QString("m").repeated(90),
-        QString("Wi").repeated(40),
-        "supercalifragilistic",
-        QString("가").repeated(30),
-        "x\n\ny",
-    };
+    const QStringList& pieces = EditPieces();
     QString text;
     const int count = 1 + static_cast<int>(random.bounded(4));
     for (int i = 0; i < count; ++i)

@@ -57,6 +57,35 @@ inline ReferenceRows Reference(const QString& text, const QFont& font, qreal wid
     return result;
 }
 
+// The pieces the reference tests insert: words, Hangul, every kind of line break, tabs, long
+// words, marks, a surrogate pair, right-to-left text, separators.
+inline const QStringList& EditPieces() {
+    static const QStringList pieces = {
+        "a",
+        "word ",
+        "111aaaaaaaaaa",
+        "가",
+        "나다라 ",
+        "\n",
+        "\r\n",
+        "\r",
+        " ",
+        "\t",
+        "1가2",
+        "e\u0301",
+        "\U0001F600",
+        "שלום ",
+        QString("m").repeated(90),
+        QString("Wi").repeated(40),
+        "supercalifragilistic",
+        QString("가").repeated(30),
+        "x\n\ny",
+        QChar(0x2029),
+        QChar(0x2028),
+    };
+    return pieces;
+}
+
 // The memo's font as the window's layout gives it at 96 dpi.
 inline QFont MemoFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
