@@ -358,20 +358,6 @@ MemoText::RowPlace MemoText::LineOfRow(std::int64_t row) const {
     return {line - 1, std::max(0, chunk.lines.back().rows - 1)};
 }
 
-int MemoText::FirstUnknownLine() const {
-    const std::size_t c = totals_.Find(&Sums::unknown, 0);
-    if (c >= chunks_.size())
-        return lineCount_;
-    const Chunk& chunk = chunks_[c];
-    int line = static_cast<int>(totals_.Before(c).lines);
-    for (const LineInfo& info : chunk.lines) {
-        if (info.rows < 0)
-            return line;
-        ++line;
-    }
-    return lineCount_;
-}
-
 std::size_t MemoText::MemoryUse() const {
     std::size_t bytes =
         chunks_.capacity() * sizeof(Chunk) + 4 * (chunks_.size() + 1) * sizeof(std::int64_t);

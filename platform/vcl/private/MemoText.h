@@ -59,8 +59,6 @@ public:
         int rowInLine = 0;
     };
     RowPlace LineOfRow(std::int64_t row) const;
-    // The first line whose rows are not known, or LineCount().
-    int FirstUnknownLine() const;
     // The first line whose rows are not known before `end`, with the rows before it; gives it
     // `rowsOf(its text)` rows. False when there is none.
     template <typename RowsOf>
