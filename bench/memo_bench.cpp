@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "BenchSupport.h"
 #include "CodePage.h"
-#include "private/MemoWidget.h"
+#include "private/MemoView.h"
 #include "TextFromFile.h"
 #include "Unit1.h"
 #include "private/Handles.h"
@@ -23,8 +23,8 @@ std::unique_ptr<TForm1> NewWindow() {
     return form;
 }
 
-MemoWidget* MemoOf(TForm1& form) {
-    return static_cast<MemoWidget*>(form.Memo1->Handle().widget.data());
+MemoView* MemoOf(TForm1& form) {
+    return static_cast<MemoView*>(form.Memo1->Handle().widget.data());
 }
 
 std::string TextOfSize(int which) {

@@ -8,9 +8,9 @@
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
+#include "private/MemoView.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QWidget>
 
@@ -38,7 +38,7 @@ QString TextOf(TControl* control) {
     QWidget* widget = control->Handle().widget;
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         return edit->text();
-    return static_cast<QPlainTextEdit*>(widget)->toPlainText();
+    return static_cast<MemoView*>(widget)->PlainText();
 }
 
 // The input method framework ime_test.sh started: "ibus" or "fcitx5".

@@ -8,8 +8,8 @@
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
+#include "private/MemoView.h"
 
-#include <QPlainTextEdit>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -37,8 +37,8 @@ void ArmAllocationFailure(std::size_t atLeast) {
 
 const std::string ThreeLines = "111aaaaaaaaaa\r\n222bbbbbbbbbb\r\n111cccccccccc\r\n";
 
-QPlainTextEdit* MemoOf(const TForm1& form) {
-    return static_cast<QPlainTextEdit*>(form.Memo1->Handle().widget.data());
+MemoView* MemoOf(const TForm1& form) {
+    return static_cast<MemoView*>(form.Memo1->Handle().widget.data());
 }
 
 } // namespace
@@ -107,13 +107,13 @@ private slots:
         TForm1 form(nullptr);
         form.Create();
         form.Show();
-        const QString before = MemoOf(form)->toPlainText();
+        const QString before = MemoOf(form)->PlainText();
 
         BoxWatcher watcher;
         action(form, drive);
         QVERIFY2(!armed, "the allocation failed");
         QCOMPARE(watcher.Texts(), QStringList{"Out of memory."});
-        QCOMPARE(MemoOf(form)->toPlainText(), before);
+        QCOMPARE(MemoOf(form)->PlainText(), before);
 
         // The program goes on: the next count is answered.
         watcher.boxes.clear();

@@ -10,8 +10,8 @@
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
+#include "private/MemoView.h"
 
-#include <QPlainTextEdit>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -30,8 +30,8 @@ struct Outcome {
     int count111 = 0;
 };
 
-QString MemoText(const TForm1& form) {
-    return static_cast<QPlainTextEdit*>(form.Memo1->Handle().widget.data())->toPlainText();
+QString MemoTextOf(const TForm1& form) {
+    return static_cast<MemoView*>(form.Memo1->Handle().widget.data())->PlainText();
 }
 
 std::string TableBytes(const TForm1& form) {
@@ -46,7 +46,7 @@ std::string TableAfter(const std::string& file, std::size_t bytes) {
 }
 
 Outcome Observe(const TForm1& form, const QStringList& boxes) {
-    return {boxes, MemoText(form), TableBytes(form),
+    return {boxes, MemoTextOf(form), TableBytes(form),
             CountCode(form.Records, form.Memo1->Lines->Count(), "111")};
 }
 
@@ -151,7 +151,7 @@ private slots:
         TForm1 form(nullptr);
         form.Create();
         form.Show();
-        const QString before = MemoText(form);
+        const QString before = MemoTextOf(form);
         const std::string table = TableBytes(form);
         WriteFile(file, FourLines);
 
@@ -162,7 +162,7 @@ private slots:
             QVERIFY2(ScopedReadFault::Injected() > 0, "the fault was put in");
         }
         QCOMPARE(watcher.Texts(), boxes);
-        QCOMPARE(MemoText(form),
+        QCOMPARE(MemoTextOf(form),
                  loadsNewText ? QString::fromLatin1(FourLines).replace("\r\n", "\n") : before);
         QVERIFY(TableBytes(form) == table);
         QVERIFY(ReadFile(file) == FourLines);

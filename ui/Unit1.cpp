@@ -9,7 +9,9 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
 
-std::string TForm1::LayoutResource() const { return ":/ui/Unit1.layout"; }
+std::string TForm1::LayoutResource() const {
+    return ":/ui/Unit1.layout";
+}
 
 void TForm1::Publish(TPublisher& publisher) {
     publisher.Form("Form1", "TForm1");
@@ -27,14 +29,20 @@ void TForm1::Publish(TPublisher& publisher) {
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
     Memo1->Lines->LoadFromFile(DataFileName);
-    LoadRecords(Records, RecordFile, [this] { return Memo1->Lines->Count(); });
+    // Neither the loader nor the count looks past the table's last slot, so the memo counts its
+    // rows only that far: a large file costs no more to start with than a short one.
+    LoadRecords(Records, RecordFile, [this] { return Memo1->Lines->CountUpTo(RecordSlots); });
 }
 
-void TForm1::Button1Click(TObject* /*Sender*/) { Memo1->Lines->LoadFromFile(DataFileName); }
+void TForm1::Button1Click(TObject* /*Sender*/) {
+    Memo1->Lines->LoadFromFile(DataFileName);
+}
 
-void TForm1::Button2Click(TObject* /*Sender*/) { Memo1->Clear(); }
+void TForm1::Button2Click(TObject* /*Sender*/) {
+    Memo1->Clear();
+}
 
 void TForm1::Button3Click(TObject* /*Sender*/) {
-    const int count = CountCode(Records, Memo1->Lines->Count(), Edit1->Text());
+    const int count = CountCode(Records, Memo1->Lines->CountUpTo(RecordSlots), Edit1->Text());
     ShowMessage(CountMessage(count));
 }

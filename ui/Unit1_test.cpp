@@ -6,6 +6,7 @@
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
+#include "private/MemoView.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstring>
 #include <memory>
@@ -294,8 +294,8 @@ private slots:
         QCOMPARE(Count(form, "111"), QStringList{Message(1)});
 
         // Lines the user adds widen the walk over empty slots.
-        auto* memo = static_cast<QPlainTextEdit*>(form.Memo1->Handle().widget.data());
-        memo->moveCursor(QTextCursor::End);
+        auto* memo = static_cast<MemoView*>(form.Memo1->Handle().widget.data());
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
         for (const char* line : {"more", "and more", "last"}) {
             QTest::keyClick(memo, Qt::Key_Return); // Enter breaks the line in the memo
             QTest::keyClicks(memo, line);

@@ -8,7 +8,7 @@
 #include "WholeFile.h"
 #include "private/ButtonWidget.h"
 #include "private/Handles.h"
-#include "private/MemoWidget.h"
+#include "private/MemoView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -82,16 +82,16 @@ void TLabel::Loaded() {
 // --- TMemo and its lines
 
 TMemo::TMemo(TComponent* owner)
-    : TControl(owner, NewHandle<MemoWidget>(owner)), Lines(&lines_), lines_(*this) {}
+    : TControl(owner, NewHandle<MemoView>(owner)), Lines(&lines_), lines_(*this) {}
 
 TMemo::~TMemo() = default;
 
 void TMemo::Clear() {
-    WidgetOf<MemoWidget>(*this)->clear();
+    WidgetOf<MemoView>(*this)->Clear();
 }
 
 void TMemo::SetBounds(int left, int top, int width, int height) {
-    WidgetOf<MemoWidget>(*this)->SetFinalGeometry(QRect(left, top, width, height));
+    WidgetOf<MemoView>(*this)->SetFinalGeometry(QRect(left, top, width, height));
 }
 
 const TPropertyTable& TMemo::Properties() const {
@@ -99,36 +99,32 @@ const TPropertyTable& TMemo::Properties() const {
         TPropertyTableOf<TMemo>(&TControl::Properties())
             .String("Lines",
                     [](TMemo& m, const std::string& v) {
-                        WidgetOf<MemoWidget>(m)->SetText(FromLayout(v));
+                        WidgetOf<MemoView>(m)->SetText(FromLayout(v));
                     })
-            .Boolean("WordWrap",
-                     [](TMemo& m, bool v) {
-                         WidgetOf<MemoWidget>(m)->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth
-                                                                    : QPlainTextEdit::NoWrap);
-                     })
+            .Boolean("WordWrap", [](TMemo& m, bool v) { WidgetOf<MemoView>(m)->SetWordWrap(v); })
             .Choice("ScrollBars", {"ssNone", "ssVertical", "ssHorizontal", "ssBoth"},
                     [](TMemo& m, const std::string& bars) {
                         const bool vertical = bars == "ssVertical" || bars == "ssBoth";
                         const bool horizontal = bars == "ssHorizontal" || bars == "ssBoth";
-                        auto* memo = WidgetOf<MemoWidget>(m);
-                        memo->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded
-                                                                  : Qt::ScrollBarAlwaysOff);
-                        memo->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded
-                                                                      : Qt::ScrollBarAlwaysOff);
+                        WidgetOf<MemoView>(m)->SetScrollBars(vertical, horizontal);
                     })
             .String("ImeName", [](TMemo& m, const std::string& v) { m.ImeName = v; });
     return table;
 }
 
 int TMemoStrings::Count() const {
-    return WidgetOf<MemoWidget>(memo_)->RowCount();
+    return WidgetOf<MemoView>(memo_)->LineCount();
+}
+
+int TMemoStrings::CountUpTo(int limit) const {
+    return WidgetOf<MemoView>(memo_)->LineCountUpTo(limit);
 }
 
 void TMemoStrings::LoadFromFile(const AnsiString& fileName) {
     const std::optional<std::string> bytes = ReadWholeFile(fileName, MemoCapacity);
     if (!bytes)
         throw EInvalidOperation(u"Text exceeds memo capacity");
-    WidgetOf<MemoWidget>(memo_)->SetText(ToQString(TextFromFileBytes(*bytes)));
+    WidgetOf<MemoView>(memo_)->SetText(TextFromFileBytes(*bytes));
 }
 
 void TMemoStrings::Clear() {
@@ -136,11 +132,11 @@ void TMemoStrings::Clear() {
 }
 
 AnsiString TMemoStrings::Text() const {
-    return UnicodeToAnsi(WithCrLf(FromQString(WidgetOf<MemoWidget>(memo_)->toPlainText())));
+    return UnicodeToAnsi(WithCrLf(WidgetOf<MemoView>(memo_)->Model().PlainText()));
 }
 
 void TMemoStrings::SetText(const AnsiString& text) {
-    WidgetOf<MemoWidget>(memo_)->SetText(ToQString(TextFromFileBytes(text)));
+    WidgetOf<MemoView>(memo_)->SetText(TextFromFileBytes(text));
 }
 
 // --- TEdit
@@ -195,6 +191,7 @@ const TPropertyTable& TButton::Properties() const {
         TPropertyTableOf<TButton>(&TControl::Properties())
             .String("Caption",
                     [](TButton& b, const std::string& v) { b.SetCaption(Utf8ToUnicode(v)); })
-            .Event("OnClick", [](TButton& b, TNotifyEvent handler) { b.OnClick = std::move(handler); });
+            .Event("OnClick",
+                   [](TButton& b, TNotifyEvent handler) { b.OnClick = std::move(handler); });
     return table;
 }

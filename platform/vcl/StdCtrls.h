@@ -35,6 +35,9 @@ public:
     // The lines the memo shows: each displayed row counts, so a line the memo wraps counts
     // once per row; an empty last line does not count, and an empty memo has 0 lines.
     int Count() const;
+    // The same, but no more than `limit`: rows past it are not counted. Callers that never
+    // look past a limit (the record table's slots) need not pay for the whole text.
+    int CountUpTo(int limit) const;
     // Replaces the text with the file's (CR LF, lone CR and lone LF all break lines; the
     // text ends at the first NUL byte). On failure the memo keeps its text: EFOpenError when
     // the file cannot be opened, EInOutError when a read fails, EInvalidOperation "Text

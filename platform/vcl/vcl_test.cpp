@@ -5,20 +5,19 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Forms.h"
-#include "private/FormWindow.h"
-#include "private/MemoWidget.h"
+#include "MemoReference.h"
 #include "QtTestMain.h"
 #include "StdCtrls.h"
 #include "TestDrive.h"
+#include "private/FormWindow.h"
 #include "private/Handles.h"
+#include "private/MemoView.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTextLayout>
 #include <fstream>
 #include <memory>
@@ -93,18 +92,10 @@ TabOrder = 2
 OnClick = Button1Click
 )";
 
-// The rows Qt itself displays: every block laid out by the document's own layout.
-int ReferenceRows(QPlainTextEdit* memo) {
-    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(memo->document()->documentLayout());
-    int rows = 0;
-    QTextBlock block = memo->document()->firstBlock();
-    QTextBlock last = block;
-    for (; block.isValid(); block = block.next()) {
-        layout->ensureBlockLayout(block);
-        rows += block.layout()->lineCount();
-        last = block;
-    }
-    return last.length() == 1 ? rows - 1 : rows;
+// The rows Qt lays the memo's text out in, at the memo's font and row width.
+int ReferenceRowsOf(MemoView* memo) {
+    const MemoRowBreaker& rows = memo->Model().Rows();
+    return Reference(memo->PlainText(), rows.Font(), rows.RowWidth()).count;
 }
 
 } // namespace
@@ -141,7 +132,8 @@ private slots:
 
     void controlsScaleWithTheTextHeightButStayInTheWindow() {
         // Twice the designed font: the text comes out about twice as tall as designed.
-        auto form = LoadForm(QByteArray(GoodLayout).replace("Font.Height = -11", "Font.Height = -22"));
+        auto form =
+            LoadForm(QByteArray(GoodLayout).replace("Font.Height = -11", "Font.Height = -22"));
         QWidget* window = form->Handle().window;
         const int textHeight = QFontMetrics(window->font()).height();
         QVERIFY(textHeight > 13);
@@ -163,8 +155,8 @@ private slots:
         QTest::newRow("unknown handler")
             << QByteArray(good).replace("OnClick = Button1Click", "OnClick = Button9Click")
             << "TTestForm has no handler Button9Click";
-        QTest::newRow("unknown control")
-            << good + "[Memo2: TMemo]\n" << "TTestForm has no control field Memo2";
+        QTest::newRow("unknown control") << good + "[Memo2: TMemo]\n"
+                                         << "TTestForm has no control field Memo2";
         QTest::newRow("unknown class")
             << QByteArray(good).replace("[Edit1: TEdit]", "[Edit1: TComboBox]")
             << "unknown control class TComboBox";
@@ -175,16 +167,19 @@ private slots:
             << QByteArray(good).replace("Text = \"0\"", "Txet = \"0\"")
             << "Edit1 has no property Txet";
         QTest::newRow("value of the wrong kind")
-            << QByteArray(good).replace("Left = 8", "Left = \"8\"") << "Edit1.Left takes an integer";
-        QTest::newRow("control missing")
-            << QByteArray(good).replace("[Label1: TLabel]", "# no label\n").replace("Caption = \"라벨\"\n", "")
-            << "the layout has no control Label1";
+            << QByteArray(good).replace("Left = 8", "Left = \"8\"")
+            << "Edit1.Left takes an integer";
+        QTest::newRow("control missing") << QByteArray(good)
+                                                .replace("[Label1: TLabel]", "# no label\n")
+                                                .replace("Caption = \"라벨\"\n", "")
+                                         << "the layout has no control Label1";
         QTest::newRow("another form")
             << QByteArray(good).replace("[Form1: TTestForm]", "[Form2: TTestForm]")
             << "the layout is for Form2: TTestForm, not Form1: TTestForm";
-        QTest::newRow("control twice")
-            << good + "[Memo1: TMemo]\n" << "Memo1 appears twice";
-        QTest::newRow("malformed line") << good + "Left 5\n" << "a property is written Name = value";
+        QTest::newRow("control twice") << good + "[Memo1: TMemo]\n"
+                                       << "Memo1 appears twice";
+        QTest::newRow("malformed line") << good + "Left 5\n"
+                                        << "a property is written Name = value";
         QTest::newRow("unknown form property")
             << QByteArray(good).replace("Caption = \"Form1\"", "Capton = \"Form1\"")
             << "Form1 has no property Capton";
@@ -198,7 +193,8 @@ private slots:
             << QByteArray(good).replace("OnCreate = FormCreate", "OnCreate = \"FormCreate\"")
             << "Form1.OnCreate takes the name of a handler";
         QTest::newRow("memo scroll bars of no kind")
-            << QByteArray(good).replace("Lines = \"Memo1\"", "Lines = \"Memo1\"\nScrollBars = ssDiagonal")
+            << QByteArray(good).replace("Lines = \"Memo1\"",
+                                        "Lines = \"Memo1\"\nScrollBars = ssDiagonal")
             << "Memo1.ScrollBars takes ssNone, ssVertical, ssHorizontal or ssBoth";
         QTest::newRow("boolean of no kind")
             << QByteArray(good).replace("Caption = \"라벨\"", "Caption = \"라벨\"\nAutoSize = Yes")
@@ -221,7 +217,8 @@ private slots:
     // name loads with no change to the loader, and its properties come with it.
     void layoutClassesComeFromTheRegistry() {
         RegisterControlClass<TLabel>("TStaticText");
-        auto form = LoadForm(QByteArray(GoodLayout).replace("[Label1: TLabel]", "[Label1: TStaticText]"));
+        auto form =
+            LoadForm(QByteArray(GoodLayout).replace("[Label1: TLabel]", "[Label1: TStaticText]"));
         QCOMPARE(form->Label1->Caption(), u"라벨");
         QVERIFY(!FindControlClass("TNoSuchClass"));
     }
@@ -229,14 +226,22 @@ private slots:
     void errorBoxAddsAFullStopAfterLettersAndDigits_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "File access denied" << "File access denied.";
-        QTest::newRow("digit") << "I/O error 32" << "I/O error 32.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("quotation mark") << "Cannot open \"x\"" << "Cannot open \"x\"";
-        QTest::newRow("closing bracket") << "(x)" << "(x)";
-        QTest::newRow("slash sorts after") << "a/" << "a/.";
-        QTest::newRow("Hangul") << "오류" << "오류.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "File access denied"
+                                << "File access denied.";
+        QTest::newRow("digit") << "I/O error 32"
+                               << "I/O error 32.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("quotation mark") << "Cannot open \"x\""
+                                        << "Cannot open \"x\"";
+        QTest::newRow("closing bracket") << "(x)"
+                                         << "(x)";
+        QTest::newRow("slash sorts after") << "a/"
+                                           << "a/.";
+        QTest::newRow("Hangul") << "오류"
+                                << "오류.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxAddsAFullStopAfterLettersAndDigits() {
         QFETCH(QString, message);
@@ -269,7 +274,8 @@ private slots:
         form->Button1->Click();
         QTest::mouseClick(form->Button1->Handle().widget, Qt::LeftButton);
         QCOMPARE(form->clicks, 2);
-        QCOMPARE(watcher.Texts(), QStringList({"Read beyond end of file.", "Read beyond end of file."}));
+        QCOMPARE(watcher.Texts(),
+                 QStringList({"Read beyond end of file.", "Read beyond end of file."}));
     }
 
     void buttonsClickOnEnterAndSpaceButNotEscape() {
@@ -308,9 +314,11 @@ private slots:
         auto form = LoadForm(GoodLayout);
         auto* edit = static_cast<QLineEdit*>(form->Edit1->Handle().widget.data());
         edit->setText(QStringLiteral("가1"));
-        QCOMPARE(form->Edit1->Text(), "\xB0\xA1" "1");
+        QCOMPARE(form->Edit1->Text(), "\xB0\xA1"
+                                      "1");
         ScopedEnv utf8("CODECOUNT_CODEPAGE", "65001");
-        QCOMPARE(form->Edit1->Text(), "\xEA\xB0\x80" "1");
+        QCOMPARE(form->Edit1->Text(), "\xEA\xB0\x80"
+                                      "1");
     }
 
     void memoRowsMatchWhatQtDisplays_data() {
@@ -324,47 +332,49 @@ private slots:
         QTest::newRow("only breaks") << "\n\n\n" << 3;
         QTest::newRow("a paragraph separator") << QString("a") + QChar(0x2029) + "b" << 2;
         QTest::newRow("a lone CR") << "a\rb\n" << 2;
-        QTest::newRow("10001 short lines")
-            << QString("111abcdefghij\n").repeated(10001) << 10001;
+        QTest::newRow("10001 short lines") << QString("111abcdefghij\n").repeated(10001) << 10001;
         QTest::newRow("a 1500-character line") << QString("x").repeated(1500) << -1;
         QTest::newRow("wrapping words") << wide + "\nshort\n" + wide << -1;
         QTest::newRow("wrapping Hangul") << QString("가나다라마바사 ").repeated(120) << -1;
         QTest::newRow("tabs") << QString("\tab").repeated(200) << -1;
         QString edge;
         for (int length = 40; length <= 150; ++length)
-            edge += QString("m").repeated(length) + "\n" + QString("Wi").repeated(length / 2) + "\n";
+            edge +=
+                QString("m").repeated(length) + "\n" + QString("Wi").repeated(length / 2) + "\n";
         QTest::newRow("lines around the memo's width") << edge << -1;
     }
     void memoRowsMatchWhatQtDisplays() {
         QFETCH(QString, text);
         QFETCH(int, expected);
         auto form = LoadForm(GoodLayout);
-        auto* memo = static_cast<MemoWidget*>(form->Memo1->Handle().widget.data());
-        // Counted from the text as loaded, and from the document's own copy after an edit.
-        memo->SetText(text);
-        const int loaded = form->Memo1->Lines->Count();
-        memo->setPlainText(text);
+        auto* memo = static_cast<MemoView*>(form->Memo1->Handle().widget.data());
+        memo->SetText(Normalised(text));
         // Before the window shows, as in FormCreate.
         const int hidden = form->Memo1->Lines->Count();
-        QCOMPARE(loaded, hidden);
-        const int reference = ReferenceRows(memo);
-        QCOMPARE(hidden, reference);
+        QVERIFY(memo->Model().Rows().RowWidth() > 600);
+        QCOMPARE(hidden, ReferenceRowsOf(memo));
+        QCOMPARE(form->Memo1->Lines->CountUpTo(hidden + 1), hidden);
+        QCOMPARE(form->Memo1->Lines->CountUpTo(1), std::min(hidden, 1));
         if (expected >= 0)
             QCOMPARE(hidden, expected);
         else
             QVERIFY2(hidden > text.count('\n') + 1, "the long lines wrap");
         form->Show();
         QVERIFY(QTest::qWaitForWindowExposed(form->Handle().window));
-        QCOMPARE(form->Memo1->Lines->Count(), ReferenceRows(memo));
+        QCOMPARE(form->Memo1->Lines->Count(), ReferenceRowsOf(memo));
         QCOMPARE(form->Memo1->Lines->Count(), hidden);
     }
 
     void memoRowsFollowEdits() {
         auto form = LoadForm(GoodLayout);
         QCOMPARE(form->Memo1->Lines->Count(), 1);
-        auto* memo = static_cast<MemoWidget*>(form->Memo1->Handle().widget.data());
-        memo->moveCursor(QTextCursor::End);
-        memo->insertPlainText("\nsecond\nthird");
+        auto* memo = static_cast<MemoView*>(form->Memo1->Handle().widget.data());
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, "second");
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, "third");
+        QCOMPARE(form->Memo1->Lines->Text(), "Memo1\r\nsecond\r\nthird");
         QCOMPARE(form->Memo1->Lines->Count(), 3);
         form->Memo1->Clear();
         QCOMPARE(form->Memo1->Lines->Count(), 0);
@@ -390,9 +400,7 @@ private slots:
         QCOMPARE(lines.Count(), 3);
 
         // A sparse file past the capacity is refused before anything is read.
-        {
-            std::ofstream big(drive.Folder() / "test2.txt", std::ios::binary);
-        }
+        { std::ofstream big(drive.Folder() / "test2.txt", std::ios::binary); }
         std::filesystem::resize_file(drive.Folder() / "test2.txt", MemoCapacity + 1);
         QVERIFY_THROWS_EXCEPTION(EInvalidOperation, lines.LoadFromFile("C:\\test2.txt"));
         QCOMPARE(lines.Text(), "111\r\n\xB0\xA1\r\n222\r\n");

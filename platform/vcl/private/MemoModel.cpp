@@ -21,28 +21,61 @@ void MemoModel::SetText(std::u16string_view text) {
     history_.Clear();
 }
 
+MemoModel::Breaking MemoModel::BreakFewUnknown(int end, std::int64_t limit) {
+    // After an edit, or below the rows in view, the unknown lines before `end` are few:
+    // break those by themselves, in order, rather than walk the text from the top.
+    auto rowsOf = [this](std::u16string_view line) { return breaker_.RowsOf(line); };
+    std::int64_t before = 0;
+    for (int broken = 0; broken < FewUnknownLines; ++broken) {
+        if (!text_.BreakFirstUnknown(end, before, rowsOf))
+            return Breaking::AllKnown;
+        if (before >= limit)
+            return Breaking::LimitReached;
+    }
+    return Breaking::TooMany;
+}
+
 int MemoModel::LineCountUpTo(int limit) {
     if (limit <= 0)
         return 0;
     const int last = text_.LineCount() - 1;
     std::int64_t count = 0;
-    if (text_.UnknownLines() <= FewUnknownLines) {
-        // After an edit only the lines it touched are unknown: break those by themselves, in
-        // order, rather than walk the whole text.
-        auto rowsOf = [this](std::u16string_view line) { return breaker_.RowsOf(line); };
-        std::int64_t before = 0;
-        while (text_.BreakFirstUnknown(last, before, rowsOf))
-            if (before >= limit)
-                return limit;
+    switch (BreakFewUnknown(last, limit)) {
+    case Breaking::LimitReached:
+        return limit;
+    case Breaking::AllKnown:
         count = text_.KnownRows() - std::max(0, text_.LastLineRows());
-    } else {
+        break;
+    case Breaking::TooMany:
         count = text_.CountRows(last, limit,
                                 [this](std::u16string_view line) { return breaker_.RowsOf(line); });
+        break;
     }
     // The last line adds its rows unless it is empty.
     if (count < limit && text_.LastLineLength() > 0)
         count += text_.LastLineRows() >= 0 ? text_.LastLineRows() : RowsOfLine(last);
     return static_cast<int>(std::min<std::int64_t>(count, limit));
+}
+
+std::int64_t MemoModel::RowsBeforeLine(int line) {
+    if (BreakFewUnknown(line, INT64_MAX) == Breaking::TooMany)
+        text_.CountRows(line, INT64_MAX,
+                        [this](std::u16string_view text) { return breaker_.RowsOf(text); });
+    return text_.RowsBefore(line);
+}
+
+MemoText::RowPlace MemoModel::PlaceOfRow(std::int64_t row) {
+    const int last = text_.LineCount() - 1;
+    row = std::max<std::int64_t>(row, 0);
+    const int wanted = static_cast<int>(std::min<std::int64_t>(row + 1, INT32_MAX));
+    // The rows drawn: the line count, and an empty last line's one row.
+    std::int64_t drawn = LineCountUpTo(wanted);
+    if (drawn < wanted && text_.LastLineLength() == 0)
+        ++drawn;
+    RowsOfLine(last);
+    if (row >= drawn)
+        return {last, RowsOfLine(last) - 1};
+    return text_.LineOfRow(row);
 }
 
 int MemoModel::RowsOfLine(int line) {

@@ -33,6 +33,11 @@ public:
     int LineCount() { return LineCountUpTo(INT32_MAX); }
     // The rows of one line, broken now if they are not known yet.
     int RowsOfLine(int line);
+    // The rows above a line, breaking the lines above it that are not known yet.
+    std::int64_t RowsBeforeLine(int line);
+    // The line that holds a displayed row, and the row's index in it; rows up to it are
+    // broken first. Past the last row: the last line's last row.
+    MemoText::RowPlace PlaceOfRow(std::int64_t row);
 
     // An edit: replaces `length` code units at `position` with `text`, recorded for undo.
     MemoText::Change Replace(std::int64_t position, std::int64_t length, std::u16string_view text);
@@ -47,6 +52,11 @@ public:
     std::size_t MemoryUse() const { return text_.MemoryUse() + history_.MemoryUse(); }
 
 private:
+    // Breaks the unknown lines before `end` one by one, found through the index, until none
+    // is left, one starts at or past `limit` rows, or too many were broken so.
+    enum class Breaking { AllKnown, LimitReached, TooMany };
+    Breaking BreakFewUnknown(int end, std::int64_t limit);
+
     MemoText text_;
     MemoRowBreaker breaker_;
     MemoHistory history_;

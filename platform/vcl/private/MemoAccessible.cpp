@@ -1,0 +1,222 @@
+#include "private/MemoAccessible.h"
+
+#include "private/MemoView.h"
+
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace {
+
+QAccessibleInterface* MemoFactory(const QString& /*className*/, QObject* object) {
+    if (auto* view = dynamic_cast<MemoView*>(object))
+        return new MemoAccessible(view);
+    return nullptr;
+}
+
+QTextBoundaryFinder::BoundaryType FinderType(QAccessible::TextBoundaryType type) {
+    switch (type) {
+    case QAccessible::WordBoundary:
+        return QTextBoundaryFinder::Word;
+    case QAccessible::SentenceBoundary:
+        return QTextBoundaryFinder::Sentence;
+    default:
+        return QTextBoundaryFinder::Grapheme;
+    }
+}
+
+} // namespace
+
+void InstallMemoAccessibleFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(MemoFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+MemoAccessible::MemoAccessible(MemoView* view)
+    : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+MemoView* MemoAccessible::View() const {
+    return static_cast<MemoView*>(widget());
+}
+
+void* MemoAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State MemoAccessible::state() const {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = true;
+    state.multiLine = true;
+    state.selectableText = true;
+    return state;
+}
+
+QString MemoAccessible::text(QAccessible::Text type) const {
+    if (type == QAccessible::Value)
+        return View()->PlainText();
+    return QAccessibleWidget::text(type);
+}
+
+void MemoAccessible::setText(QAccessible::Text type, const QString& text) {
+    if (type == QAccessible::Value)
+        View()->Replace(0, View()->Model().Text().Length(), text);
+    else
+        QAccessibleWidget::setText(type, text);
+}
+
+void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+    *startOffset = *endOffset = 0;
+    if (selectionIndex != 0 || !View()->HasSelection())
+        return;
+    *startOffset = static_cast<int>(std::min(View()->CursorPosition(), View()->Anchor()));
+    *endOffset = static_cast<int>(std::max(View()->CursorPosition(), View()->Anchor()));
+}
+
+int MemoAccessible::selectionCount() const {
+    return View()->HasSelection() ? 1 : 0;
+}
+
+void MemoAccessible::addSelection(int startOffset, int endOffset) {
+    setSelection(0, startOffset, endOffset);
+}
+
+void MemoAccessible::removeSelection(int selectionIndex) {
+    if (selectionIndex == 0)
+        View()->SetSelection(View()->CursorPosition(), View()->CursorPosition());
+}
+
+void MemoAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
+    if (selectionIndex == 0)
+        View()->SetSelection(startOffset, endOffset);
+}
+
+int MemoAccessible::cursorPosition() const {
+    return static_cast<int>(View()->CursorPosition());
+}
+
+void MemoAccessible::setCursorPosition(int position) {
+    View()->SetSelection(position, position);
+}
+
+QString MemoAccessible::text(int startOffset, int endOffset) const {
+    return View()->TextRange(startOffset, endOffset);
+}
+
+int MemoAccessible::characterCount() const {
+    return static_cast<int>(View()->Model().Text().Length());
+}
+
+void MemoAccessible::Around(int offset, QAccessible::TextBoundaryType type, int* start,
+                            int* end) const {
+    MemoView* view = View();
+    const MemoText& text = view->Model().Text();
+    const int length = characterCount();
+    offset = std::clamp(offset, 0, length);
+    if (type == QAccessible::NoBoundary) {
+        *start = 0;
+        *end = length;
+        return;
+    }
+    const int line = text.LineAt(offset);
+    const auto lineStart = static_cast<int>(text.LineStart(line));
+    const auto lineLength = static_cast<int>(text.Line(line).size());
+    const bool lastLine = line == text.LineCount() - 1;
+    // A line's pieces end with its break, which belongs to its last row and its paragraph.
+    const int lineEnd = lineStart + lineLength + (lastLine ? 0 : 1);
+    if (type == QAccessible::ParagraphBoundary) {
+        *start = lineStart;
+        *end = lineEnd;
+        return;
+    }
+    if (type == QAccessible::LineBoundary) {
+        const MemoView::RowSpan row = view->RowAround(offset);
+        *start = static_cast<int>(row.start);
+        *end = row.end >= lineStart + lineLength ? lineEnd : static_cast<int>(row.end);
+        return;
+    }
+    if (offset >= lineStart + lineLength) {
+        // The line break, or the end of the text.
+        *start = offset;
+        *end = std::min(offset + 1, length);
+        return;
+    }
+    const std::u16string_view lineText = text.Line(line);
+    const QString string(reinterpret_cast<const QChar*>(lineText.data()), lineLength);
+    QTextBoundaryFinder finder(FinderType(type), string);
+    finder.setPosition(offset - lineStart);
+    const qsizetype next = finder.toNextBoundary();
+    finder.setPosition(offset - lineStart);
+    const qsizetype previous =
+        finder.isAtBoundary() ? offset - lineStart : finder.toPreviousBoundary();
+    *start = lineStart + static_cast<int>(std::max<qsizetype>(previous, 0));
+    *end = lineStart + static_cast<int>(next < 0 ? lineLength : next);
+}
+
+QString MemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                     int* startOffset, int* endOffset) const {
+    Around(offset, boundaryType, startOffset, endOffset);
+    return text(*startOffset, *endOffset);
+}
+
+QString MemoAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                         int* startOffset, int* endOffset) const {
+    int start = 0;
+    int end = 0;
+    Around(offset, boundaryType, &start, &end);
+    if (start == 0) {
+        *startOffset = *endOffset = -1;
+        return QString();
+    }
+    return textAtOffset(start - 1, boundaryType, startOffset, endOffset);
+}
+
+QString MemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                        int* startOffset, int* endOffset) const {
+    int start = 0;
+    int end = 0;
+    Around(offset, boundaryType, &start, &end);
+    if (end >= characterCount()) {
+        *startOffset = *endOffset = -1;
+        return QString();
+    }
+    return textAtOffset(end, boundaryType, startOffset, endOffset);
+}
+
+QRect MemoAccessible::characterRect(int offset) const {
+    const QRect local = View()->CharacterRect(offset);
+    return QRect(View()->mapToGlobal(local.topLeft()), local.size());
+}
+
+int MemoAccessible::offsetAtPoint(const QPoint& point) const {
+    return static_cast<int>(View()->PositionAt(View()->mapFromGlobal(point)));
+}
+
+void MemoAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
+    View()->ScrollToPosition(startIndex);
+}
+
+QString MemoAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
+    // Plain text: one run, no attributes.
+    (void)offset;
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return QString();
+}
+
+void MemoAccessible::deleteText(int startOffset, int endOffset) {
+    View()->Replace(startOffset, endOffset - startOffset, QString());
+}
+
+void MemoAccessible::insertText(int offset, const QString& text) {
+    View()->Replace(offset, 0, text);
+}
+
+void MemoAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
+    View()->Replace(startOffset, endOffset - startOffset, text);
+}

@@ -1,0 +1,1053 @@
+#include "private/MemoView.h"
+
+#include "private/MemoAccessible.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBoundaryFinder>
+#include <QTextLine>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The room between the frame and the text, as in Qt's own text editors.
+constexpr int Margin = 4;
+constexpr int CaretWidth = 1;
+constexpr int DragScrollInterval = 50; // ms between rows while a drag is past an edge
+
+std::u16string_view ViewOf(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+QString ToQString(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
+
+QString ShortcutText(QKeySequence::StandardKey key) {
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    return keys.isEmpty() ? QString()
+                          : QLatin1Char('\t') + keys.first().toString(QKeySequence::NativeText);
+}
+
+} // namespace
+
+MemoView::MemoView(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression, false);
+    setCursor(Qt::IBeamCursor);
+    InstallMemoAccessibleFactory();
+    UpdateFormat();
+}
+
+MemoView::~MemoView() = default;
+
+// --- Text and format
+
+void MemoView::SetText(std::u16string_view text) {
+    const QString old = QAccessible::isActive() ? PlainText() : QString();
+    layouts_.Clear();
+    layouts_.SetPreedit({});
+    model_.SetText(text);
+    cursor_ = anchor_ = 0;
+    firstRow_ = 0;
+    xOffset_ = 0;
+    desiredX_ = -1;
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, old, PlainText());
+        QAccessible::updateAccessibility(&event);
+    }
+    UpdateScrollBars();
+    update();
+    updateMicroFocus();
+}
+
+void MemoView::SetText(const QString& text) {
+    SetText(ViewOf(text));
+}
+
+QString MemoView::PlainText() const {
+    return TextRange(0, model_.Text().Length());
+}
+
+QString MemoView::TextRange(std::int64_t start, std::int64_t end) const {
+    return QString::fromStdU16String(model_.Text().Mid(start, end - start));
+}
+
+void MemoView::Clear() {
+    SetText(std::u16string_view());
+}
+
+int MemoView::LineCountUpTo(int limit) {
+    return model_.LineCountUpTo(limit);
+}
+
+void MemoView::SetWordWrap(bool wrap) {
+    wordWrap_ = wrap;
+    UpdateFormat();
+}
+
+void MemoView::SetScrollBars(bool vertical, bool horizontal) {
+    auto place = [this](QPointer<QScrollBar>& bar, bool wanted, Qt::Orientation orientation) {
+        if (!wanted) {
+            delete bar.data();
+            return;
+        }
+        if (bar)
+            return;
+        bar = new QScrollBar(orientation, this);
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setCursor(Qt::ArrowCursor);
+        connect(bar.data(), &QScrollBar::valueChanged, this, [this, orientation](int value) {
+            if (orientation == Qt::Vertical) {
+                ScrollTo(value);
+            } else {
+                xOffset_ = value;
+                update();
+            }
+        });
+        bar->show();
+    };
+    place(vertical_, vertical, Qt::Vertical);
+    place(horizontal_, horizontal, Qt::Horizontal);
+    QResizeEvent resize(size(), size());
+    resizeEvent(&resize);
+}
+
+void MemoView::SetFinalGeometry(const QRect& geometry) {
+    setGeometry(geometry);
+    UpdateFormat();
+}
+
+QRect MemoView::TextArea() const {
+    QRect area = contentsRect().adjusted(Margin, Margin, -Margin, -Margin);
+    if (vertical_)
+        area.setRight(area.right() - vertical_->sizeHint().width());
+    if (horizontal_)
+        area.setBottom(area.bottom() - horizontal_->sizeHint().height());
+    return area;
+}
+
+void MemoView::UpdateFormat() {
+    const qreal width = wordWrap_ ? std::max(1, TextArea().width() - CaretWidth) : 0;
+    if (font() == model_.Rows().Font() && width == model_.Rows().RowWidth() &&
+        layouts_.RowHeight() > 1)
+        return;
+    // Keep the line at the top in view: its rows above change with the width.
+    const int topLine = model_.PlaceOfRow(firstRow_).line;
+    model_.SetFormat(font(), width);
+    // Every row is as tall as the font's rows and its Hangul fallback's, whichever is more.
+    QTextLayout probe(QStringLiteral("Ag\u00C5\uAC00\uD7A3"), font());
+    probe.beginLayout();
+    const QTextLine line = probe.createLine();
+    probe.endLayout();
+    const QFontMetricsF metrics(font());
+    const qreal ascent = std::ceil(std::max(metrics.ascent(), line.ascent()));
+    const qreal descent = std::ceil(std::max(metrics.descent(), line.descent()));
+    layouts_.SetRowMetrics(ascent, ascent + descent);
+    firstRow_ = model_.RowsBeforeLine(topLine);
+    ScrollTo(firstRow_);
+    update();
+}
+
+void MemoView::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    const QRect frame = contentsRect();
+    const int barWidth = vertical_ ? vertical_->sizeHint().width() : 0;
+    const int barHeight = horizontal_ ? horizontal_->sizeHint().height() : 0;
+    if (vertical_)
+        vertical_->setGeometry(frame.right() - barWidth + 1, frame.top(), barWidth,
+                               frame.height() - barHeight);
+    if (horizontal_)
+        horizontal_->setGeometry(frame.left(), frame.bottom() - barHeight + 1,
+                                 frame.width() - barWidth, barHeight);
+    UpdateFormat();
+    UpdateScrollBars();
+}
+
+void MemoView::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        UpdateFormat();
+        updateMicroFocus();
+    }
+}
+
+// --- Rows
+
+std::int64_t MemoView::DisplayRowsUpTo(std::int64_t limit) {
+    const int bounded = static_cast<int>(std::min<std::int64_t>(limit, INT32_MAX));
+    std::int64_t rows = model_.LineCountUpTo(bounded);
+    // An empty last line is not counted, but it is drawn (the caret may stand in it).
+    if (rows < bounded && model_.Text().LastLineLength() == 0)
+        ++rows;
+    return rows;
+}
+
+int MemoView::PageRows() const {
+    return std::max(1, static_cast<int>(TextArea().height() / layouts_.RowHeight()));
+}
+
+qreal MemoView::RowTop(std::int64_t row) const {
+    return TextArea().top() + static_cast<qreal>(row - firstRow_) * layouts_.RowHeight();
+}
+
+MemoView::Spot MemoView::SpotOf(std::int64_t position) {
+    const MemoText& text = model_.Text();
+    position = std::clamp<std::int64_t>(position, 0, text.Length());
+    Spot spot;
+    spot.line = text.LineAt(position);
+    spot.positionInLine = static_cast<int>(position - text.LineStart(spot.line));
+    QTextLayout& layout = layouts_.Of(model_, spot.line);
+    const int inLayout = layouts_.ToLayout(spot.line, spot.positionInLine);
+    const QTextLine row = layout.lineForTextPosition(inLayout);
+    spot.rowInLine = row.isValid() ? row.lineNumber() : std::max(0, layout.lineCount() - 1);
+    return spot;
+}
+
+std::int64_t MemoView::RowOfPosition(std::int64_t position) {
+    const Spot spot = SpotOf(position);
+    return model_.RowsBeforeLine(spot.line) + spot.rowInLine;
+}
+
+MemoView::RowSpan MemoView::RowAround(std::int64_t position) {
+    const Spot spot = SpotOf(position);
+    QTextLayout& layout = layouts_.Of(model_, spot.line);
+    const QTextLine row = layout.lineAt(spot.rowInLine);
+    const std::int64_t lineStart = model_.Text().LineStart(spot.line);
+    const int start = layouts_.FromLayout(spot.line, row.textStart());
+    const int end = layouts_.FromLayout(spot.line, row.textStart() + row.textLength());
+    return {lineStart + start, lineStart + end};
+}
+
+QRect MemoView::CharacterRect(std::int64_t position) {
+    const Spot spot = SpotOf(position);
+    QTextLayout& layout = layouts_.Of(model_, spot.line);
+    const QTextLine row = layout.lineAt(spot.rowInLine);
+    int inLayout = layouts_.ToLayout(spot.line, spot.positionInLine);
+    const MemoLayouts::Preedit& preedit = layouts_.CurrentPreedit();
+    if (position == cursor_ && preedit.line == spot.line && !preedit.text.isEmpty())
+        inLayout = preedit.position + preeditCursor_;
+    const qreal x = row.cursorToX(inLayout);
+    const qreal next = row.cursorToX(std::min(inLayout + 1, row.textStart() + row.textLength()));
+    const qreal top = RowTop(model_.RowsBeforeLine(spot.line) + spot.rowInLine);
+    const QRect area = TextArea();
+    return QRectF(area.left() + x - xOffset_, top, std::max<qreal>(CaretWidth, next - x),
+                  layouts_.RowHeight())
+        .toAlignedRect();
+}
+
+std::int64_t MemoView::PositionAt(QPoint point) {
+    const QRect area = TextArea();
+    const qreal rowHeight = layouts_.RowHeight();
+    std::int64_t row =
+        firstRow_ + static_cast<std::int64_t>(std::floor((point.y() - area.top()) / rowHeight));
+    const std::int64_t rows = DisplayRowsUpTo(std::max<std::int64_t>(row, 0) + 1);
+    if (row < 0)
+        return 0;
+    if (row >= rows)
+        return model_.Text().Length();
+    const MemoText::RowPlace place = model_.PlaceOfRow(row);
+    QTextLayout& layout = layouts_.Of(model_, place.line);
+    const QTextLine textLine = layout.lineAt(place.rowInLine);
+    int inLayout = textLine.xToCursor(point.x() - area.left() + xOffset_);
+    // A wrapped row's end is the next row's start: stay on this row.
+    if (place.rowInLine < layout.lineCount() - 1 &&
+        inLayout >= textLine.textStart() + textLine.textLength() && textLine.textLength() > 0)
+        inLayout = textLine.textStart() + textLine.textLength() - 1;
+    return model_.Text().LineStart(place.line) + layouts_.FromLayout(place.line, inLayout);
+}
+
+// --- Scrolling
+
+void MemoView::ScrollTo(std::int64_t firstRow) {
+    const int page = PageRows();
+    firstRow = std::max<std::int64_t>(firstRow, 0);
+    const std::int64_t rows = DisplayRowsUpTo(firstRow + page);
+    firstRow = std::min(firstRow, std::max<std::int64_t>(0, rows - page));
+    if (firstRow == firstRow_)
+        return;
+    firstRow_ = firstRow;
+    UpdateScrollBars();
+    update();
+    updateMicroFocus();
+}
+
+void MemoView::ScrollToPosition(std::int64_t position) {
+    const std::int64_t row = RowOfPosition(position);
+    const int page = PageRows();
+    if (row < firstRow_)
+        ScrollTo(row);
+    else if (row >= firstRow_ + page)
+        ScrollTo(row - page + 1);
+    if (!wordWrap_) {
+        const QRect rect = CharacterRect(position);
+        const QRect area = TextArea();
+        if (rect.left() < area.left())
+            xOffset_ = std::max(0, xOffset_ - (area.left() - rect.left()));
+        else if (rect.right() + CaretWidth > area.right())
+            xOffset_ += rect.right() + CaretWidth - area.right();
+        UpdateScrollBars();
+        update();
+    }
+}
+
+void MemoView::EnsureCursorVisible() {
+    ScrollToPosition(cursor_);
+}
+
+void MemoView::UpdateScrollBars() {
+    if (vertical_) {
+        const QSignalBlocker blocker(vertical_.data());
+        const std::int64_t rows = DisplayRowsUpTo(INT32_MAX);
+        vertical_->setRange(0, static_cast<int>(std::max<std::int64_t>(0, rows - PageRows())));
+        vertical_->setPageStep(PageRows());
+        vertical_->setValue(static_cast<int>(firstRow_));
+    }
+    if (horizontal_) {
+        const QSignalBlocker blocker(horizontal_.data());
+        horizontal_->setRange(0, wordWrap_ ? 0 : std::max(xOffset_, TextArea().width() * 4));
+        horizontal_->setPageStep(TextArea().width());
+        horizontal_->setValue(xOffset_);
+    }
+}
+
+// --- Drawing
+
+void MemoView::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect area = TextArea();
+    painter.setClipRect(area.adjusted(0, 0, CaretWidth, 0) & contentsRect());
+    const qreal rowHeight = layouts_.RowHeight();
+    const int page = PageRows() + 1;
+    DisplayRowsUpTo(firstRow_ + page + 1);
+    const MemoText::RowPlace first = model_.PlaceOfRow(firstRow_);
+    const MemoText& text = model_.Text();
+    const std::int64_t selectionStart = std::min(cursor_, anchor_);
+    const std::int64_t selectionEnd = std::max(cursor_, anchor_);
+    const Spot caret = SpotOf(cursor_);
+    const bool drawCaret = hasFocus() && caretShown_ && isEnabled();
+
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+    painter.setPen(palette().color(QPalette::Text));
+
+    qreal top = area.top() - first.rowInLine * rowHeight;
+    int line = first.line;
+    for (; line < text.LineCount() && top < area.bottom() + 1; ++line) {
+        QTextLayout& layout = layouts_.Of(model_, line);
+        const std::int64_t lineStart = text.LineStart(line);
+        const std::int64_t lineEnd = lineStart + static_cast<std::int64_t>(text.Line(line).size());
+        QList<QTextLayout::FormatRange> selections;
+        if (selectionStart < lineEnd && selectionEnd > lineStart) {
+            const int from = layouts_.ToLayout(
+                line, static_cast<int>(std::max(selectionStart, lineStart) - lineStart));
+            const int to = layouts_.ToLayout(
+                line, static_cast<int>(std::min(selectionEnd, lineEnd) - lineStart));
+            selections.append({from, to - from, selected});
+        }
+        const QPointF origin(area.left() - xOffset_, top);
+        layout.draw(&painter, origin, selections, area);
+        // A selected line break shows as a space's width of highlight after the line.
+        if (selectionStart <= lineEnd && selectionEnd > lineEnd) {
+            const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+            const qreal x = origin.x() + last.naturalTextWidth();
+            painter.fillRect(QRectF(x, top + (layout.lineCount() - 1) * rowHeight,
+                                    painter.fontMetrics().horizontalAdvance(QLatin1Char(' ')),
+                                    rowHeight),
+                             palette().brush(QPalette::Highlight));
+        }
+        if (drawCaret && line == caret.line) {
+            const MemoLayouts::Preedit& preedit = layouts_.CurrentPreedit();
+            const bool composing = preedit.line == line && !preedit.text.isEmpty();
+            if (!composing || preeditCursorVisible_) {
+                const int at = composing ? preedit.position + preeditCursor_
+                                         : layouts_.ToLayout(line, caret.positionInLine);
+                const QTextLine row = layout.lineForTextPosition(at);
+                const QTextLine caretRow = row.isValid() ? row : layout.lineAt(caret.rowInLine);
+                const qreal x = origin.x() + caretRow.cursorToX(at);
+                painter.fillRect(
+                    QRectF(x, top + caretRow.lineNumber() * rowHeight, CaretWidth, rowHeight),
+                    palette().brush(QPalette::Text));
+            }
+        }
+        top += layout.lineCount() * rowHeight;
+    }
+    layouts_.KeepOnly(first.line, line, caret.line);
+}
+
+// --- Caret and selection
+
+void MemoView::SetSelection(std::int64_t anchor, std::int64_t cursor) {
+    const std::int64_t length = model_.Text().Length();
+    anchor_ = std::clamp<std::int64_t>(anchor, 0, length);
+    cursor_ = std::clamp<std::int64_t>(cursor, 0, length);
+    desiredX_ = -1;
+    CursorMoved();
+}
+
+QString MemoView::SelectedText() const {
+    return TextRange(std::min(cursor_, anchor_), std::max(cursor_, anchor_));
+}
+
+void MemoView::MoveCursor(std::int64_t position, bool select) {
+    cursor_ = std::clamp<std::int64_t>(position, 0, model_.Text().Length());
+    if (!select)
+        anchor_ = cursor_;
+    CursorMoved();
+}
+
+void MemoView::CursorMoved() {
+    model_.SealUndoStep();
+    EnsureCursorVisible();
+    RestartBlink();
+    if (HasSelection())
+        SetPrimarySelection();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent cursorEvent(this, static_cast<int>(cursor_));
+        QAccessible::updateAccessibility(&cursorEvent);
+        QAccessibleTextSelectionEvent selectionEvent(this,
+                                                     static_cast<int>(std::min(cursor_, anchor_)),
+                                                     static_cast<int>(std::max(cursor_, anchor_)));
+        QAccessible::updateAccessibility(&selectionEvent);
+    }
+    update();
+    updateMicroFocus();
+}
+
+void MemoView::SetPrimarySelection() const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+}
+
+void MemoView::RestartBlink() {
+    caretShown_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+}
+
+void MemoView::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    RestartBlink();
+    update();
+}
+
+void MemoView::focusOutEvent(QFocusEvent* event) {
+    QFrame::focusOutEvent(event);
+    blink_.stop();
+    update();
+}
+
+void MemoView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == blink_.timerId()) {
+        caretShown_ = !caretShown_;
+        update();
+    } else if (event->timerId() == dragScroll_.timerId()) {
+        const QRect area = TextArea();
+        if (dragPoint_.y() < area.top())
+            ScrollTo(firstRow_ - 1);
+        else if (dragPoint_.y() > area.bottom())
+            ScrollTo(firstRow_ + 1);
+        cursor_ = PositionAt(dragPoint_);
+        CursorMoved();
+    } else if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+    } else {
+        QFrame::timerEvent(event);
+    }
+}
+
+// --- Moves
+
+std::int64_t MemoView::NextPosition(std::int64_t position, QTextLayout::CursorMode mode) {
+    const Spot spot = SpotOf(position);
+    const auto length = static_cast<int>(model_.Text().Line(spot.line).size());
+    if (spot.positionInLine >= length)
+        return std::min(position + 1, model_.Text().Length());
+    QTextLayout& layout = layouts_.Of(model_, spot.line);
+    const int from = layouts_.ToLayout(spot.line, spot.positionInLine);
+    const int next = layouts_.FromLayout(spot.line, layout.nextCursorPosition(from, mode));
+    return position + std::max(1, next - spot.positionInLine);
+}
+
+std::int64_t MemoView::PreviousPosition(std::int64_t position, QTextLayout::CursorMode mode) {
+    const Spot spot = SpotOf(position);
+    if (spot.positionInLine == 0)
+        return std::max<std::int64_t>(position - 1, 0);
+    QTextLayout& layout = layouts_.Of(model_, spot.line);
+    const int from = layouts_.ToLayout(spot.line, spot.positionInLine);
+    const int previous = layouts_.FromLayout(spot.line, layout.previousCursorPosition(from, mode));
+    return position - std::max(1, spot.positionInLine - previous);
+}
+
+std::int64_t MemoView::RowStart(std::int64_t position) {
+    return RowAround(position).start;
+}
+
+std::int64_t MemoView::RowEnd(std::int64_t position) {
+    const Spot spot = SpotOf(position);
+    const RowSpan span = RowAround(position);
+    QTextLayout& layout = layouts_.Of(model_, spot.line);
+    // A wrapped row ends before the space it wrapped at; its end is the next row's start.
+    if (spot.rowInLine < layout.lineCount() - 1 && span.end > span.start)
+        return span.end - 1;
+    return span.end;
+}
+
+std::int64_t MemoView::VerticalMove(std::int64_t position, std::int64_t rows) {
+    const Spot spot = SpotOf(position);
+    QTextLayout& layout = layouts_.Of(model_, spot.line);
+    if (desiredX_ < 0)
+        desiredX_ = layout.lineAt(spot.rowInLine)
+                        .cursorToX(layouts_.ToLayout(spot.line, spot.positionInLine));
+    const std::int64_t row = model_.RowsBeforeLine(spot.line) + spot.rowInLine;
+    const std::int64_t target = std::max<std::int64_t>(0, row + rows);
+    const std::int64_t available = DisplayRowsUpTo(target + 1);
+    if (target >= available)
+        return rows > 0 && row >= available - 1 ? model_.Text().Length()
+                                                : VerticalMove(position, available - 1 - row);
+    if (target == row)
+        return rows < 0 ? 0 : position;
+    const MemoText::RowPlace place = model_.PlaceOfRow(target);
+    QTextLayout& targetLayout = layouts_.Of(model_, place.line);
+    const QTextLine textLine = targetLayout.lineAt(place.rowInLine);
+    int inLayout = textLine.xToCursor(desiredX_);
+    if (place.rowInLine < targetLayout.lineCount() - 1 &&
+        inLayout >= textLine.textStart() + textLine.textLength() && textLine.textLength() > 0)
+        inLayout = textLine.textStart() + textLine.textLength() - 1;
+    return model_.Text().LineStart(place.line) + layouts_.FromLayout(place.line, inLayout);
+}
+
+bool MemoView::HandleMove(QKeyEvent* event) {
+    struct Binding {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey select;
+        int kind;
+    };
+    enum { Char, Word, Row, RowEdge, Text, Page };
+    static const Binding bindings[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Char},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, -Char - 1},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Word},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, -Word - 1},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Row},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, -Row - 1},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, RowEdge},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, -RowEdge - 1},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Text},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, -Text - 1},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Page},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, -Page - 1},
+    };
+    for (const Binding& binding : bindings) {
+        const bool select = event->matches(binding.select);
+        if (!select && !event->matches(binding.move))
+            continue;
+        const bool forward = binding.kind >= 0;
+        const int kind = forward ? binding.kind : -binding.kind - 1;
+        std::int64_t to = cursor_;
+        const bool vertical = kind == Row || kind == Page;
+        switch (kind) {
+        case Char:
+            // Without Shift, an arrow collapses a selection to its side.
+            if (!select && HasSelection())
+                to = forward ? std::max(cursor_, anchor_) : std::min(cursor_, anchor_);
+            else
+                to = forward ? NextPosition(cursor_, QTextLayout::SkipCharacters)
+                             : PreviousPosition(cursor_, QTextLayout::SkipCharacters);
+            break;
+        case Word:
+            to = forward ? NextPosition(cursor_, QTextLayout::SkipWords)
+                         : PreviousPosition(cursor_, QTextLayout::SkipWords);
+            break;
+        case Row:
+            to = VerticalMove(cursor_, forward ? 1 : -1);
+            break;
+        case RowEdge:
+            to = forward ? RowEnd(cursor_) : RowStart(cursor_);
+            break;
+        case Text:
+            to = forward ? model_.Text().Length() : 0;
+            break;
+        case Page:
+            to = VerticalMove(cursor_, forward ? PageRows() : -PageRows());
+            ScrollTo(firstRow_ + (forward ? PageRows() : -PageRows()));
+            break;
+        }
+        const qreal keptX = desiredX_;
+        MoveCursor(to, select);
+        if (vertical)
+            desiredX_ = keptX;
+        else
+            desiredX_ = -1;
+        return true;
+    }
+    return false;
+}
+
+// --- Edits
+
+void MemoView::Replace(std::int64_t position, std::int64_t length, const QString& text) {
+    const std::int64_t size = model_.Text().Length();
+    position = std::clamp<std::int64_t>(position, 0, size);
+    length = std::clamp<std::int64_t>(length, 0, size - position);
+    const bool announce = QAccessible::isActive();
+    const QString removed = announce ? TextRange(position, position + length) : QString();
+    const MemoText::Change change = model_.Replace(position, length, ViewOf(text));
+    Edited(change);
+    // Keep the caret and the anchor where they were in the text around the edit.
+    const std::int64_t inserted = text.size();
+    auto moved = [&](std::int64_t at) -> std::int64_t {
+        if (at <= position)
+            return at;
+        if (at >= position + length)
+            return at - length + inserted;
+        return position + inserted;
+    };
+    cursor_ = moved(cursor_);
+    anchor_ = moved(anchor_);
+    if (announce) {
+        if (!removed.isEmpty()) {
+            QAccessibleTextRemoveEvent event(this, static_cast<int>(position), removed);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (!text.isEmpty()) {
+            QAccessibleTextInsertEvent event(this, static_cast<int>(position), text);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+void MemoView::Edited(const MemoText::Change& change) {
+    layouts_.Changed(change);
+    desiredX_ = -1;
+    UpdateScrollBars();
+    update();
+}
+
+void MemoView::InsertText(const QString& text) {
+    const std::int64_t start = std::min(cursor_, anchor_);
+    const std::int64_t length = std::max(cursor_, anchor_) - start;
+    Replace(start, length, text);
+    cursor_ = anchor_ = start + text.size();
+    EnsureCursorVisible();
+    RestartBlink();
+    updateMicroFocus();
+}
+
+void MemoView::DeleteSelection() {
+    if (!HasSelection())
+        return;
+    model_.SealUndoStep();
+    InsertText(QString());
+    model_.SealUndoStep();
+}
+
+void MemoView::Undo() {
+    if (!model_.CanUndo())
+        return;
+    const QString before = QAccessible::isActive() ? PlainText() : QString();
+    const std::int64_t at = model_.Undo();
+    layouts_.Clear();
+    cursor_ = anchor_ = at;
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, before, PlainText());
+        QAccessible::updateAccessibility(&event);
+    }
+    Edited({});
+    CursorMoved();
+}
+
+void MemoView::Redo() {
+    if (!model_.CanRedo())
+        return;
+    const QString before = QAccessible::isActive() ? PlainText() : QString();
+    const std::int64_t at = model_.Redo();
+    layouts_.Clear();
+    cursor_ = anchor_ = at;
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, before, PlainText());
+        QAccessible::updateAccessibility(&event);
+    }
+    Edited({});
+    CursorMoved();
+}
+
+void MemoView::Copy() const {
+    if (HasSelection())
+        QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+void MemoView::Cut() {
+    if (!HasSelection())
+        return;
+    Copy();
+    DeleteSelection();
+}
+
+void MemoView::Paste() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    model_.SealUndoStep();
+    InsertText(text);
+    model_.SealUndoStep();
+}
+
+void MemoView::SelectAll() {
+    anchor_ = 0;
+    cursor_ = model_.Text().Length();
+    CursorMoved();
+}
+
+bool MemoView::HandleShortcut(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Undo)) {
+        Undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        Redo();
+    } else if (event->matches(QKeySequence::Cut)) {
+        Cut();
+    } else if (event->matches(QKeySequence::Copy)) {
+        Copy();
+    } else if (event->matches(QKeySequence::Paste)) {
+        Paste();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (!HasSelection())
+            anchor_ = PreviousPosition(cursor_, QTextLayout::SkipWords);
+        DeleteSelection();
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (!HasSelection())
+            anchor_ = NextPosition(cursor_, QTextLayout::SkipWords);
+        DeleteSelection();
+    } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
+               event->matches(QKeySequence::InsertLineSeparator)) {
+        model_.SealUndoStep();
+        InsertText(QStringLiteral("\n"));
+    } else if (event->key() == Qt::Key_Backspace &&
+               !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        if (HasSelection()) {
+            DeleteSelection();
+        } else if (cursor_ > 0) {
+            // Back by one character, a surrogate pair whole.
+            const QString before = TextRange(std::max<std::int64_t>(0, cursor_ - 2), cursor_);
+            const int units =
+                before.size() == 2 && before[1].isLowSurrogate() && before[0].isHighSurrogate() ? 2
+                                                                                                : 1;
+            Replace(cursor_ - units, units, QString());
+            cursor_ = anchor_;
+            EnsureCursorVisible();
+            RestartBlink();
+            updateMicroFocus();
+        }
+    } else if (event->matches(QKeySequence::Delete)) {
+        if (HasSelection()) {
+            DeleteSelection();
+        } else if (cursor_ < model_.Text().Length()) {
+            Replace(cursor_, NextPosition(cursor_, QTextLayout::SkipCharacters) - cursor_,
+                    QString());
+            RestartBlink();
+            updateMicroFocus();
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void MemoView::keyPressEvent(QKeyEvent* event) {
+    if (HandleShortcut(event) || HandleMove(event)) {
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    const bool typed = !text.isEmpty() && text.front().isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    if (!typed) {
+        event->ignore();
+        return;
+    }
+    InsertText(text);
+    event->accept();
+}
+
+bool MemoView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The edit keys are the memo's while it has the focus, whatever shortcuts the window has.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Copy) ||
+            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll) ||
+            key->matches(QKeySequence::Delete) || key->matches(QKeySequence::DeleteStartOfWord) ||
+            key->matches(QKeySequence::DeleteEndOfWord) ||
+            (!key->text().isEmpty() && key->text().front().isPrint() &&
+             !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QFrame::event(event);
+}
+
+// --- Mouse
+
+void MemoView::CommitPreedit() {
+    if (preedit_.isEmpty())
+        return;
+    const QString text = preedit_;
+    QGuiApplication::inputMethod()->reset();
+    // reset() may have delivered the commit already; if not, the syllable is kept as shown.
+    if (!preedit_.isEmpty()) {
+        preedit_.clear();
+        layouts_.SetPreedit({});
+        model_.SealUndoStep();
+        InsertText(text);
+        model_.SealUndoStep();
+    }
+}
+
+void MemoView::SelectWordAt(std::int64_t position) {
+    const Spot spot = SpotOf(position);
+    const std::u16string_view lineText = model_.Text().Line(spot.line);
+    const QString line = ToQString(lineText);
+    const std::int64_t lineStart = position - spot.positionInLine;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, line);
+    finder.setPosition(spot.positionInLine);
+    qsizetype end = finder.toNextBoundary();
+    finder.setPosition(spot.positionInLine);
+    qsizetype start =
+        finder.isAtBoundary() && end >= 0 ? spot.positionInLine : finder.toPreviousBoundary();
+    if (end < 0) {
+        end = line.size();
+        finder.setPosition(end);
+        start = finder.toPreviousBoundary();
+    }
+    anchor_ = lineStart + std::max<qsizetype>(start, 0);
+    cursor_ = lineStart + end;
+    CursorMoved();
+}
+
+void MemoView::SelectLineAt(std::int64_t position) {
+    const MemoText& text = model_.Text();
+    const int line = text.LineAt(position);
+    anchor_ = text.LineStart(line);
+    cursor_ = anchor_ + static_cast<std::int64_t>(text.Line(line).size());
+    CursorMoved();
+}
+
+void MemoView::mousePressEvent(QMouseEvent* event) {
+    CommitPreedit();
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (tripleClick_.isActive() &&
+            (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+            tripleClick_.stop();
+            SelectLineAt(PositionAt(point));
+        } else {
+            MoveCursor(PositionAt(point), event->modifiers() & Qt::ShiftModifier);
+        }
+        desiredX_ = -1;
+        dragging_ = true;
+        dragPoint_ = point;
+    } else if (event->button() == Qt::MiddleButton) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) {
+            MoveCursor(PositionAt(point), false);
+            const QString text = clipboard->text(QClipboard::Selection);
+            if (!text.isEmpty()) {
+                model_.SealUndoStep();
+                InsertText(text);
+                model_.SealUndoStep();
+            }
+        }
+    }
+    event->accept();
+}
+
+void MemoView::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton))
+        return;
+    dragPoint_ = event->position().toPoint();
+    const QRect area = TextArea();
+    if (dragPoint_.y() < area.top() || dragPoint_.y() > area.bottom()) {
+        if (!dragScroll_.isActive())
+            dragScroll_.start(DragScrollInterval, this);
+    } else {
+        dragScroll_.stop();
+    }
+    cursor_ = PositionAt(dragPoint_);
+    CursorMoved();
+}
+
+void MemoView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = false;
+        dragScroll_.stop();
+    }
+}
+
+void MemoView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    SelectWordAt(PositionAt(event->position().toPoint()));
+    tripleClickPoint_ = event->position().toPoint();
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
+    dragging_ = false;
+}
+
+void MemoView::wheelEvent(QWheelEvent* event) {
+    wheelDelta_ += event->angleDelta().y();
+    const int rows = wheelDelta_ * QApplication::wheelScrollLines() / 120;
+    if (rows != 0) {
+        wheelDelta_ -= rows * 120 / QApplication::wheelScrollLines();
+        ScrollTo(firstRow_ - rows);
+    }
+    event->accept();
+}
+
+// --- Context menu
+
+QMenu* MemoView::CreateContextMenu() {
+    auto* menu = new QMenu(this);
+    auto add = [menu](const QString& text, QKeySequence::StandardKey key, bool enabled,
+                      auto&& action) {
+        QAction* item = menu->addAction(text + ShortcutText(key));
+        item->setEnabled(enabled);
+        connect(item, &QAction::triggered, menu, action);
+    };
+    const bool selection = HasSelection();
+    const bool canPaste = QGuiApplication::clipboard()->mimeData() &&
+                          QGuiApplication::clipboard()->mimeData()->hasText();
+    add(QStringLiteral("실행 취소(&U)"), QKeySequence::Undo, model_.CanUndo(), [this] { Undo(); });
+    add(QStringLiteral("다시 실행(&R)"), QKeySequence::Redo, model_.CanRedo(), [this] { Redo(); });
+    menu->addSeparator();
+    add(QStringLiteral("잘라내기(&T)"), QKeySequence::Cut, selection, [this] { Cut(); });
+    add(QStringLiteral("복사(&C)"), QKeySequence::Copy, selection, [this] { Copy(); });
+    add(QStringLiteral("붙여넣기(&P)"), QKeySequence::Paste, canPaste, [this] { Paste(); });
+    add(QStringLiteral("삭제"), QKeySequence::UnknownKey, selection, [this] { DeleteSelection(); });
+    menu->addSeparator();
+    const std::int64_t length = model_.Text().Length();
+    const bool all = std::min(cursor_, anchor_) == 0 && std::max(cursor_, anchor_) == length;
+    add(QStringLiteral("모두 선택(&A)"), QKeySequence::SelectAll, length > 0 && !all,
+        [this] { SelectAll(); });
+    return menu;
+}
+
+void MemoView::contextMenuEvent(QContextMenuEvent* event) {
+    CommitPreedit();
+    QMenu* menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// --- Input methods
+
+void MemoView::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        model_.SealUndoStep();
+        if (!HasSelection() && event->replacementLength() > 0) {
+            anchor_ = std::clamp<std::int64_t>(cursor_ + event->replacementStart(), 0,
+                                               model_.Text().Length());
+            cursor_ = std::clamp<std::int64_t>(anchor_ + event->replacementLength(), 0,
+                                               model_.Text().Length());
+        }
+        InsertText(event->commitString());
+        model_.SealUndoStep();
+    }
+    preedit_ = event->preeditString();
+    preeditCursor_ = static_cast<int>(preedit_.size());
+    preeditCursorVisible_ = true;
+    MemoLayouts::Preedit preedit;
+    if (!preedit_.isEmpty()) {
+        const Spot spot = SpotOf(cursor_);
+        preedit.line = spot.line;
+        preedit.position = spot.positionInLine;
+        preedit.text = preedit_;
+        // Underlined unless the input method says otherwise.
+        QTextCharFormat underline;
+        underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        preedit.formats.append({0, static_cast<int>(preedit_.size()), underline});
+    }
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preeditCursor_ = attribute.start;
+            preeditCursorVisible_ = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat && !preedit_.isEmpty()) {
+            const QTextCharFormat format =
+                qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid())
+                preedit.formats.append({attribute.start, attribute.length, format});
+        }
+    }
+    layouts_.SetPreedit(std::move(preedit));
+    EnsureCursorVisible();
+    update();
+    updateMicroFocus();
+    event->accept();
+}
+
+QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    auto* self = const_cast<MemoView*>(this);
+    const MemoText& text = model_.Text();
+    const int line = text.LineAt(cursor_);
+    const std::int64_t lineStart = text.LineStart(line);
+    const std::u16string_view lineText = text.Line(line);
+    const auto lineLength = static_cast<std::int64_t>(lineText.size());
+    switch (query) {
+    case Qt::ImEnabled:
+        return isEnabled();
+    case Qt::ImCursorRectangle:
+        return self->CharacterRect(cursor_);
+    case Qt::ImAnchorRectangle:
+        return self->CharacterRect(anchor_);
+    case Qt::ImFont:
+        return font();
+    case Qt::ImSurroundingText:
+        return ToQString(lineText);
+    case Qt::ImCursorPosition:
+        return static_cast<int>(cursor_ - lineStart);
+    case Qt::ImAnchorPosition:
+        return static_cast<int>(std::clamp<std::int64_t>(anchor_ - lineStart, 0, lineLength));
+    case Qt::ImAbsolutePosition:
+        return static_cast<qlonglong>(cursor_);
+    case Qt::ImCurrentSelection:
+        return SelectedText();
+    case Qt::ImTextBeforeCursor:
+        return ToQString(lineText.substr(0, static_cast<std::size_t>(cursor_ - lineStart)));
+    case Qt::ImTextAfterCursor:
+        return ToQString(lineText.substr(static_cast<std::size_t>(cursor_ - lineStart)));
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhMultiLine);
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    case Qt::ImReadOnly:
+        return false;
+    case Qt::ImEnterKeyType:
+        return Qt::EnterKeyReturn;
+    case Qt::ImInputItemClipRectangle:
+        return TextArea();
+    default:
+        return QFrame::inputMethodQuery(query);
+    }
+}
