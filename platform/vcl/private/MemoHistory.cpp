@@ -24,21 +24,49 @@ bool MemoHistory::Extends(const Step& last, std::int64_t position, const std::u1
 }
 
 void MemoHistory::Record(std::int64_t position, std::u16string removed, std::u16string inserted) {
-    if (removed.empty() && inserted.empty())
-        return;
-    steps_.resize(done_);
-    if (!steps_.empty() && Extends(steps_.back(), position, removed, inserted)) {
-        Step& last = steps_.back();
+    Commit(Prepare(position, std::move(removed), std::move(inserted)));
+}
+
+MemoHistory::Prepared MemoHistory::Prepare(std::int64_t position, std::u16string removed,
+                                           std::u16string inserted) {
+    Prepared prepared;
+    if (removed.empty() && inserted.empty()) {
+        prepared.empty = true;
+        return prepared;
+    }
+    const bool hasLast = done_ > 0 && done_ == steps_.size();
+    if (hasLast && Extends(steps_.back(), position, removed, inserted)) {
+        const Step& last = steps_.back();
+        prepared.extends = true;
+        prepared.step.position = last.position;
         if (!inserted.empty()) {
-            last.inserted += inserted;
+            prepared.step.inserted = last.inserted + inserted;
+            prepared.step.removed = last.removed;
         } else if (position + 1 == last.position) {
-            last.removed.insert(0, removed);
-            last.position = position;
+            prepared.step.removed = removed + last.removed;
+            prepared.step.position = position;
         } else {
-            last.removed += removed;
+            prepared.step.removed = last.removed + removed;
         }
+        return prepared;
+    }
+    // Redo steps are dropped by Commit; room for the new one is made here.
+    steps_.reserve(done_ + 1);
+    prepared.step = {position, std::move(removed), std::move(inserted)};
+    return prepared;
+}
+
+void MemoHistory::Commit(Prepared&& prepared) noexcept {
+    if (prepared.empty)
+        return;
+    if (prepared.extends) {
+        Step& last = steps_.back();
+        last.position = prepared.step.position;
+        last.removed.swap(prepared.step.removed);
+        last.inserted.swap(prepared.step.inserted);
     } else {
-        steps_.push_back({position, std::move(removed), std::move(inserted)});
+        steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
+        steps_.push_back(std::move(prepared.step)); // within the reserved room
     }
     done_ = steps_.size();
     sealed_ = false;

@@ -18,6 +18,15 @@ public:
 
     // Records a replacement done to the text; drops what could have been redone.
     void Record(std::int64_t position, std::u16string removed, std::u16string inserted);
+    // The same in two halves, for a caller that must not be left half done: Prepare makes
+    // every allocation the record needs (and may throw), Commit cannot fail.
+    struct Prepared {
+        bool extends = false;
+        bool empty = false;
+        Step step; // the new step, or the last one as it will be after extending
+    };
+    Prepared Prepare(std::int64_t position, std::u16string removed, std::u16string inserted);
+    void Commit(Prepared&& prepared) noexcept;
     // Starts a new step with the next edit, even where it would extend this one.
     void Seal() noexcept { sealed_ = true; }
     void Clear();

@@ -91,15 +91,25 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
                                     std::u16string_view text) {
     position = std::clamp<std::int64_t>(position, 0, text_.Length());
     length = std::clamp<std::int64_t>(length, 0, text_.Length() - position);
-    history_.Record(position, text_.Mid(position, length), std::u16string(text));
-    return text_.Replace(position, length, text);
+    // Everything the history needs is allocated first and the text is changed only as a
+    // whole, so when memory runs out neither is left half edited.
+    MemoHistory::Prepared step =
+        history_.Prepare(position, text_.Mid(position, length), std::u16string(text));
+    const MemoText::Change change = text_.Replace(position, length, text);
+    history_.Commit(std::move(step));
+    return change;
 }
 
 std::int64_t MemoModel::Undo() {
     if (!history_.CanUndo())
         return 0;
     const MemoHistory::Step& step = history_.Undo();
-    text_.Replace(step.position, static_cast<std::int64_t>(step.inserted.size()), step.removed);
+    try {
+        text_.Replace(step.position, static_cast<std::int64_t>(step.inserted.size()), step.removed);
+    } catch (...) {
+        history_.Redo(); // the text is as it was: so is the history
+        throw;
+    }
     return step.position + static_cast<std::int64_t>(step.removed.size());
 }
 
@@ -107,6 +117,11 @@ std::int64_t MemoModel::Redo() {
     if (!history_.CanRedo())
         return 0;
     const MemoHistory::Step& step = history_.Redo();
-    text_.Replace(step.position, static_cast<std::int64_t>(step.removed.size()), step.inserted);
+    try {
+        text_.Replace(step.position, static_cast<std::int64_t>(step.removed.size()), step.inserted);
+    } catch (...) {
+        history_.Undo();
+        throw;
+    }
     return step.position + static_cast<std::int64_t>(step.inserted.size());
 }

@@ -86,10 +86,15 @@ void MemoText::AppendChunks(std::vector<Chunk>& chunks,
 }
 
 void MemoText::Assign(std::u16string_view text) {
-    chunks_.clear();
-    const std::vector<std::u16string_view> lines = SplitLines(text);
-    AppendChunks(chunks_, lines, std::vector<std::int32_t>(lines.size(), -1));
-    chunks_.shrink_to_fit();
+    // Built apart and swapped in: when memory runs out the old text stays.
+    std::vector<Chunk> chunks;
+    {
+        const std::vector<std::u16string_view> lines = SplitLines(text);
+        AppendChunks(chunks, lines, std::vector<std::int32_t>(lines.size(), -1));
+    }
+    chunks.shrink_to_fit();
+    totals_.Reserve(chunks.size());
+    chunks_.swap(chunks);
     RebuildTotals();
 }
 
@@ -196,15 +201,29 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     const Place from = head.place;
     const Place to = tail.place;
     if (from.chunk == to.chunk) {
-        // Within one chunk: splice its text and its lines in place.
+        // Within one chunk: splice its text and its lines. The new text and lines are built
+        // beside the old and swapped in, so a failed allocation leaves the text as it was.
         Chunk& chunk = chunks_[from.chunk];
         const std::size_t begin = head.offset;
         const std::size_t end = tail.offset + lastLine.size();
-        std::u16string merged;
+        std::size_t mergedSize = 0;
         for (const std::u16string_view line : lines)
-            merged.append(line);
+            mergedSize += line.size();
+        std::u16string newText;
+        newText.reserve(chunk.text.size() - (end - begin) + mergedSize);
+        newText.append(std::u16string_view(chunk.text).substr(0, begin));
+        for (const std::u16string_view line : lines)
+            newText.append(line);
+        newText.append(std::u16string_view(chunk.text).substr(end));
         const auto oldBegin = chunk.lines.begin() + from.line;
         const auto oldEnd = chunk.lines.begin() + to.line + 1;
+        std::vector<LineInfo> newLines;
+        newLines.reserve(chunk.lines.size() - static_cast<std::size_t>(change.removed) +
+                         lines.size());
+        newLines.insert(newLines.end(), chunk.lines.begin(), oldBegin);
+        for (const std::u16string_view line : lines)
+            newLines.push_back({static_cast<std::uint32_t>(line.size()), -1});
+        newLines.insert(newLines.end(), oldEnd, chunk.lines.end());
         std::int64_t removedRows = 0;
         int removedUnknown = 0;
         for (auto it = oldBegin; it != oldEnd; ++it) {
@@ -213,16 +232,12 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
             else
                 removedRows += it->rows;
         }
-        const std::int64_t oldUnits = UnitsOf(chunk);
-        chunk.text.replace(begin, end - begin, merged);
-        std::vector<LineInfo> fresh;
-        fresh.reserve(lines.size());
-        for (const std::u16string_view line : lines)
-            fresh.push_back({static_cast<std::uint32_t>(line.size()), -1});
-        chunk.lines.insert(chunk.lines.erase(oldBegin, oldEnd), fresh.begin(), fresh.end());
-        chunk.knownRows -= removedRows;
-        chunk.unknown += change.inserted - removedUnknown;
-        if (chunk.text.size() <= 2 * ChunkUnits && chunk.lines.size() <= 2 * ChunkLines) {
+        if (newText.size() <= 2 * ChunkUnits && newLines.size() <= 2 * ChunkLines) {
+            const std::int64_t oldUnits = UnitsOf(chunk);
+            chunk.text.swap(newText);
+            chunk.lines.swap(newLines);
+            chunk.knownRows -= removedRows;
+            chunk.unknown += change.inserted - removedUnknown;
             const int lineDelta = change.inserted - change.removed;
             totals_.Add(from.chunk, {lineDelta, UnitsOf(chunk) - oldUnits, -removedRows,
                                      change.inserted - removedUnknown});
@@ -234,29 +249,26 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         }
     }
     // Across chunks, or a chunk grown too large: lay the chunks from the first to the last
-    // touched out anew, keeping the rows of the lines not touched.
+    // touched out anew, keeping the rows of the lines not touched. Everything is allocated
+    // before the old chunks are given up, so a failure changes nothing.
     std::vector<std::u16string_view> texts;
     std::vector<std::int32_t> rows;
-    const std::size_t lastChunk = from.chunk == to.chunk ? from.chunk : to.chunk;
-    const int chunkFirstLine = static_cast<int>(totals_.Before(from.chunk).lines);
-    std::vector<Chunk> old(
-        std::make_move_iterator(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk)),
-        std::make_move_iterator(chunks_.begin() + static_cast<std::ptrdiff_t>(lastChunk) + 1));
-    int line = chunkFirstLine;
-    const bool spliced = from.chunk == to.chunk; // the one chunk already holds the new lines
-    for (const Chunk& chunk : old) {
+    const std::size_t lastChunk = to.chunk;
+    int line = static_cast<int>(totals_.Before(from.chunk).lines);
+    for (std::size_t c = from.chunk; c <= lastChunk; ++c) {
+        const Chunk& chunk = chunks_[c];
         std::size_t offset = 0;
         for (const LineInfo& info : chunk.lines) {
             const std::u16string_view lineText =
                 std::u16string_view(chunk.text).substr(offset, info.length);
             offset += info.length;
-            if (!spliced && line == first) {
+            if (line == first) {
                 for (const std::u16string_view added : lines) {
                     texts.push_back(added);
                     rows.push_back(-1);
                 }
             }
-            if (spliced || line < first || line > last) {
+            if (line < first || line > last) {
                 texts.push_back(lineText);
                 rows.push_back(info.rows);
             }
@@ -265,9 +277,13 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     }
     std::vector<Chunk> fresh;
     AppendChunks(fresh, texts, rows);
-    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk),
-                  chunks_.begin() +
-                      static_cast<std::ptrdiff_t>(from.chunk + (lastChunk - from.chunk) + 1));
+    const std::size_t replaced = lastChunk - from.chunk + 1;
+    const std::size_t size = chunks_.size() - replaced + fresh.size();
+    chunks_.reserve(size);
+    totals_.Reserve(size);
+    // From here on nothing allocates: chunks move, and the vectors have their room.
+    const auto at = chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk);
+    chunks_.erase(at, at + static_cast<std::ptrdiff_t>(replaced));
     chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk),
                    std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     RebuildTotals();

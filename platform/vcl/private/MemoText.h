@@ -108,6 +108,7 @@ private:
     class Totals {
     public:
         void Reset(std::size_t size) { tree_.assign(size + 1, Sums{}); }
+        void Reserve(std::size_t size) { tree_.reserve(size + 1); }
         void Add(std::size_t index, const Sums& delta);
         Sums Before(std::size_t index) const; // the sums of the chunks [0, index)
         // The largest index whose prefix Before(index).*field is <= value: the chunk that holds

@@ -60,9 +60,9 @@ MemoView::~MemoView() = default;
 
 void MemoView::SetText(std::u16string_view text) {
     const QString old = QAccessible::isActive() ? PlainText() : QString();
+    model_.SetText(text); // first: should it fail, the memo is as it was
     layouts_.Clear();
     layouts_.SetPreedit({});
-    model_.SetText(text);
     cursor_ = anchor_ = 0;
     firstRow_ = 0;
     xOffset_ = 0;
