@@ -10,18 +10,22 @@
 #include "private/Handles.h"
 #include "private/MemoView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <cstdlib>
 #include <functional>
 #include <new>
 
 namespace {
 
-// While armed, the next allocation of at least this many bytes fails, once.
+// While armed, an allocation of at least this many bytes fails, once, after `skipped` such
+// allocations went through.
 std::size_t failNextAtLeast = 0;
+int skipped = 0;
 bool armed = false;
 
 void* Allocate(std::size_t size) {
-    if (armed && size >= failNextAtLeast) {
+    if (armed && size >= failNextAtLeast && skipped-- == 0) {
         armed = false;
         throw std::bad_alloc();
     }
@@ -30,8 +34,9 @@ void* Allocate(std::size_t size) {
     throw std::bad_alloc();
 }
 
-void ArmAllocationFailure(std::size_t atLeast) {
+void ArmAllocationFailure(std::size_t atLeast, int skip = 0) {
     failNextAtLeast = atLeast;
+    skipped = skip;
     armed = true;
 }
 
@@ -119,6 +124,47 @@ private slots:
         watcher.boxes.clear();
         form.Button3->Click();
         QCOMPARE(watcher.Texts(), QStringList{ToQString(CountMessage(0))});
+    }
+
+    // A paste that runs out of memory at any of its allocations leaves the memo as it was,
+    // its undo history too; once memory suffices the same paste goes in whole.
+    void aPasteRunningOutOfMemoryChangesNothing() {
+        TestDrive drive;
+        drive.Write("test2.txt", ThreeLines);
+        TForm1 form(nullptr);
+        form.Create();
+        form.Show();
+        MemoView* memo = MemoOf(form);
+        QTest::keyClicks(memo, "typed");
+        const QString before = memo->PlainText();
+        QString pasted;
+        for (int i = 0; i < 20000; ++i)
+            pasted += QStringLiteral("pasted line %1\n").arg(i);
+        QApplication::clipboard()->setText(pasted);
+
+        int failures = 0;
+        for (int skip = 0;; ++skip) {
+            QVERIFY2(skip < 100, "the paste kept failing");
+            BoxWatcher watcher;
+            ArmAllocationFailure(16 << 10, skip);
+            QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+            if (armed) { // every allocation went through
+                armed = false;
+                QVERIFY(watcher.Texts().isEmpty());
+                QCOMPARE(memo->PlainText(), QString(before).insert(5, pasted));
+                break;
+            }
+            ++failures;
+            QCOMPARE(watcher.Texts(), QStringList{"Out of memory."});
+            QCOMPARE(memo->PlainText(), before);
+            QCOMPARE(form.Memo1->Lines->Count(), 3);
+        }
+        QVERIFY2(failures >= 3, "the paste allocates in several places");
+        // One undo takes the whole paste back, a second the word typed before it.
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo->PlainText(), before);
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo->PlainText(), QString(before).remove(0, 5));
     }
 };
 

@@ -29,6 +29,9 @@ trap 'rm -rf "$work"' EXIT
 unset QT_QPA_PLATFORM
 export IME_TEST_FRAMEWORK=$framework WORK=$work
 exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    # The profile is set before the bus starts: a fcitx5 that the bus starts on demand (when
+    # fcitx5-remote asks before the daemon has its name) must read the same one.
+    export XDG_CONFIG_HOME=$WORK/config
     eval "$(dbus-launch --sh-syntax)"
     if [ "$IME_TEST_FRAMEWORK" = ibus ]; then
         trap "kill $DBUS_SESSION_BUS_PID 2>/dev/null; ibus exit 2>/dev/null" EXIT
@@ -38,7 +41,6 @@ exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         ibus engine hangul || { echo "skipped: ibus did not start its Hangul engine"; exit 77; }
     else
         # A profile of its own: US keyboard, then Hangul, switched by the trigger key.
-        export XDG_CONFIG_HOME=$WORK/config
         mkdir -p "$XDG_CONFIG_HOME/fcitx5"
         printf "%s\n" "[Groups/0]" "Name=Default" "Default Layout=us" "DefaultIM=hangul" \
             "[Groups/0/Items/0]" "Name=keyboard-us" "Layout=" \

@@ -723,7 +723,10 @@ void MemoView::SelectAll() {
 bool MemoView::HandleShortcut(QKeyEvent* event) {
     if (event->matches(QKeySequence::Undo)) {
         Undo();
-    } else if (event->matches(QKeySequence::Redo)) {
+    } else if (event->matches(QKeySequence::Redo) ||
+               QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())) ==
+                   QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) {
+        // Ctrl+Y as well, which not every desktop binds to redo.
         Redo();
     } else if (event->matches(QKeySequence::Cut)) {
         Cut();
@@ -797,6 +800,7 @@ bool MemoView::event(QEvent* event) {
         // The edit keys are the memo's while it has the focus, whatever shortcuts the window has.
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier) ||
             key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Copy) ||
             key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll) ||
             key->matches(QKeySequence::Delete) || key->matches(QKeySequence::DeleteStartOfWord) ||

@@ -1,0 +1,540 @@
+// The memo's view as a user drives it: keys, the mouse, the context menu, an input method
+// and a screen reader, each leaving a text, a caret and a selection.
+#include "MemoReference.h"
+#include "QtTestMain.h"
+#include "private/MemoView.h"
+
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTextLayout>
+#include <QTextLine>
+
+namespace {
+
+// A text with its caret marked '|' and, where something is selected, its anchor '^'.
+struct Marked {
+    QString text;
+    qint64 cursor = 0;
+    qint64 anchor = 0;
+};
+
+Marked Parse(QString marked) {
+    Marked result;
+    const qsizetype caret = marked.indexOf(u'|');
+    const qsizetype anchor = marked.indexOf(u'^');
+    result.cursor = caret - (anchor >= 0 && anchor < caret);
+    result.anchor = anchor < 0 ? result.cursor : anchor - (caret < anchor);
+    result.text = marked.remove(u'|').remove(u'^');
+    return result;
+}
+
+QString MarkedOf(const MemoView& view) {
+    QString text = view.PlainText();
+    const qint64 cursor = view.CursorPosition();
+    const qint64 anchor = view.Anchor();
+    if (anchor != cursor && anchor > cursor)
+        text.insert(anchor, u'^');
+    text.insert(cursor, u'|');
+    if (anchor != cursor && anchor < cursor)
+        text.insert(anchor, u'^');
+    return text;
+}
+
+// A memo in a window of its own, shown and focused, in the memo's own font.
+struct Memo {
+    explicit Memo(const QString& marked, QSize size = QSize(240, 120)) {
+        view = new MemoView(&window);
+        view->setFont(MemoFont());
+        view->SetFinalGeometry(QRect(QPoint(0, 0), size));
+        window.resize(size);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        view->setFocus();
+        const Marked parsed = Parse(marked);
+        view->SetText(parsed.text);
+        view->SetSelection(parsed.anchor, parsed.cursor);
+    }
+    // The rows Qt lays a line out in at the memo's font and width.
+    std::vector<std::pair<int, int>> RowsOf(const QString& line) const {
+        QTextLayout layout(line);
+        view->Model().Rows().LayOut(layout);
+        std::vector<std::pair<int, int>> rows;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            rows.emplace_back(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
+        return rows;
+    }
+    QWidget window;
+    MemoView* view = nullptr;
+};
+
+// Actions: a key sequence ("Ctrl+Left"), or "type:" and the text typed.
+void Act(MemoView* view, const QStringList& actions) {
+    for (const QString& action : actions) {
+        if (action.startsWith("type:")) {
+            // Qt Test sends ASCII keys only; other characters come as keys with their text.
+            for (const QChar c : action.mid(5)) {
+                if (c.unicode() < 0x80) {
+                    QTest::keyClick(view, c.toLatin1());
+                } else {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                    QApplication::sendEvent(view, &press);
+                }
+            }
+            continue;
+        }
+        const QKeySequence sequence(action);
+        QVERIFY2(!sequence.isEmpty(), qPrintable(action));
+        const QKeyCombination key = sequence[0];
+        QTest::keyClick(view, key.key(), key.keyboardModifiers());
+    }
+}
+
+struct AccessibleEvents {
+    static inline QList<QAccessible::Event> seen;
+    static void Handler(QAccessibleEvent* event) { seen.append(event->type()); }
+};
+
+} // namespace
+
+class MemoViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keysLeaveTextCaretAndSelection_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("after");
+        auto row = [](const char* name, const QString& before, const QStringList& keys,
+                      const QString& after) { QTest::newRow(name) << before << keys << after; };
+        row("Right moves one character", "|ab", {"Right"}, "a|b");
+        row("Right passes a surrogate pair whole", "|\U0001F600b", {"Right"}, "\U0001F600|b");
+        row("Right passes a mark with its base", "|e\u0301x", {"Right"}, "e\u0301|x");
+        row("Left crosses the line break", "a\n|b", {"Left"}, "a|\nb");
+        row("Right at the end stays", "ab|", {"Right"}, "ab|");
+        row("Shift+Right selects", "|abc", {"Shift+Right", "Shift+Right"}, "^ab|c");
+        row("Left collapses a selection to its start", "ab^c|d", {"Left"}, "ab|cd");
+        row("Right collapses a selection to its end", "a|bc^d", {"Right"}, "abc|d");
+        row("Ctrl+Right goes to the next word", "|one two", {"Ctrl+Right"}, "one |two");
+        row("Ctrl+Left goes to the word's start", "one two|", {"Ctrl+Left"}, "one |two");
+        row("Ctrl+Shift+Left selects a word", "one two|", {"Ctrl+Shift+Left"}, "one |two^");
+        row("Home and End of a short line", "a|bc\nd", {"End"}, "abc|\nd");
+        row("Home of a short line", "ab|c\nd", {"Home"}, "|abc\nd");
+        row("Shift+Home selects to the row's start", "x\nab|c", {"Shift+Home"}, "x\n|ab^c");
+        row("Ctrl+Home", "a\nb|c", {"Ctrl+Home"}, "|a\nbc");
+        row("Ctrl+End", "a|\nbc", {"Ctrl+End"}, "a\nbc|");
+        row("Ctrl+Shift+End selects to the end", "|a\nbc", {"Ctrl+Shift+End"}, "^a\nbc|");
+        row("Ctrl+A selects everything", "a|b\nc", {"Ctrl+A"}, "^ab\nc|");
+        row("Down keeps the column", "abc|\nd\nefg", {"Down", "Down"}, "abc\nd\nefg|");
+        row("Up keeps the column", "abc\nd\nef|g", {"Up", "Up"}, "ab|c\nd\nefg");
+        row("Shift+Down selects a row", "a|bc\ndef", {"Shift+Down"}, "a^bc\nd|ef");
+        row("Up on the first row goes to the start", "a|bc", {"Up"}, "|abc");
+        row("Down on the last row goes to the end", "a|bc", {"Down"}, "abc|");
+        row("Backspace", "ab|c", {"Backspace"}, "a|c");
+        row("Backspace joins lines", "a\n|b", {"Backspace"}, "a|b");
+        row("Backspace takes a surrogate pair whole", "a\U0001F600|", {"Backspace"}, "a|");
+        row("Backspace at the start does nothing", "|ab", {"Backspace"}, "|ab");
+        row("Backspace takes the selection", "^ab|c", {"Backspace"}, "|c");
+        row("Delete", "a|bc", {"Delete"}, "a|c");
+        row("Delete takes a mark with its base", "|e\u0301x", {"Delete"}, "|x");
+        row("Delete joins lines", "a|\nb", {"Delete"}, "a|b");
+        row("Ctrl+Backspace takes the word before", "one two|", {"Ctrl+Backspace"}, "one |");
+        row("Ctrl+Delete takes the word after", "|one two", {"Ctrl+Delete"}, "|two");
+        row("Enter breaks the line", "ab|c", {"Return"}, "ab\n|c");
+        row("Typing replaces the selection", "^ab|c", {"type:x"}, "x|c");
+        row("Typed Hangul", "|", {"type:가나"}, "가나|");
+        row("Ctrl+Z takes back a typed word", "|", {"type:one", "Ctrl+Z"}, "|");
+        row("Ctrl+Z takes back the last word", "|", {"type:one two", "Ctrl+Z"}, "one|");
+        row("Ctrl+Z takes back a run of Backspaces", "abc|", {"Backspace", "Backspace", "Ctrl+Z"},
+            "abc|");
+        row("Ctrl+Z after a move starts a new step", "|", {"type:ab", "Left", "type:x", "Ctrl+Z"},
+            "a|b");
+        row("Ctrl+Y does again", "|", {"type:one", "Ctrl+Z", "Ctrl+Y"}, "one|");
+        row("Ctrl+Shift+Z does again", "|", {"type:one", "Ctrl+Z", "Ctrl+Shift+Z"}, "one|");
+        row("Ctrl+Z takes back an Enter alone", "ab|", {"Return", "Ctrl+Z"}, "ab|");
+        row("Ctrl+X and Ctrl+V move text", "^ab|c", {"Ctrl+X", "End", "Ctrl+V"}, "cab|");
+        row("Shift+Delete cuts, Shift+Insert pastes", "^ab|c", {"Shift+Del", "End", "Shift+Ins"},
+            "cab|");
+        row("Ctrl+Insert copies", "^ab|c", {"Ctrl+Ins", "End", "Ctrl+V"}, "abcab|");
+        row("Ctrl+C keeps the text", "^ab|c", {"Ctrl+C"}, "^ab|c");
+        row("Ctrl+Z takes a paste back whole", "x|",
+            {"Ctrl+A", "Ctrl+C", "End", "Ctrl+V", "Ctrl+Z"}, "x|");
+    }
+    void keysLeaveTextCaretAndSelection() {
+        QFETCH(QString, before);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, after);
+        Memo memo(before);
+        QApplication::clipboard()->clear();
+        Act(memo.view, keys);
+        QCOMPARE(MarkedOf(*memo.view), after);
+    }
+
+    void tabMovesTheFocus() {
+        QWidget window;
+        auto* view = new MemoView(&window);
+        auto* next = new QWidget(&window);
+        next->setFocusPolicy(Qt::StrongFocus);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        view->setFocus();
+        view->SetText(QStringLiteral("ab"));
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(view->PlainText(), QString("ab"));
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+
+    // Rows as drawn decide Home, End, Up and Down in a line that wraps.
+    void rowMovesFollowTheDrawnRows() {
+        const QString line = QString("word ").repeated(40).trimmed();
+        Memo memo("|" + line);
+        const auto rows = memo.RowsOf(line);
+        QVERIFY(rows.size() >= 3);
+        Act(memo.view, {"End"});
+        // The first row ends before the space it wraps at.
+        QCOMPARE(memo.view->CursorPosition(), rows[0].first + rows[0].second - 1);
+        Act(memo.view, {"Home", "Down"});
+        QCOMPARE(memo.view->CursorPosition(), rows[1].first);
+        Act(memo.view, {"Down", "End"});
+        QCOMPARE(memo.view->CursorPosition(),
+                 rows[2].first + rows[2].second - (rows.size() > 3 ? 1 : 0));
+        Act(memo.view, {"Shift+Home"});
+        QCOMPARE(memo.view->CursorPosition(), rows[2].first);
+        QCOMPARE(memo.view->LineCount(), static_cast<int>(rows.size()));
+    }
+
+    // Up and Down go back to the column they left, past a shorter row between.
+    void verticalMovesKeepTheirColumn() {
+        Memo memo("mmmmmmmm|mm\nm\nmmmmmmmmmm");
+        Act(memo.view, {"Down"});
+        QCOMPARE(MarkedOf(*memo.view), QString("mmmmmmmmmm\nm|\nmmmmmmmmmm"));
+        Act(memo.view, {"Down"});
+        QCOMPARE(MarkedOf(*memo.view), QString("mmmmmmmmmm\nm\nmmmmmmmm|mm"));
+        Act(memo.view, {"Left", "Up", "Up"});
+        QCOMPARE(MarkedOf(*memo.view), QString("mmmmmmm|mmm\nm\nmmmmmmmmmm"));
+    }
+
+    // The first row in view follows the caret, and Page Down moves both by a page.
+    void scrollingKeepsTheCaretInView() {
+        QStringList lines;
+        for (int i = 0; i < 500; ++i)
+            lines << QString("line %1").arg(i);
+        Memo memo("|" + lines.join('\n'));
+        const int page = memo.view->height() / QFontMetrics(MemoFont()).height();
+        QCOMPARE(memo.view->FirstRow(), 0);
+        Act(memo.view, {"PgDown"});
+        const qint64 first = memo.view->FirstRow();
+        QVERIFY2(first >= page - 3 && first <= page + 1, qPrintable(QString::number(first)));
+        QCOMPARE(memo.view->Model().Text().LineAt(memo.view->CursorPosition()), first);
+        Act(memo.view, {"Ctrl+End"});
+        QCOMPARE(memo.view->FirstRow() + (page - 3) <= 499, true);
+        QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
+        Act(memo.view, {"Ctrl+Home"});
+        QCOMPARE(memo.view->FirstRow(), 0);
+        for (int i = 0; i < 100; ++i)
+            Act(memo.view, {"Down"});
+        QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
+        QVERIFY(memo.view->FirstRow() > 0);
+        // Typing at the bottom keeps the new line in view.
+        Act(memo.view, {"Ctrl+End", "Return", "type:new"});
+        QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
+    }
+
+    void mouseActions() {
+        Memo memo("|one two three\nsecond line");
+        auto pointAt = [&](qint64 position) {
+            return memo.view->CharacterRect(position).topLeft() + QPoint(1, 2);
+        };
+        QTest::mouseClick(memo.view, Qt::LeftButton, {}, pointAt(4));
+        QCOMPARE(MarkedOf(*memo.view), QString("one |two three\nsecond line"));
+        QTest::mouseClick(memo.view, Qt::LeftButton, Qt::ShiftModifier, pointAt(17));
+        QCOMPARE(MarkedOf(*memo.view), QString("one ^two three\nsec|ond line"));
+        // A double click selects the word, a third click the line.
+        QTest::mouseDClick(memo.view, Qt::LeftButton, {}, pointAt(9));
+        QCOMPARE(memo.view->SelectedText(), QString("three"));
+        QTest::mouseClick(memo.view, Qt::LeftButton, {}, pointAt(9));
+        QCOMPARE(memo.view->SelectedText(), QString("one two three"));
+        // A drag selects from where it started.
+        QTest::qWait(QApplication::doubleClickInterval() + 10);
+        QTest::mousePress(memo.view, Qt::LeftButton, {}, pointAt(14));
+        QMouseEvent move(QEvent::MouseMove, pointAt(20), memo.view->mapToGlobal(pointAt(20)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo.view, &move);
+        QTest::mouseRelease(memo.view, Qt::LeftButton, {}, pointAt(20));
+        QCOMPARE(memo.view->SelectedText(), QString("second"));
+        // Clicking past the last row puts the caret at the end.
+        QTest::mouseClick(memo.view, Qt::LeftButton, {}, QPoint(5, memo.view->height() - 6));
+        QCOMPARE(memo.view->CursorPosition(), memo.view->Model().Text().Length());
+    }
+
+    void theWheelScrollsByRows() {
+        QStringList lines;
+        for (int i = 0; i < 100; ++i)
+            lines << QString::number(i);
+        Memo memo("|" + lines.join('\n'));
+        QWheelEvent wheel(QPointF(10, 10), memo.view->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(memo.view, &wheel);
+        QCOMPARE(memo.view->FirstRow(), QApplication::wheelScrollLines());
+        QCOMPARE(memo.view->CursorPosition(), 0); // the caret stays where it was
+        QWheelEvent back(QPointF(10, 10), memo.view->mapToGlobal(QPointF(10, 10)), QPoint(),
+                         QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(memo.view, &back);
+        QCOMPARE(memo.view->FirstRow(), 0);
+    }
+
+    // Under X11: a selection becomes the primary selection, a middle click pastes it.
+    void thePrimarySelection() {
+        QClipboard* clipboard = QApplication::clipboard();
+        if (!clipboard->supportsSelection())
+            QSKIP("this platform has no primary selection (the X11 run has)");
+        Memo memo("^hello| world");
+        QTRY_COMPARE(clipboard->text(QClipboard::Selection), QString("hello"));
+        const QPoint end = memo.view->CharacterRect(11).topLeft() + QPoint(1, 2);
+        QTest::mouseClick(memo.view, Qt::MiddleButton, {}, end);
+        QCOMPARE(memo.view->PlainText(), QString("hello worldhello"));
+    }
+
+    void contextMenuCommands_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("clipboardText");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("empty") << "|" << false << false << QStringList{};
+        QTest::newRow("text, nothing selected")
+            << "a|b" << false << false << QStringList{"모두 선택(&A)"};
+        QTest::newRow("a selection")
+            << "^a|b" << false << false
+            << QStringList{"잘라내기(&T)", "복사(&C)", "삭제", "모두 선택(&A)"};
+        QTest::newRow("everything selected")
+            << "^ab|" << false << false << QStringList{"잘라내기(&T)", "복사(&C)", "삭제"};
+        QTest::newRow("text on the clipboard")
+            << "a|b" << true << false << QStringList{"붙여넣기(&P)", "모두 선택(&A)"};
+        QTest::newRow("after typing")
+            << "|" << false << true << QStringList{"실행 취소(&U)", "모두 선택(&A)"};
+    }
+    void contextMenuCommands() {
+        QFETCH(QString, text);
+        QFETCH(bool, clipboardText);
+        QFETCH(bool, typed);
+        QFETCH(QStringList, enabled);
+        QApplication::clipboard()->clear();
+        if (clipboardText)
+            QApplication::clipboard()->setText("pasted");
+        Memo memo(text);
+        if (typed)
+            QTest::keyClicks(memo.view, "x");
+        std::unique_ptr<QMenu> menu(memo.view->CreateContextMenu());
+        QStringList titles;
+        QStringList on;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QString title = action->text().section(u'\t', 0, 0);
+            titles << title;
+            if (action->isEnabled())
+                on << title;
+        }
+        QCOMPARE(titles, (QStringList{"실행 취소(&U)", "다시 실행(&R)", "잘라내기(&T)", "복사(&C)",
+                                      "붙여넣기(&P)", "삭제", "모두 선택(&A)"}));
+        QCOMPARE(on, enabled);
+    }
+
+    void contextMenuCommandsAct() {
+        QApplication::clipboard()->clear();
+        Memo memo("one ^two| three");
+        auto trigger = [&](const QString& title) {
+            std::unique_ptr<QMenu> menu(memo.view->CreateContextMenu());
+            for (QAction* action : menu->actions())
+                if (action->text().section(u'\t', 0, 0) == title)
+                    action->trigger();
+        };
+        trigger("잘라내기(&T)");
+        QCOMPARE(MarkedOf(*memo.view), QString("one | three"));
+        QCOMPARE(QApplication::clipboard()->text(), QString("two"));
+        trigger("붙여넣기(&P)");
+        QCOMPARE(MarkedOf(*memo.view), QString("one two| three"));
+        trigger("실행 취소(&U)");
+        QCOMPARE(memo.view->PlainText(), QString("one  three"));
+        trigger("모두 선택(&A)");
+        QCOMPARE(memo.view->SelectedText(), QString("one  three"));
+        trigger("삭제");
+        QCOMPARE(MarkedOf(*memo.view), QString("|"));
+    }
+
+    // The preedit is drawn at the caret but is not in the text and not counted; the commit is
+    // one edit, taken back in one step.
+    void inputMethodPreeditAndCommit() {
+        Memo memo("ab|");
+        const QRect caretBefore = memo.view->CharacterRect(2);
+        const QString longSyllables = QString("가").repeated(60); // wider than the memo
+        QTextCharFormat imFormat;
+        imFormat.setFontUnderline(true);
+        QList<QInputMethodEvent::Attribute> attributes{
+            {QInputMethodEvent::TextFormat, 0, static_cast<int>(longSyllables.size()), imFormat},
+            {QInputMethodEvent::Cursor, static_cast<int>(longSyllables.size()), 1, QVariant()}};
+        QInputMethodEvent preedit(longSyllables, attributes);
+        QApplication::sendEvent(memo.view, &preedit);
+        QCOMPARE(memo.view->Preedit(), longSyllables);
+        QCOMPARE(memo.view->PlainText(), QString("ab"));
+        QCOMPARE(memo.view->LineCount(), 1);
+        const QRect cursor =
+            static_cast<QWidget*>(memo.view)->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY2(cursor.top() > caretBefore.top() || cursor.left() > caretBefore.left(),
+                 "the candidate window follows the preedit");
+        QCOMPARE(
+            static_cast<QWidget*>(memo.view)->inputMethodQuery(Qt::ImSurroundingText).toString(),
+            QString("ab"));
+        QCOMPARE(static_cast<QWidget*>(memo.view)->inputMethodQuery(Qt::ImCursorPosition).toInt(),
+                 2);
+        QVERIFY(static_cast<QWidget*>(memo.view)->inputMethodQuery(Qt::ImHints).toInt() &
+                Qt::ImhMultiLine);
+        memo.view->grab(); // draws the preedit inline
+
+        QInputMethodEvent commit;
+        commit.setCommitString("가나");
+        QApplication::sendEvent(memo.view, &commit);
+        QCOMPARE(MarkedOf(*memo.view), QString("ab가나|"));
+        QCOMPARE(memo.view->Preedit(), QString());
+        QInputMethodEvent second;
+        second.setCommitString("다");
+        QApplication::sendEvent(memo.view, &second);
+        QTest::keyClick(memo.view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(MarkedOf(*memo.view), QString("ab가나|"));
+        QTest::keyClick(memo.view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(MarkedOf(*memo.view), QString("ab|"));
+    }
+
+    // A click while a syllable is composing keeps the syllable, committed.
+    void aClickCommitsThePreedit() {
+        Memo memo("ab|");
+        QInputMethodEvent preedit("가", {});
+        QApplication::sendEvent(memo.view, &preedit);
+        QTest::mouseClick(memo.view, Qt::LeftButton, {}, QPoint(6, 6));
+        QCOMPARE(memo.view->PlainText(), QString("ab가"));
+        QCOMPARE(memo.view->Preedit(), QString());
+    }
+
+    // Reading by lines meets exactly the rows drawn; an edit through the interface counts.
+    void accessibleLinesAreTheRowsDrawn() {
+        const QString wrapped = QString("word ").repeated(30) + "end";
+        const QString hangul = QString("가나다라 ").repeated(12);
+        const QString text = wrapped + "\n\n" + hangul + "\nlast";
+        Memo memo("|" + text);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(memo.view);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QVERIFY(accessible->state().multiLine && accessible->state().editable);
+        QAccessibleTextInterface* textInterface = accessible->textInterface();
+        QVERIFY(textInterface);
+        QCOMPARE(textInterface->characterCount(), text.size());
+
+        QList<int> expected;
+        int lineStart = 0;
+        for (const QString& line : text.split('\n')) {
+            for (const auto& row : memo.RowsOf(line))
+                expected << lineStart + row.first;
+            lineStart += line.size() + 1;
+        }
+        QList<int> met;
+        int start = 0;
+        int end = 0;
+        for (int offset = 0; offset < text.size(); offset = end) {
+            textInterface->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+            QCOMPARE(start, offset);
+            QVERIFY(end > start);
+            met << start;
+        }
+        QCOMPARE(met, expected);
+        QVERIFY(expected.size() > text.count('\n') + 2);
+        QCOMPARE(textInterface->textAtOffset(2, QAccessible::WordBoundary, &start, &end),
+                 QString("word"));
+        const QString second =
+            textInterface->textAfterOffset(0, QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(start, expected[1]);
+        QCOMPARE(second, text.mid(expected[1], expected[2] - expected[1]));
+
+        const int before = memo.view->LineCount();
+        QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+        QVERIFY(editable);
+        editable->insertText(0, "new\n");
+        QCOMPARE(memo.view->LineCount(), before + 1);
+        QCOMPARE(memo.view->PlainText(), "new\n" + text);
+        editable->deleteText(0, 4);
+        QCOMPARE(memo.view->PlainText(), text);
+        textInterface->setSelection(0, 1, 3);
+        QCOMPARE(memo.view->SelectedText(), QString("or"));
+        QCOMPARE(textInterface->cursorPosition(), 3);
+    }
+
+    void accessibleEventsFollowEdits() {
+        Memo memo("ab|");
+        AccessibleEvents::seen.clear();
+        QAccessible::installUpdateHandler(&AccessibleEvents::Handler);
+        // Qt hands events on only while a screen reader listens through the desktop's bus.
+        if (!QAccessible::isActive())
+            QSKIP("no assistive technology is listening here");
+        QTest::keyClicks(memo.view, "c");
+        QTest::keyClick(memo.view, Qt::Key_Backspace);
+        QTest::keyClick(memo.view, Qt::Key_Left, Qt::ShiftModifier);
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::setActive(false);
+        QVERIFY(AccessibleEvents::seen.contains(QAccessible::TextInserted));
+        QVERIFY(AccessibleEvents::seen.contains(QAccessible::TextRemoved));
+        QVERIFY(AccessibleEvents::seen.contains(QAccessible::TextCaretMoved));
+        QVERIFY(AccessibleEvents::seen.contains(QAccessible::TextSelectionChanged));
+    }
+
+    // The palette's colours, a dark one too: the base behind the text, the highlight behind
+    // a selection.
+    void drawsInThePaletteColours() {
+        Memo memo("^" + QString("m").repeated(20) + "|\n\n\n");
+        QPalette dark;
+        dark.setColor(QPalette::Base, QColor(20, 20, 20));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Highlight, QColor(200, 0, 0));
+        dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+        memo.view->setPalette(dark);
+        const QImage image = memo.view->grab().toImage();
+        const QRect selected = memo.view->CharacterRect(0);
+        const QColor inSelection = image.pixelColor(selected.center() + QPoint(0, 1));
+        QVERIFY2(inSelection.red() > 150 || inSelection.green() > 150, "the highlight or its text");
+        QCOMPARE(image.pixelColor(memo.view->width() / 2, memo.view->height() - 12),
+                 QColor(20, 20, 20));
+    }
+
+    // Whatever the width, the rows the view draws are the rows it counts.
+    void countsTheRowsItDraws_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {60, 97, 240, 701})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void countsTheRowsItDraws() {
+        QFETCH(int, width);
+        QString text;
+        for (const QString& piece : EditPieces())
+            text += piece + " ";
+        text = Normalised(text);
+        Memo memo("|" + text, QSize(width, 200));
+        const MemoRowBreaker& rows = memo.view->Model().Rows();
+        const ReferenceRows reference = Reference(text, rows.Font(), rows.RowWidth());
+        QCOMPARE(memo.view->LineCount(), reference.count);
+        QVERIFY(!reference.tooWide);
+        // Walking the text by accessible lines meets as many rows as are counted.
+        QAccessibleTextInterface* textInterface =
+            QAccessible::queryAccessibleInterface(memo.view)->textInterface();
+        int rowsMet = 0;
+        int start = 0;
+        int end = 0;
+        for (int offset = 0; offset < text.size(); offset = end, ++rowsMet)
+            textInterface->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(rowsMet, reference.count);
+    }
+};
+
+CODECOUNT_QTEST_MAIN(MemoViewTest)
+#include "MemoView_test.moc"
