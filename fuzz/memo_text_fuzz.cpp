@@ -1,7 +1,8 @@
 // The memo's reading and text preparation: the capped whole-file read, then cut at NUL,
 // decode, normalise line breaks. The read returns the file's bytes exactly when they fit the
 // capacity and refuses them otherwise; the text never holds a CR or a NUL afterwards, and is
-// never longer than its bytes. The first input byte sets the capacity.
+// never longer than its bytes. Decoded in blocks as the memo reads, the text is exactly the
+// whole decode. The first input byte sets the capacity and the block size.
 #include "FuzzDrive.h"
 #include "TextFromFile.h"
 #include "WholeFile.h"
@@ -27,6 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         // The round trip back to bytes must not fail either.
         (void)UnicodeToAnsi(WithCrLf(text), *codePage);
+        UnicodeString joined;
+        TextFileDecoder decoder(
+            *codePage, [&joined](std::u16string_view piece) { joined += piece; }, data[0] % 5);
+        const std::size_t block = 1 + data[0] % 13;
+        for (std::size_t at = 0; at < file.size(); at += block)
+            decoder.Feed(file.substr(at, block));
+        decoder.Finish();
+        if (joined != text)
+            std::abort();
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "CodePage.h"
 #include "Strings.h"
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 // The text a memo shows for the bytes of a text file: cut at the first NUL byte (the edit
@@ -10,6 +12,30 @@
 // or a lone CR or LF, turned into a single '\n', the separator of the toolkit's documents.
 UnicodeString TextFromFileBytes(std::string_view bytes,
                                 const CodePage& codePage = ActiveCodePage());
+
+// TextFromFileBytes for bytes that come in blocks, as a file is read: the text is handed on
+// in pieces as soon as whole lines are in, so neither the bytes nor the text need be held
+// whole. The pieces joined are exactly TextFromFileBytes of the blocks joined; each piece
+// but the last ends with a '\n'. (In every code page the program accepts, a line feed byte is
+// never part of a longer sequence, so text decodes alike on either side of one.)
+class TextFileDecoder {
+public:
+    using Sink = std::function<void(std::u16string_view piece)>;
+    // Bytes are decoded once `batch` of them have gathered up to a line feed.
+    TextFileDecoder(const CodePage& codePage, Sink sink, std::size_t batch = 256 << 10);
+    void Feed(std::string_view block);
+    // The rest, once the last block is in.
+    void Finish();
+
+private:
+    void Decode(std::string_view bytes);
+
+    const CodePage& codePage_;
+    Sink sink_;
+    std::size_t batch_;
+    std::string pending_; // bytes after the last line feed seen
+    bool cut_ = false;    // a NUL byte was met: the text has ended
+};
 
 // Text with '\n' separators written back with CR LF, as the memo reports its text.
 UnicodeString WithCrLf(std::u16string_view text);

@@ -29,6 +29,47 @@ TEST(TextFromFileBytes, CutsAtNulAndNormalisesBreaks) {
         EXPECT_EQ(TextFromFileBytes(c.bytes, korean), c.text) << c.name;
 }
 
+// Fed in blocks of any size, split anywhere, the decoder gives what one decode of the whole
+// gives: no character, break or replacement differs where a block ends.
+TEST(TextFileDecoder, GivesTheWholeDecodeWhereverTheBlocksEnd) {
+    const struct {
+        const char* codePage;
+        std::string_view bytes;
+    } cases[] = {
+        {"949", "111\r\n\xB0\xA1\xB3\xAA\r\n\r\n222\n\r333"},
+        {"949", "a\xB0\nb\xB0\r\n\xFF\xFE\n\xB0"},  // lead bytes cut by a break, at the end
+        {"949", "\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\n\xB0\xA1"},
+        {"949", "ab\ncd\0ef\ngh"sv},
+        {"65001", "\xEA\xB0\x80\n\xF0\x9F\x98\x80\r\n\xE2\x82\n\xC3"},
+        {"1252", "caf\xE9\r\n\x80\n"},
+    };
+    for (const auto& c : cases) {
+        const CodePage codePage = CodePageFromSetting(c.codePage);
+        const UnicodeString whole = TextFromFileBytes(c.bytes, codePage);
+        for (std::size_t blockSize = 1; blockSize <= c.bytes.size(); ++blockSize) {
+            for (std::size_t batch : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+                UnicodeString joined;
+                std::size_t pieces = 0;
+                TextFileDecoder decoder(
+                    codePage,
+                    [&](std::u16string_view piece) {
+                        joined += piece;
+                        ++pieces;
+                    },
+                    batch);
+                for (std::size_t at = 0; at < c.bytes.size(); at += blockSize)
+                    decoder.Feed(c.bytes.substr(at, blockSize));
+                decoder.Finish();
+                EXPECT_EQ(joined, whole) << c.codePage << " blocks of " << blockSize
+                                         << ", batch " << batch;
+                if (batch == 1 && blockSize == 1) {
+                    EXPECT_GT(pieces, 1U) << "decoded as it came";
+                }
+            }
+        }
+    }
+}
+
 TEST(WithCrLf, WritesEveryBreakAsCrLf) {
     EXPECT_EQ(WithCrLf(u"a\nb\n\n"), u"a\r\nb\r\n\r\n");
     EXPECT_EQ(WithCrLf(u""), u"");

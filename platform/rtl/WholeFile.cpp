@@ -3,26 +3,41 @@
 #include "FileStream.h"
 
 #include <algorithm>
+#include <vector>
 
-std::optional<std::string> ReadWholeFile(const AnsiString& fileName, std::int64_t capacity) {
+namespace {
+// Large enough that a read costs little per byte, small enough to stay in the cache.
+constexpr std::size_t BlockSize = 1 << 20;
+} // namespace
+
+bool ReadFileInBlocks(const AnsiString& fileName, std::int64_t capacity,
+                      const std::function<void(std::string_view block)>& onBlock) {
     TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
-    const std::int64_t size = stream.Size();
-    if (size > capacity)
-        return std::nullopt;
-    const auto limit = static_cast<std::size_t>(capacity);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    bytes.resize(stream.Read(bytes.data(), bytes.size()));
-    // The file may have grown since its size was taken: go on until the end, or until one
-    // byte past the capacity proves it too large.
-    char more[4096];
-    while (bytes.size() <= limit) {
-        const std::size_t wanted = std::min(sizeof more, limit + 1 - bytes.size());
-        const std::size_t got = stream.Read(more, wanted);
+    if (stream.Size() > capacity)
+        return false;
+    const auto limit = static_cast<std::uint64_t>(capacity);
+    // The file may grow while it is read: go on until the end, or until one byte past the
+    // capacity proves it too large.
+    std::vector<char> block(BlockSize);
+    std::uint64_t total = 0;
+    while (total <= limit) {
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), limit + 1 - total));
+        const std::size_t got = stream.Read(block.data(), wanted);
         if (got == 0)
             break;
-        bytes.append(more, got);
+        total += got;
+        if (total > limit)
+            return false;
+        onBlock(std::string_view(block.data(), got));
     }
-    if (bytes.size() > limit)
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(const AnsiString& fileName, std::int64_t capacity) {
+    std::string bytes;
+    if (!ReadFileInBlocks(fileName, capacity,
+                          [&bytes](std::string_view block) { bytes.append(block); }))
         return std::nullopt;
     return bytes;
 }

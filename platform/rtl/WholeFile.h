@@ -3,8 +3,10 @@
 #include "Strings.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Reads a whole file on drive C into memory, up to a capacity. A file whose size is already
 // past the capacity is refused before a byte is read, and one that grows past it while it is
@@ -14,3 +16,9 @@
 // Returns nullopt when refused; the caller words the refusal. Opening and reading fail as
 // TFileStream does (EFOpenError, EInOutError).
 std::optional<std::string> ReadWholeFile(const AnsiString& fileName, std::int64_t capacity);
+
+// The same read with the same checks, handing the bytes on in blocks as they are read
+// instead of holding them, for a caller that turns them into something else as it goes.
+// Returns false when refused; blocks handed on before then are the caller's to drop.
+bool ReadFileInBlocks(const AnsiString& fileName, std::int64_t capacity,
+                      const std::function<void(std::string_view block)>& onBlock);

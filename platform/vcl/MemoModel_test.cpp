@@ -185,6 +185,34 @@ private slots:
         }
     }
 
+    // A text built from pieces, cut anywhere (inside lines, between a line and its break,
+    // inside a surrogate pair), is the text assigned whole, and edits alike afterwards.
+    void aTextBuiltFromPiecesIsTheWholeText() {
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += QString("가x").repeated(i % 41) + (i % 7 ? "\n" : "\U0001F600\n");
+        text += "tail";
+        MemoText whole;
+        whole.Assign(View(text));
+        for (qsizetype pieceSize : {1, 2, 5, 1000, 4096, 1 << 20}) {
+            MemoText::Builder builder;
+            for (qsizetype at = 0; at < text.size(); at += pieceSize)
+                builder.Append(View(text).substr(static_cast<std::size_t>(at),
+                                                 static_cast<std::size_t>(pieceSize)));
+            MemoText built = builder.Finish();
+            QCOMPARE(built.LineCount(), whole.LineCount());
+            QCOMPARE(built.Length(), whole.Length());
+            QVERIFY(built.Text() == whole.Text());
+            for (int line = 0; line < whole.LineCount(); line += 97)
+                QCOMPARE(built.LineStart(line), whole.LineStart(line));
+            built.Replace(10, 20000, u"edit\n");
+            QCOMPARE(QString::fromStdU16String(built.Text()),
+                     QString(text).replace(10, 20000, "edit\n"));
+        }
+        MemoText::Builder empty;
+        QCOMPARE(empty.Finish().LineCount(), 1);
+    }
+
     // A typed word is one undo step; the next word, a deletion run, a paste are steps of
     // their own. Undo and redo give the texts back exactly.
     void undoTakesBackWholeWords() {

@@ -121,10 +121,16 @@ int TMemoStrings::CountUpTo(int limit) const {
 }
 
 void TMemoStrings::LoadFromFile(const AnsiString& fileName) {
-    const std::optional<std::string> bytes = ReadWholeFile(fileName, MemoCapacity);
-    if (!bytes)
+    // Read, decoded and stored as it comes, so that a large file is never held as bytes or
+    // as one string beside the memo's own copy; the memo takes the text once it is all in.
+    MemoText::Builder text;
+    TextFileDecoder decoder(ActiveCodePage(),
+                            [&text](std::u16string_view piece) { text.Append(piece); });
+    if (!ReadFileInBlocks(fileName, MemoCapacity,
+                          [&decoder](std::string_view block) { decoder.Feed(block); }))
         throw EInvalidOperation(u"Text exceeds memo capacity");
-    WidgetOf<MemoView>(memo_)->SetText(TextFromFileBytes(*bytes));
+    decoder.Finish();
+    WidgetOf<MemoView>(memo_)->SetText(text.Finish());
 }
 
 void TMemoStrings::Clear() {

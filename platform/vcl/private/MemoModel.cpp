@@ -21,6 +21,11 @@ void MemoModel::SetText(std::u16string_view text) {
     history_.Clear();
 }
 
+void MemoModel::SetText(MemoText&& text) {
+    text_ = std::move(text);
+    history_.Clear();
+}
+
 MemoModel::Breaking MemoModel::BreakFewUnknown(int end, std::int64_t limit) {
     // After an edit, or below the rows in view, the unknown lines before `end` are few:
     // break those by themselves, in order, rather than walk the text from the top.

@@ -25,6 +25,7 @@ public:
 
     // Replaces the text (lines split at '\n' or U+2029) and forgets the history.
     void SetText(std::u16string_view text);
+    void SetText(MemoText&& text);
     const MemoText& Text() const noexcept { return text_; }
     std::u16string PlainText() const { return text_.Text(); }
 

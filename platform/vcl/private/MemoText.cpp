@@ -54,7 +54,11 @@ std::size_t MemoText::Totals::Find(std::int64_t Sums::*field, std::int64_t value
 // --- MemoText
 
 MemoText::MemoText() {
-    Assign({});
+    // One empty line, its rows unknown.
+    Chunk& chunk = chunks_.emplace_back();
+    chunk.lines.push_back({0, -1});
+    chunk.unknown = 1;
+    RebuildTotals();
 }
 
 void MemoText::AppendChunks(std::vector<Chunk>& chunks,
@@ -87,15 +91,58 @@ void MemoText::AppendChunks(std::vector<Chunk>& chunks,
 
 void MemoText::Assign(std::u16string_view text) {
     // Built apart and swapped in: when memory runs out the old text stays.
-    std::vector<Chunk> chunks;
-    {
-        const std::vector<std::u16string_view> lines = SplitLines(text);
-        AppendChunks(chunks, lines, std::vector<std::int32_t>(lines.size(), -1));
+    Builder builder;
+    builder.Append(text);
+    *this = builder.Finish();
+}
+
+void MemoText::Builder::Append(std::u16string_view piece) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        if (!IsBreak(piece[i]))
+            continue;
+        const std::u16string_view rest = piece.substr(start, i - start);
+        if (line_.empty()) {
+            EndLine(rest);
+        } else {
+            line_.append(rest);
+            EndLine(line_);
+            line_.clear();
+        }
+        start = i + 1;
     }
-    chunks.shrink_to_fit();
-    totals_.Reserve(chunks.size());
-    chunks_.swap(chunks);
-    RebuildTotals();
+    line_.append(piece.substr(start));
+}
+
+void MemoText::Builder::EndLine(std::u16string_view line) {
+    // As many whole lines to a chunk as fit its size, at least one, as AppendChunks does.
+    if (!chunkLines_.empty() &&
+        (chunkLines_.size() == ChunkLines || chunkText_.size() + line.size() > ChunkUnits))
+        CloseChunk();
+    chunkText_.append(line);
+    chunkLines_.push_back({static_cast<std::uint32_t>(line.size()), -1});
+}
+
+void MemoText::Builder::CloseChunk() {
+    Chunk& chunk = chunks_.emplace_back();
+    // Copies of exactly their size: the builder's buffers are reused, the chunks' kept.
+    chunk.text.assign(chunkText_);
+    chunk.lines.assign(chunkLines_.begin(), chunkLines_.end());
+    chunk.unknown = static_cast<int>(chunkLines_.size());
+    chunkText_.clear();
+    chunkLines_.clear();
+}
+
+MemoText MemoText::Builder::Finish() {
+    EndLine(line_); // the last line, empty when the text ends with a break
+    line_.clear();
+    CloseChunk();
+    MemoText text;
+    chunks_.shrink_to_fit();
+    text.totals_.Reserve(chunks_.size());
+    text.chunks_.swap(chunks_);
+    text.RebuildTotals();
+    return text;
 }
 
 std::int64_t MemoText::UnitsOf(const Chunk& chunk) {

@@ -25,6 +25,9 @@ public:
     // Replaces the whole text; U+2029 breaks lines as '\n' does.
     void Assign(std::u16string_view text);
 
+    // Builds a text from pieces (below).
+    class Builder;
+
     // In code units, the separators counted.
     std::int64_t Length() const noexcept { return units_ - 1; }
     int LineCount() const noexcept { return lineCount_; }
@@ -148,6 +151,25 @@ private:
     std::int64_t units_ = 1;
     std::int64_t knownRows_ = 0;
     int unknownLines_ = 1;
+
+public:
+    // Builds a text from pieces, as a file is decoded: each piece goes straight into the
+    // chunks, so no copy of the whole text is held beside them. Lines break as in Assign,
+    // also where a piece ends inside a line.
+    class Builder {
+    public:
+        void Append(std::u16string_view piece);
+        MemoText Finish();
+
+    private:
+        void EndLine(std::u16string_view line);
+        void CloseChunk();
+
+        std::vector<Chunk> chunks_;
+        std::u16string chunkText_; // the chunk being filled
+        std::vector<LineInfo> chunkLines_;
+        std::u16string line_; // a line not ended yet
+    };
 };
 
 template <typename RowsOf>

@@ -61,6 +61,16 @@ MemoView::~MemoView() = default;
 void MemoView::SetText(std::u16string_view text) {
     const QString old = QAccessible::isActive() ? PlainText() : QString();
     model_.SetText(text); // first: should it fail, the memo is as it was
+    TextReplaced(old);
+}
+
+void MemoView::SetText(MemoText&& text) {
+    const QString old = QAccessible::isActive() ? PlainText() : QString();
+    model_.SetText(std::move(text));
+    TextReplaced(old);
+}
+
+void MemoView::TextReplaced(const QString& old) {
     layouts_.Clear();
     layouts_.SetPreedit({});
     cursor_ = anchor_ = 0;

@@ -30,6 +30,7 @@ public:
     // The text, lines split at '\n' (or U+2029); the history and the selection go.
     void SetText(std::u16string_view text);
     void SetText(const QString& text);
+    void SetText(MemoText&& text);
     QString PlainText() const;
     void Clear();
 
@@ -96,6 +97,8 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
+    void TextReplaced(const QString& old);
+
     // Where a position is drawn: its line, that line's layout and the row inside it.
     struct Spot {
         int line = 0;
