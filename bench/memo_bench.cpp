@@ -3,13 +3,14 @@
 #include "Application.h"
 #include "BenchSupport.h"
 #include "CodePage.h"
-#include "private/MemoView.h"
 #include "TextFromFile.h"
 #include "Unit1.h"
 #include "private/Handles.h"
+#include "private/MemoView.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -74,8 +75,8 @@ void BM_MemoSetText(benchmark::State& state) {
     BenchDrive drive;
     drive.WriteDataFile("Memo1........\r\n");
     auto form = NewWindow();
-    const QString text = ToQString(
-        TextFromFileBytes(MixedText(static_cast<std::size_t>(state.range(0)) << 20)));
+    const QString text =
+        ToQString(TextFromFileBytes(MixedText(static_cast<std::size_t>(state.range(0)) << 20)));
     for (auto _ : state) {
         MemoOf(*form)->SetText(text);
         benchmark::DoNotOptimize(form->Memo1->Lines->Count());
@@ -120,6 +121,75 @@ void BM_MemoLoad_Floor_SetPlainText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MemoLoad_Floor_SetPlainText)->Apply(LoadSizes);
+
+// The memo as the user edits it: the window shown, the caret in the middle of the text. The
+// large memo holds 100 MiB of the mixed text (a tenth in Hangul, every fiftieth line wrapping
+// to six rows); the floor is the same memo with one line. Made once: placing the caret in the
+// middle of 100 MiB counts the rows above it.
+struct EditedMemo {
+    BenchDrive drive;
+    std::unique_ptr<TForm1> form;
+    MemoView* view = nullptr;
+};
+
+EditedMemo& Edited(bool large) {
+    static std::unique_ptr<EditedMemo> memos[2];
+    std::unique_ptr<EditedMemo>& memo = memos[large ? 1 : 0];
+    if (!memo) {
+        memo = std::make_unique<EditedMemo>();
+        // The one line is a short line of the mix, as the one the caret stands in below.
+        memo->drive.WriteDataFile("4900000004900\r\n");
+        memo->form = NewWindow();
+        if (large) {
+            memo->drive.WriteDataFile(KoreanMixedText(std::size_t{100} << 20));
+            memo->form->Memo1->Lines->LoadFromFile("C:\\test2.txt");
+        }
+        memo->form->Show();
+        memo->view = MemoOf(*memo->form);
+        // The middle of the first short line past half the text, the same in both memos.
+        const MemoText& text = memo->view->Model().Text();
+        int line = text.LineAt(text.Length() / 2);
+        while (text.Line(line).size() != 13)
+            ++line;
+        const auto middle = text.LineStart(line) + 6;
+        memo->view->SetSelection(middle, middle);
+        memo->view->repaint();
+    }
+    return *memo;
+}
+
+void SendKey(QWidget* widget, Qt::Key key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
+
+void EditArguments(benchmark::internal::Benchmark* b) {
+    b->ArgName("memo")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+}
+
+// A character typed in the middle and taken back with Backspace, each to its repaint.
+void BM_MemoKeystroke(benchmark::State& state) {
+    MemoView* view = Edited(state.range(0) == 1).view;
+    for (auto _ : state) {
+        SendKey(view, Qt::Key_A, QStringLiteral("a"));
+        QApplication::processEvents();
+        SendKey(view, Qt::Key_Backspace);
+        QApplication::processEvents();
+    }
+    state.SetLabel(state.range(0) == 1 ? "100 MiB" : "one line");
+}
+BENCHMARK(BM_MemoKeystroke)->Apply(EditArguments);
+
+// Page Down from the middle, to its repaint: in the large memo every page is new text.
+void BM_MemoPageDown(benchmark::State& state) {
+    MemoView* view = Edited(state.range(0) == 1).view;
+    for (auto _ : state) {
+        SendKey(view, Qt::Key_PageDown);
+        QApplication::processEvents();
+    }
+    state.SetLabel(state.range(0) == 1 ? "100 MiB" : "one line");
+}
+BENCHMARK(BM_MemoPageDown)->Apply(EditArguments);
 
 } // namespace
 

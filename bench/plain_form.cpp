@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
         memo.setPlainText(QString::fromLocal8Bit(file.readAll()));
     QLineEdit edit("0", &window);
     edit.setGeometry(8, 88, 129, 21);
-    QPushButton load(QString::fromUtf8("로드"), &window), clear(QString::fromUtf8("클리어"), &window),
-        click(QString::fromUtf8("클릭"), &window);
+    QPushButton load(QString::fromUtf8("로드"), &window),
+        clear(QString::fromUtf8("클리어"), &window), click(QString::fromUtf8("클릭"), &window);
     load.setGeometry(584, 32, 105, 33);
     clear.setGeometry(584, 88, 105, 33);
     click.setGeometry(144, 88, 73, 25);

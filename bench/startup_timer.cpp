@@ -3,13 +3,19 @@
 //     <ms to first paint> <ms to exit> <peak RSS in KiB>
 // The paint is seen when a pixel of the window stops being black, the colour an unpainted
 // window has on Xvfb; the peak RSS is the kernel's, as /usr/bin/time reports it.
+//
+// With --accept-box NAME, a window of that name that shows up first (a message box the
+// program shows while it starts, as codecount does for a file of more records than its
+// table) is answered with Enter, as a user would, and the timing goes on to "Form1".
 #include "X11Window.h"
 
 #include <X11/Xutil.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,8 +41,14 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const char* boxName = nullptr;
+    if (argc > 2 && std::strcmp(argv[1], "--accept-box") == 0) {
+        boxName = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: startup_timer PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: startup_timer [--accept-box NAME] PROGRAM [ARGS...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -52,8 +64,17 @@ int main(int argc, char** argv) {
     }
     Window window = 0;
     const auto deadline = start + std::chrono::seconds(30);
+    bool boxAnswered = false;
     while (!(window = FindViewableWindow(display, DefaultRootWindow(display), "Form1")) ||
            !Painted(display, window)) {
+        if (boxName && !boxAnswered) {
+            const Window box = FindViewableWindow(display, DefaultRootWindow(display), boxName);
+            if (box && Painted(display, box)) {
+                const std::string command = "xdotool windowfocus --sync " + std::to_string(box) +
+                                            " key --clearmodifiers Return";
+                boxAnswered = std::system(command.c_str()) == 0;
+            }
+        }
         if (Clock::now() > deadline) {
             kill(child, SIGKILL);
             std::fprintf(stderr, "startup_timer: no painted window\n");

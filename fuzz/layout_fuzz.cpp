@@ -4,7 +4,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const Layout layout = ParseLayout(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
+        const Layout layout =
+            ParseLayout(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
         (void)layout;
     } catch (const Exception&) {
     }

@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // min(lines + 1, whole records, slots) records, or the short piece when there is no
     // whole record at all.
     const std::size_t whole = file.size() / 15;
-    const std::size_t filled =
-        whole == 0 ? file.size()
-                   : std::min({static_cast<std::size_t>(lines) + 1, whole,
-                               static_cast<std::size_t>(RecordSlots)}) * 15;
+    const std::size_t filled = whole == 0 ? file.size()
+                                          : std::min({static_cast<std::size_t>(lines) + 1, whole,
+                                                      static_cast<std::size_t>(RecordSlots)}) *
+                                                15;
     const auto* table = reinterpret_cast<const char*>(records->data());
     if (std::memcmp(table, file.data(), filled) != 0)
         std::abort();

@@ -12,7 +12,7 @@ TEST(CodePageFromSetting, AcceptsWindowsCodePageNumbers) {
         int number;
         const char* iconvName;
     } cases[] = {
-        {nullptr, 949, "CP949"}, {"", 949, "CP949"},     {"949", 949, "CP949"},
+        {nullptr, 949, "CP949"},   {"", 949, "CP949"},       {"949", 949, "CP949"},
         {"65001", 65001, "UTF-8"}, {"1252", 1252, "CP1252"}, {"28595", 28595, "ISO-8859-5"},
     };
     for (const auto& c : cases) {
@@ -92,15 +92,23 @@ TEST(AnsiConversion, RoundTripsAndReplaces) {
     } invalid[] = {
         {"949 lone lead byte at the end", korean, "a\xB0", u"a\uFFFD"},
         {"949 lead byte before a space", korean, "\xB0 b", u"\uFFFD b"},
-        {"949 unused byte", korean, "\xFF" "1", u"\uFFFD1"},
+        {"949 unused byte", korean,
+         "\xFF"
+         "1",
+         u"\uFFFD1"},
         // glibc passes this unassigned pair before it reports it: found by fuzzing.
         {"949 unassigned pair at the end", korean, "\xA2\xE8", u"\uFFFD"},
-        {"949 unassigned pair before a letter", korean, "\xA2\xE8" "A", u"\uFFFDA"},
+        {"949 unassigned pair before a letter", korean,
+         "\xA2\xE8"
+         "A",
+         u"\uFFFDA"},
         {"65001 stray continuation", utf8, "a\x80z", u"a\uFFFDz"},
         {"65001 cut sequence", utf8, "\xEA\xB0", u"\uFFFD"},
         {"65001 overlong slash", utf8, "\xC0\xAF", u"\uFFFD\uFFFD"},
         // A six-byte lead of old UTF-8 is one invalid byte, not two: found by fuzzing.
-        {"65001 obsolete six-byte lead", utf8, "a\xFD\x93\x93\x93\x93" "A",
+        {"65001 obsolete six-byte lead", utf8,
+         "a\xFD\x93\x93\x93\x93"
+         "A",
          u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDA"},
         {"949 unassigned pair before a lone lead byte", korean, "\xA2\xE8\xB0", u"\uFFFD\uFFFD"},
     };

@@ -17,7 +17,9 @@ std::filesystem::path HomeFolder() {
     return "/";
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 } // namespace
 

@@ -62,7 +62,8 @@ TEST(DriveCFolder, DefaultsAfterTheXdgRules) {
         {"setting wins", "/mnt/c", "/xdg", "/home/u", "/mnt/c"},
         {"empty setting ignored", "", "/xdg", "/home/u", "/xdg/codecount/drive_c"},
         {"XDG_DATA_HOME", nullptr, "/xdg", "/home/u", "/xdg/codecount/drive_c"},
-        {"relative XDG ignored", nullptr, "rel", "/home/u", "/home/u/.local/share/codecount/drive_c"},
+        {"relative XDG ignored", nullptr, "rel", "/home/u",
+         "/home/u/.local/share/codecount/drive_c"},
         {"HOME", nullptr, nullptr, "/home/u", "/home/u/.local/share/codecount/drive_c"},
     };
     for (const auto& c : cases) {

@@ -39,7 +39,7 @@ TFileStream::~TFileStream() {
 }
 
 std::int64_t TFileStream::Size() const {
-    struct stat status{};
+    struct stat status {};
     if (::fstat(fd_, &status) != 0)
         throw EInOutError::FromErrno(errno);
     return status.st_size;

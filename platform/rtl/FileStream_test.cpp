@@ -44,7 +44,8 @@ TEST(TFileStream, RefusesWhatIsNotARegularFileWithoutBlocking) {
          "Not a regular file"},
         {"character device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
          "Not a regular file"},
-        {"dangling symlink", [](const fs::path& at) { fs::create_symlink(at.string() + ".gone", at); },
+        {"dangling symlink",
+         [](const fs::path& at) { fs::create_symlink(at.string() + ".gone", at); },
          "No such file or directory"},
         {"symlink loop", [](const fs::path& at) { fs::create_symlink(at, at); },
          "Too many levels of symbolic links"},
@@ -94,8 +95,7 @@ TEST(TFileStream, AFileTheUserMayNotReadFailsToOpen) {
         try {
             TFileStream stream("C:\\test2.txt", fmOpenRead | fmShareDenyWrite);
         } catch (const EFOpenError& e) {
-            return std::string(e.what()) ==
-                           "Cannot open file \"C:\\test2.txt\". Permission denied"
+            return std::string(e.what()) == "Cannot open file \"C:\\test2.txt\". Permission denied"
                        ? 0
                        : 2;
         }

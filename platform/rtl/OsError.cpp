@@ -31,8 +31,8 @@ UnicodeString SystemErrorText(int error) {
     // The GNU strerror_r returns a pointer that may or may not be into the buffer.
     const char* text = strerror_r(error, buffer, sizeof buffer);
     std::string_view view(text);
-    while (!view.empty() && (view.back() == ' ' || view.back() == '\r' || view.back() == '\n' ||
-                             view.back() == '.'))
+    while (!view.empty() &&
+           (view.back() == ' ' || view.back() == '\r' || view.back() == '\n' || view.back() == '.'))
         view.remove_suffix(1);
     return DecodeCharset(view, nl_langinfo(CODESET));
 }

@@ -14,7 +14,7 @@ OpenResult OpenRegularFileForReading(const std::filesystem::path& path) {
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return {-1, errno};
-    struct stat status{};
+    struct stat status {};
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);

@@ -18,7 +18,9 @@ constexpr int InvalidFilename = 3;
 constexpr int AccessDenied = 5;
 } // namespace
 
-TRecordFileBase::~TRecordFileBase() { CloseQuietly(); }
+TRecordFileBase::~TRecordFileBase() {
+    CloseQuietly();
+}
 
 void TRecordFileBase::Assign(const AnsiString& fileName) {
     CloseQuietly();
@@ -56,7 +58,7 @@ void TRecordFileBase::ReadRecord(void* record) {
 bool TRecordFileBase::Eof() {
     if (!IsOpen())
         Fail(FileNotOpen);
-    struct stat status{};
+    struct stat status {};
     if (::fstat(fd_, &status) != 0)
         FailErrno(errno);
     const auto recordSize = static_cast<std::int64_t>(recordSize_);
@@ -70,7 +72,7 @@ TRecordFileBase::BlockResult TRecordFileBase::ReadRecords(void* records, std::si
     const auto recordSize = static_cast<std::int64_t>(recordSize_);
     std::size_t done = 0;
     while (done < count) {
-        struct stat status{};
+        struct stat status {};
         if (::fstat(fd_, &status) != 0)
             FailErrno(errno);
         const std::int64_t whole = status.st_size / recordSize - position_ / recordSize;

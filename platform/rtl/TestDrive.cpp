@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 TestDrive::TestDrive() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "codecount-drive-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "codecount-drive-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary drive folder");
     folder_ = pattern;
@@ -52,8 +53,9 @@ ScopedEnv::~ScopedEnv() {
 
 int RunUnprivileged(const std::filesystem::path& folder, const std::function<int()>& body) {
     namespace fs = std::filesystem;
-    fs::permissions(folder, fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec,
+    fs::permissions(folder,
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
                     fs::perm_options::add);
     const pid_t child = fork();
     if (child < 0)

@@ -61,7 +61,8 @@ void TextFileDecoder::Finish() {
 
 UnicodeString WithCrLf(std::u16string_view text) {
     UnicodeString result;
-    result.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')));
+    result.reserve(text.size() +
+                   static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')));
     for (const char16_t c : text) {
         if (c == u'\n')
             result += u'\r';

@@ -37,7 +37,7 @@ TEST(TextFileDecoder, GivesTheWholeDecodeWhereverTheBlocksEnd) {
         std::string_view bytes;
     } cases[] = {
         {"949", "111\r\n\xB0\xA1\xB3\xAA\r\n\r\n222\n\r333"},
-        {"949", "a\xB0\nb\xB0\r\n\xFF\xFE\n\xB0"},  // lead bytes cut by a break, at the end
+        {"949", "a\xB0\nb\xB0\r\n\xFF\xFE\n\xB0"}, // lead bytes cut by a break, at the end
         {"949", "\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\n\xB0\xA1"},
         {"949", "ab\ncd\0ef\ngh"sv},
         {"65001", "\xEA\xB0\x80\n\xF0\x9F\x98\x80\r\n\xE2\x82\n\xC3"},
@@ -60,8 +60,8 @@ TEST(TextFileDecoder, GivesTheWholeDecodeWhereverTheBlocksEnd) {
                 for (std::size_t at = 0; at < c.bytes.size(); at += blockSize)
                     decoder.Feed(c.bytes.substr(at, blockSize));
                 decoder.Finish();
-                EXPECT_EQ(joined, whole) << c.codePage << " blocks of " << blockSize
-                                         << ", batch " << batch;
+                EXPECT_EQ(joined, whole)
+                    << c.codePage << " blocks of " << blockSize << ", batch " << batch;
                 if (batch == 1 && blockSize == 1) {
                     EXPECT_GT(pieces, 1U) << "decoded as it came";
                 }

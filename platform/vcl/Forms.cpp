@@ -126,7 +126,8 @@ const TPropertyTable& TForm::Properties() {
             .Integer("TextHeight", [](TForm& f, int v) { f.Handle().textHeight = std::max(1, v); })
             // The creation handler runs after construction either way here.
             .Choice("OldCreateOrder", {"False"}, [](TForm&, const std::string&) {})
-            .Event("OnCreate", [](TForm& f, TNotifyEvent handler) { f.OnCreate = std::move(handler); });
+            .Event("OnCreate",
+                   [](TForm& f, TNotifyEvent handler) { f.OnCreate = std::move(handler); });
     return table;
 }
 

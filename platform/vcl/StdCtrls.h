@@ -53,9 +53,12 @@ private:
     TMemo& memo_;
 };
 
-// The largest file, in bytes, a memo takes. Setting and counting text costs about 0.18 s per
-// MiB here, so 8 MiB loads in under 2 s, where the program still feels responsive.
-inline constexpr long long MemoCapacity = 8LL * 1024 * 1024;
+// The largest file, in bytes, a memo takes: the largest that loads, counts and shows in
+// about 3 s on our 2-core test machine. Measured with scripts/bench's mixed text (short
+// lines, a tenth in Hangul, every fiftieth wrapping to six rows), from process start to the
+// window's first paint: 100 MiB 1.3 s, 200 MiB 2.5-3.1 s, 256 MiB 2.9-3.1 s (median of five
+// 3.05 s), 320 MiB 3.7-4.0 s. The memo then holds about twice the file's size.
+inline constexpr long long MemoCapacity = 256LL * 1024 * 1024;
 
 class TMemo : public TControl {
 public:

@@ -1,5 +1,7 @@
 #include "private/MemoHistory.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsSpace(char16_t unit) {
@@ -50,8 +52,10 @@ MemoHistory::Prepared MemoHistory::Prepare(std::int64_t position, std::u16string
         }
         return prepared;
     }
-    // Redo steps are dropped by Commit; room for the new one is made here.
-    steps_.reserve(done_ + 1);
+    // Redo steps are dropped by Commit; room for the new one is made here, growing as
+    // push_back would, so that recording stays O(1) on average.
+    if (steps_.capacity() < done_ + 1)
+        steps_.reserve(std::max<std::size_t>(2 * steps_.capacity(), 16));
     prepared.step = {position, std::move(removed), std::move(inserted)};
     return prepared;
 }

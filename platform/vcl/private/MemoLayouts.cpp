@@ -28,6 +28,9 @@ QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
         layout->setFormats(formats);
     }
     model.Rows().LayOut(*layout);
+    // Laid out by the model's own breaker: its rows are the model's, known now for free.
+    if (line != preedit_.line || preedit_.text.isEmpty())
+        model.KnowRowsOfLine(line, layout->lineCount());
     for (int row = 0; row < layout->lineCount(); ++row) {
         QTextLine textLine = layout->lineAt(row);
         textLine.setPosition(QPointF(0, row * rowHeight_ + rowAscent_ - textLine.ascent()));

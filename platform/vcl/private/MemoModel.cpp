@@ -32,7 +32,7 @@ MemoModel::Breaking MemoModel::BreakFewUnknown(int end, std::int64_t limit) {
     auto rowsOf = [this](std::u16string_view line) { return breaker_.RowsOf(line); };
     std::int64_t before = 0;
     for (int broken = 0; broken < FewUnknownLines; ++broken) {
-        if (!text_.BreakFirstUnknown(end, before, rowsOf))
+        if (!text_.BreakFirstUnknown(end, limit, before, rowsOf))
             return Breaking::AllKnown;
         if (before >= limit)
             return Breaking::LimitReached;
@@ -60,6 +60,11 @@ int MemoModel::LineCountUpTo(int limit) {
     if (count < limit && text_.LastLineLength() > 0)
         count += text_.LastLineRows() >= 0 ? text_.LastLineRows() : RowsOfLine(last);
     return static_cast<int>(std::min<std::int64_t>(count, limit));
+}
+
+void MemoModel::KnowRowsOfLine(int line, int rows) {
+    if (text_.Rows(line) < 0)
+        text_.SetRows(line, std::max(1, rows));
 }
 
 std::int64_t MemoModel::RowsBeforeLine(int line) {

@@ -34,6 +34,8 @@ public:
     int LineCount() { return LineCountUpTo(INT32_MAX); }
     // The rows of one line, broken now if they are not known yet.
     int RowsOfLine(int line);
+    // Rows of a line found by laying it out elsewhere (the view), with the same breaker.
+    void KnowRowsOfLine(int line, int rows);
     // The rows above a line, breaking the lines above it that are not known yet.
     std::int64_t RowsBeforeLine(int line);
     // The line that holds a displayed row, and the row's index in it; rows up to it are

@@ -63,9 +63,10 @@ public:
     };
     RowPlace LineOfRow(std::int64_t row) const;
     // The first line whose rows are not known before `end`, with the rows before it; gives it
-    // `rowsOf(its text)` rows. False when there is none.
+    // `rowsOf(its text)` rows unless those rows before reach `limit`. False when there is no
+    // such line.
     template <typename RowsOf>
-    bool BreakFirstUnknown(int end, std::int64_t& rowsBefore, RowsOf&& rowsOf);
+    bool BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rowsBefore, RowsOf&& rowsOf);
     std::int64_t KnownRows() const noexcept { return knownRows_; }
     int UnknownLines() const noexcept { return unknownLines_; }
 
@@ -198,7 +199,8 @@ std::int64_t MemoText::CountRows(int end, std::int64_t limit, RowsOf&& rowsOf) {
 }
 
 template <typename RowsOf>
-bool MemoText::BreakFirstUnknown(int end, std::int64_t& rowsBefore, RowsOf&& rowsOf) {
+bool MemoText::BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rowsBefore,
+                                 RowsOf&& rowsOf) {
     const std::size_t c = totals_.Find(&Sums::unknown, 0);
     if (c >= chunks_.size())
         return false;
@@ -211,6 +213,8 @@ bool MemoText::BreakFirstUnknown(int end, std::int64_t& rowsBefore, RowsOf&& row
         const LineInfo& info = chunk.lines[i];
         if (info.rows < 0) {
             rowsBefore = rows;
+            if (rows >= limit)
+                return true; // the caller needs no rows past its limit: leave the line be
             SetRowsIn(c, static_cast<int>(i),
                       rowsOf(std::u16string_view(chunk.text).substr(offset, info.length)));
             return true;

@@ -24,6 +24,8 @@ namespace {
 constexpr int Margin = 4;
 constexpr int CaretWidth = 1;
 constexpr int DragScrollInterval = 50; // ms between rows while a drag is past an edge
+// Edits of up to this many lines have their rows compared, to redraw only what changed.
+constexpr int FewLines = 64;
 
 std::u16string_view ViewOf(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -73,7 +75,7 @@ void MemoView::SetText(MemoText&& text) {
 void MemoView::TextReplaced(const QString& old) {
     layouts_.Clear();
     layouts_.SetPreedit({});
-    cursor_ = anchor_ = 0;
+    cursor_ = anchor_ = shownCursor_ = shownAnchor_ = 0;
     firstRow_ = 0;
     xOffset_ = 0;
     desiredX_ = -1;
@@ -342,6 +344,7 @@ void MemoView::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = TextArea();
+    const QRect dirty = event->rect();
     painter.setClipRect(area.adjusted(0, 0, CaretWidth, 0) & contentsRect());
     const qreal rowHeight = layouts_.RowHeight();
     const int page = PageRows() + 1;
@@ -362,6 +365,11 @@ void MemoView::paintEvent(QPaintEvent* event) {
     int line = first.line;
     for (; line < text.LineCount() && top < area.bottom() + 1; ++line) {
         QTextLayout& layout = layouts_.Of(model_, line);
+        const qreal bottom = top + layout.lineCount() * rowHeight;
+        if (bottom <= dirty.top() || top > dirty.bottom() + 1) {
+            top = bottom;
+            continue;
+        }
         const std::int64_t lineStart = text.LineStart(line);
         const std::int64_t lineEnd = lineStart + static_cast<std::int64_t>(text.Line(line).size());
         QList<QTextLayout::FormatRange> selections;
@@ -437,7 +445,15 @@ void MemoView::CursorMoved() {
                                                      static_cast<int>(std::max(cursor_, anchor_)));
         QAccessible::updateAccessibility(&selectionEvent);
     }
-    update();
+    // A caret that moved without a selection before or after: only its two places change.
+    if (shownCursor_ == shownAnchor_ && cursor_ == anchor_) {
+        update(CaretRect(shownCursor_));
+        update(CaretRect(cursor_));
+    } else {
+        update();
+    }
+    shownCursor_ = cursor_;
+    shownAnchor_ = anchor_;
     updateMicroFocus();
 }
 
@@ -471,7 +487,7 @@ void MemoView::focusOutEvent(QFocusEvent* event) {
 void MemoView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == blink_.timerId()) {
         caretShown_ = !caretShown_;
-        update();
+        update(CaretRect(cursor_));
     } else if (event->timerId() == dragScroll_.timerId()) {
         const QRect area = TextArea();
         if (dragPoint_.y() < area.top())
@@ -623,8 +639,18 @@ void MemoView::Replace(std::int64_t position, std::int64_t length, const QString
     length = std::clamp<std::int64_t>(length, 0, size - position);
     const bool announce = QAccessible::isActive();
     const QString removed = announce ? TextRange(position, position + length) : QString();
+    // The rows the edited lines had, to tell whether the rows below them move.
+    const MemoText& store = model_.Text();
+    const int firstLine = store.LineAt(position);
+    const int lastLine = store.LineAt(position + length);
+    int oldRows = -1;
+    if (lastLine - firstLine < FewLines) {
+        oldRows = 0;
+        for (int line = firstLine; line <= lastLine; ++line)
+            oldRows += model_.RowsOfLine(line);
+    }
     const MemoText::Change change = model_.Replace(position, length, ViewOf(text));
-    Edited(change);
+    Edited(change, oldRows);
     // Keep the caret and the anchor where they were in the text around the edit.
     const std::int64_t inserted = text.size();
     auto moved = [&](std::int64_t at) -> std::int64_t {
@@ -648,11 +674,35 @@ void MemoView::Replace(std::int64_t position, std::int64_t length, const QString
     }
 }
 
-void MemoView::Edited(const MemoText::Change& change) {
+void MemoView::Edited(const MemoText::Change& change, int oldRows) {
     layouts_.Changed(change);
     desiredX_ = -1;
     UpdateScrollBars();
-    update();
+    // Only the edited lines are drawn again, unless their rows grew or shrank: then the rows
+    // below them move too.
+    int newRows = -1;
+    if (oldRows >= 0 && change.inserted < FewLines) {
+        newRows = 0;
+        for (int line = change.first; line < change.first + change.inserted; ++line) {
+            layouts_.Of(model_, line); // to be drawn: laid out once, for its rows as well
+            newRows += model_.RowsOfLine(line);
+        }
+    }
+    const QRect frame = contentsRect();
+    const qreal top = std::max<qreal>(frame.top(), RowTop(model_.RowsBeforeLine(change.first)));
+    const qreal bottom = newRows >= 0 && newRows == oldRows ? top + newRows * layouts_.RowHeight()
+                                                            : frame.bottom() + 1;
+    if (bottom > top)
+        update(QRect(frame.left(), static_cast<int>(std::floor(top)), frame.width(),
+                     static_cast<int>(std::ceil(bottom - std::floor(top))))
+                   .intersected(frame));
+    shownCursor_ = cursor_;
+    shownAnchor_ = anchor_;
+}
+
+QRect MemoView::CaretRect(std::int64_t position) {
+    const QRect character = CharacterRect(position);
+    return QRect(character.left() - 1, character.top(), CaretWidth + 2, character.height());
 }
 
 void MemoView::InsertText(const QString& text) {
@@ -660,6 +710,7 @@ void MemoView::InsertText(const QString& text) {
     const std::int64_t length = std::max(cursor_, anchor_) - start;
     Replace(start, length, text);
     cursor_ = anchor_ = start + text.size();
+    shownCursor_ = shownAnchor_ = cursor_;
     EnsureCursorVisible();
     RestartBlink();
     updateMicroFocus();
@@ -684,7 +735,7 @@ void MemoView::Undo() {
         QAccessibleTextUpdateEvent event(this, 0, before, PlainText());
         QAccessible::updateAccessibility(&event);
     }
-    Edited({});
+    Edited({}, -1);
     CursorMoved();
 }
 
@@ -699,7 +750,7 @@ void MemoView::Redo() {
         QAccessibleTextUpdateEvent event(this, 0, before, PlainText());
         QAccessible::updateAccessibility(&event);
     }
-    Edited({});
+    Edited({}, -1);
     CursorMoved();
 }
 
@@ -790,6 +841,15 @@ bool MemoView::HandleShortcut(QKeyEvent* event) {
 }
 
 void MemoView::keyPressEvent(QKeyEvent* event) {
+    // Printable text with no command modifier is typed: no edit or move key has such text.
+    const Qt::KeyboardModifiers typing =
+        Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier;
+    if (!event->text().isEmpty() && event->text().front().isPrint() &&
+        !(event->modifiers() & ~typing)) {
+        InsertText(event->text());
+        event->accept();
+        return;
+    }
     if (HandleShortcut(event) || HandleMove(event)) {
         event->accept();
         return;

@@ -114,7 +114,10 @@ private:
     qreal RowTop(std::int64_t row) const;
 
     void UpdateFormat();
-    void Edited(const MemoText::Change& change);
+    // After an edit: the layouts and the rows drawn again; `oldRows`, the rows the edited
+    // lines had, or -1 when not known.
+    void Edited(const MemoText::Change& change, int oldRows);
+    QRect CaretRect(std::int64_t position);
     void MoveCursor(std::int64_t position, bool select);
     void CursorMoved();
     void ScrollTo(std::int64_t firstRow);
@@ -139,6 +142,9 @@ private:
     std::int64_t cursor_ = 0;
     std::int64_t anchor_ = 0;
     std::int64_t firstRow_ = 0;
+    // The caret and anchor as last drawn, to redraw only what a move changes.
+    std::int64_t shownCursor_ = 0;
+    std::int64_t shownAnchor_ = 0;
     int xOffset_ = 0;     // unwrapped: how far the rows are scrolled to the left
     qreal desiredX_ = -1; // Up and Down keep to this x; negative: the caret's own
     bool wordWrap_ = true;
