@@ -38,18 +38,14 @@ MemoHistory::Prepared MemoHistory::Prepare(std::int64_t position, std::u16string
     }
     const bool hasLast = done_ > 0 && done_ == steps_.size();
     if (hasLast && Extends(steps_.back(), position, removed, inserted)) {
-        const Step& last = steps_.back();
+        // The step grows in place: its room is made now, so that Commit cannot fail.
+        Step& last = steps_.back();
+        std::u16string& grown = inserted.empty() ? last.removed : last.inserted;
+        const std::size_t added = inserted.empty() ? removed.size() : inserted.size();
+        if (grown.capacity() < grown.size() + added)
+            grown.reserve(std::max(2 * grown.capacity(), grown.size() + added));
         prepared.extends = true;
-        prepared.step.position = last.position;
-        if (!inserted.empty()) {
-            prepared.step.inserted = last.inserted + inserted;
-            prepared.step.removed = last.removed;
-        } else if (position + 1 == last.position) {
-            prepared.step.removed = removed + last.removed;
-            prepared.step.position = position;
-        } else {
-            prepared.step.removed = last.removed + removed;
-        }
+        prepared.step = {position, std::move(removed), std::move(inserted)};
         return prepared;
     }
     // Redo steps are dropped by Commit; room for the new one is made here, growing as
@@ -64,10 +60,17 @@ void MemoHistory::Commit(Prepared&& prepared) noexcept {
     if (prepared.empty)
         return;
     if (prepared.extends) {
+        // Within the room Prepare made: no allocation.
         Step& last = steps_.back();
-        last.position = prepared.step.position;
-        last.removed.swap(prepared.step.removed);
-        last.inserted.swap(prepared.step.inserted);
+        const Step& step = prepared.step;
+        if (!step.inserted.empty()) {
+            last.inserted += step.inserted;
+        } else if (step.position + 1 == last.position) {
+            last.removed.insert(0, step.removed);
+            last.position = step.position;
+        } else {
+            last.removed += step.removed;
+        }
     } else {
         steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
         steps_.push_back(std::move(prepared.step)); // within the reserved room

@@ -23,7 +23,7 @@ public:
     struct Prepared {
         bool extends = false;
         bool empty = false;
-        Step step; // the new step, or the last one as it will be after extending
+        Step step; // the new step, or what extends the last one
     };
     Prepared Prepare(std::int64_t position, std::u16string removed, std::u16string inserted);
     void Commit(Prepared&& prepared) noexcept;

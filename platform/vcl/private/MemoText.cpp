@@ -248,41 +248,42 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     const Place from = head.place;
     const Place to = tail.place;
     if (from.chunk == to.chunk) {
-        // Within one chunk: splice its text and its lines. The new text and lines are built
-        // beside the old and swapped in, so a failed allocation leaves the text as it was.
+        // Within one chunk: splice its text and its lines in place. Their room is made first,
+        // so the splice itself cannot fail: a failed allocation leaves the text as it was.
         Chunk& chunk = chunks_[from.chunk];
         const std::size_t begin = head.offset;
         const std::size_t end = tail.offset + lastLine.size();
         std::size_t mergedSize = 0;
         for (const std::u16string_view line : lines)
             mergedSize += line.size();
-        std::u16string newText;
-        newText.reserve(chunk.text.size() - (end - begin) + mergedSize);
-        newText.append(std::u16string_view(chunk.text).substr(0, begin));
-        for (const std::u16string_view line : lines)
-            newText.append(line);
-        newText.append(std::u16string_view(chunk.text).substr(end));
-        const auto oldBegin = chunk.lines.begin() + from.line;
-        const auto oldEnd = chunk.lines.begin() + to.line + 1;
-        std::vector<LineInfo> newLines;
-        newLines.reserve(chunk.lines.size() - static_cast<std::size_t>(change.removed) +
-                         lines.size());
-        newLines.insert(newLines.end(), chunk.lines.begin(), oldBegin);
-        for (const std::u16string_view line : lines)
-            newLines.push_back({static_cast<std::uint32_t>(line.size()), -1});
-        newLines.insert(newLines.end(), oldEnd, chunk.lines.end());
-        std::int64_t removedRows = 0;
-        int removedUnknown = 0;
-        for (auto it = oldBegin; it != oldEnd; ++it) {
-            if (it->rows < 0)
-                ++removedUnknown;
-            else
-                removedRows += it->rows;
-        }
-        if (newText.size() <= 2 * ChunkUnits && newLines.size() <= 2 * ChunkLines) {
+        const std::size_t textSize = chunk.text.size() - (end - begin) + mergedSize;
+        const std::size_t lineCount =
+            chunk.lines.size() - static_cast<std::size_t>(change.removed) + lines.size();
+        if (textSize <= 2 * ChunkUnits && lineCount <= 2 * ChunkLines) {
+            std::vector<LineInfo> fresh;
+            fresh.reserve(lines.size());
+            for (const std::u16string_view line : lines)
+                fresh.push_back({static_cast<std::uint32_t>(line.size()), -1});
+            std::u16string merged;
+            merged.reserve(mergedSize);
+            for (const std::u16string_view line : lines)
+                merged.append(line);
+            chunk.text.reserve(textSize);
+            chunk.lines.reserve(lineCount);
+            // From here on nothing allocates.
+            const auto oldBegin = chunk.lines.begin() + from.line;
+            const auto oldEnd = chunk.lines.begin() + to.line + 1;
+            std::int64_t removedRows = 0;
+            int removedUnknown = 0;
+            for (auto it = oldBegin; it != oldEnd; ++it) {
+                if (it->rows < 0)
+                    ++removedUnknown;
+                else
+                    removedRows += it->rows;
+            }
             const std::int64_t oldUnits = UnitsOf(chunk);
-            chunk.text.swap(newText);
-            chunk.lines.swap(newLines);
+            chunk.text.replace(begin, end - begin, merged);
+            chunk.lines.insert(chunk.lines.erase(oldBegin, oldEnd), fresh.begin(), fresh.end());
             chunk.knownRows -= removedRows;
             chunk.unknown += change.inserted - removedUnknown;
             const int lineDelta = change.inserted - change.removed;

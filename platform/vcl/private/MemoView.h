@@ -97,6 +97,14 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
+    // The caret's width; edits of up to FewLines lines have their rows compared, so that only
+    // what changed is drawn again.
+    static constexpr int CaretWidth = 1;
+    static constexpr int FewLines = 64;
+    // UTF-16 views of Qt's strings, and strings of views.
+    static std::u16string_view ViewOf(const QString& text);
+    static QString StringOf(std::u16string_view text);
+
     void TextReplaced(const QString& old);
 
     // Where a position is drawn: its line, that line's layout and the row inside it.
@@ -146,6 +154,7 @@ private:
     std::int64_t shownCursor_ = 0;
     std::int64_t shownAnchor_ = 0;
     int xOffset_ = 0;     // unwrapped: how far the rows are scrolled to the left
+    qreal widestRow_ = 0; // unwrapped: the widest row drawn since the text was set
     qreal desiredX_ = -1; // Up and Down keep to this x; negative: the caret's own
     bool wordWrap_ = true;
     QString preedit_;
