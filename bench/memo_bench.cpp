@@ -124,24 +124,28 @@ BENCHMARK(BM_MemoLoad_Floor_SetPlainText)->Apply(LoadSizes);
 
 // The memo as the user edits it: the window shown, the caret in the middle of the text. The
 // large memo holds 100 MiB of the mixed text (a tenth in Hangul, every fiftieth line wrapping
-// to six rows); the floor is the same memo with one line. Made once: placing the caret in the
-// middle of 100 MiB counts the rows above it.
+// to six rows); the floor is the same memo with one line, and a memo of 1 MiB of the same text
+// shows what does not grow with the size. Made once: placing the caret in the middle of
+// 100 MiB counts the rows above it.
 struct EditedMemo {
     BenchDrive drive;
     std::unique_ptr<TForm1> form;
     MemoView* view = nullptr;
+    std::int64_t middle = 0;
 };
 
-EditedMemo& Edited(bool large) {
-    static std::unique_ptr<EditedMemo> memos[2];
-    std::unique_ptr<EditedMemo>& memo = memos[large ? 1 : 0];
+// 0: one line; 1: 100 MiB; 2: 1 MiB.
+EditedMemo& Edited(std::int64_t which) {
+    static std::unique_ptr<EditedMemo> memos[3];
+    std::unique_ptr<EditedMemo>& memo = memos[which];
     if (!memo) {
         memo = std::make_unique<EditedMemo>();
         // The one line is a short line of the mix, as the one the caret stands in below.
         memo->drive.WriteDataFile("4900000004900\r\n");
         memo->form = NewWindow();
-        if (large) {
-            memo->drive.WriteDataFile(KoreanMixedText(std::size_t{100} << 20));
+        if (which > 0) {
+            memo->drive.WriteDataFile(
+                KoreanMixedText((which == 1 ? std::size_t{100} : std::size_t{1}) << 20));
             memo->form->Memo1->Lines->LoadFromFile("C:\\test2.txt");
         }
         memo->form->Show();
@@ -151,12 +155,14 @@ EditedMemo& Edited(bool large) {
         int line = text.LineAt(text.Length() / 2);
         while (text.Line(line).size() != 13)
             ++line;
-        const auto middle = text.LineStart(line) + 6;
-        memo->view->SetSelection(middle, middle);
+        memo->middle = text.LineStart(line) + 6;
+        memo->view->SetSelection(memo->middle, memo->middle);
         memo->view->repaint();
     }
     return *memo;
 }
+
+const char* const Labels[] = {"one line", "100 MiB", "1 MiB"};
 
 void SendKey(QWidget* widget, Qt::Key key, const QString& text = QString()) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -164,30 +170,38 @@ void SendKey(QWidget* widget, Qt::Key key, const QString& text = QString()) {
 }
 
 void EditArguments(benchmark::internal::Benchmark* b) {
-    b->ArgName("memo")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+    b->ArgName("memo")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 }
 
 // A character typed in the middle and taken back with Backspace, each to its repaint.
 void BM_MemoKeystroke(benchmark::State& state) {
-    MemoView* view = Edited(state.range(0) == 1).view;
+    MemoView* view = Edited(state.range(0)).view;
     for (auto _ : state) {
         SendKey(view, Qt::Key_A, QStringLiteral("a"));
         QApplication::processEvents();
         SendKey(view, Qt::Key_Backspace);
         QApplication::processEvents();
     }
-    state.SetLabel(state.range(0) == 1 ? "100 MiB" : "one line");
+    state.SetLabel(Labels[state.range(0)]);
 }
 BENCHMARK(BM_MemoKeystroke)->Apply(EditArguments);
 
 // Page Down from the middle, to its repaint: in the large memo every page is new text.
 void BM_MemoPageDown(benchmark::State& state) {
-    MemoView* view = Edited(state.range(0) == 1).view;
+    EditedMemo& memo = Edited(state.range(0));
+    MemoView* view = memo.view;
     for (auto _ : state) {
+        // At the end of the text, back to the middle: every page timed is one to scroll to.
+        if (state.range(0) != 0 && view->CursorPosition() == view->Model().Text().Length()) {
+            state.PauseTiming();
+            view->SetSelection(memo.middle, memo.middle);
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
         SendKey(view, Qt::Key_PageDown);
         QApplication::processEvents();
     }
-    state.SetLabel(state.range(0) == 1 ? "100 MiB" : "one line");
+    state.SetLabel(Labels[state.range(0)]);
 }
 BENCHMARK(BM_MemoPageDown)->Apply(EditArguments);
 

@@ -8,6 +8,7 @@
 #include "WholeFile.h"
 #include "private/ButtonWidget.h"
 #include "private/Handles.h"
+#include "private/MemoAccessible.h"
 #include "private/MemoView.h"
 
 #include <QLabel>
@@ -38,6 +39,8 @@ void RegisterStandardControls() {
     RegisterControlClass<TMemo>("TMemo");
     RegisterControlClass<TEdit>("TEdit");
     RegisterControlClass<TButton>("TButton");
+    // Screen readers reach the memo's text through its own accessibility interface.
+    InstallMemoAccessibleFactory();
 }
 
 // --- TLabel

@@ -1,7 +1,5 @@
 #include "private/MemoView.h"
 
-#include "private/MemoAccessible.h"
-
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -42,7 +40,6 @@ MemoView::MemoView(QWidget* parent) : QFrame(parent) {
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression, false);
     setCursor(Qt::IBeamCursor);
-    InstallMemoAccessibleFactory();
     UpdateFormat();
 }
 
