@@ -59,6 +59,8 @@ struct Memo {
         view->SetText(parsed.text);
         view->SetSelection(parsed.anchor, parsed.cursor);
     }
+    Memo(const Memo&) = delete;
+    Memo& operator=(const Memo&) = delete;
     // The rows Qt lays a line out in at the memo's font and width.
     std::vector<std::pair<int, int>> RowsOf(const QString& line) const {
         QTextLayout layout(line);

@@ -44,6 +44,12 @@ int MemoModel::LineCountUpTo(int limit) {
     if (limit <= 0)
         return 0;
     const int last = text_.LineCount() - 1;
+    // Every row known: the count is the total, read at once.
+    if (text_.UnknownLines() == 0) {
+        const std::int64_t rows =
+            text_.KnownRows() - (text_.LastLineLength() == 0 ? text_.LastLineRows() : 0);
+        return static_cast<int>(std::min<std::int64_t>(rows, limit));
+    }
     std::int64_t count = 0;
     switch (BreakFewUnknown(last, limit)) {
     case Breaking::LimitReached:
