@@ -249,25 +249,18 @@ void MemoView::DeleteSelection() {
 }
 
 void MemoView::Undo() {
-    if (!model_.CanUndo())
-        return;
-    const QString before = QAccessible::isActive() ? PlainText() : QString();
-    const std::int64_t at = model_.Undo();
-    layouts_.Clear();
-    cursor_ = anchor_ = at;
-    if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent event(this, 0, before, PlainText());
-        QAccessible::updateAccessibility(&event);
-    }
-    Edited({}, -1);
-    CursorMoved();
+    if (model_.CanUndo())
+        StepThroughHistory(&MemoModel::Undo);
 }
 
 void MemoView::Redo() {
-    if (!model_.CanRedo())
-        return;
+    if (model_.CanRedo())
+        StepThroughHistory(&MemoModel::Redo);
+}
+
+void MemoView::StepThroughHistory(std::int64_t (MemoModel::*step)()) {
     const QString before = QAccessible::isActive() ? PlainText() : QString();
-    const std::int64_t at = model_.Redo();
+    const std::int64_t at = (model_.*step)();
     layouts_.Clear();
     cursor_ = anchor_ = at;
     if (QAccessible::isActive()) {

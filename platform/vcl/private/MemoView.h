@@ -134,6 +134,8 @@ private:
     void SetPrimarySelection() const;
     void UpdateScrollBars();
     void CommitPreedit();
+    // Undo or redo one step (`step`), the caret going where the model says.
+    void StepThroughHistory(std::int64_t (MemoModel::*step)());
 
     std::int64_t NextPosition(std::int64_t position, QTextLayout::CursorMode mode);
     std::int64_t PreviousPosition(std::int64_t position, QTextLayout::CursorMode mode);
