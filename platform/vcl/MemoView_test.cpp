@@ -373,6 +373,7 @@ private slots:
     void inputMethodPreeditAndCommit() {
         Memo memo("ab|");
         const QRect caretBefore = memo.view->CharacterRect(2);
+        const QImage before = memo.view->grab().toImage();
         const QString longSyllables = QString("가").repeated(60); // wider than the memo
         QTextCharFormat imFormat;
         imFormat.setFontUnderline(true);
@@ -395,7 +396,12 @@ private slots:
                  2);
         QVERIFY(static_cast<QWidget*>(memo.view)->inputMethodQuery(Qt::ImHints).toInt() &
                 Qt::ImhMultiLine);
-        memo.view->grab(); // draws the preedit inline
+        // Drawn inline, after the text, where the caret was.
+        const QImage composing = memo.view->grab().toImage();
+        const QRect afterText(caretBefore.right() + 2, caretBefore.top(), 40, caretBefore.height());
+        QVERIFY(composing.copy(afterText) != before.copy(afterText));
+        const QRect left(0, caretBefore.top(), caretBefore.left() - 1, caretBefore.height());
+        QCOMPARE(composing.copy(left), before.copy(left));
 
         QInputMethodEvent commit;
         commit.setCommitString("가나");
