@@ -64,10 +64,12 @@ QString MemoAccessible::text(QAccessible::Text type) const {
 }
 
 void MemoAccessible::setText(QAccessible::Text type, const QString& text) {
-    if (type == QAccessible::Value)
-        View()->Replace(0, View()->Model().Text().Length(), text);
-    else
-        QAccessibleWidget::setText(type, text);
+    MemoView::Guarded([&] {
+        if (type == QAccessible::Value)
+            View()->Replace(0, View()->Model().Text().Length(), text);
+        else
+            QAccessibleWidget::setText(type, text);
+    });
 }
 
 void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
@@ -92,8 +94,10 @@ void MemoAccessible::removeSelection(int selectionIndex) {
 }
 
 void MemoAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
-    if (selectionIndex == 0)
-        View()->SetSelection(startOffset, endOffset);
+    MemoView::Guarded([&] {
+        if (selectionIndex == 0)
+            View()->SetSelection(startOffset, endOffset);
+    });
 }
 
 int MemoAccessible::cursorPosition() const {
@@ -101,7 +105,7 @@ int MemoAccessible::cursorPosition() const {
 }
 
 void MemoAccessible::setCursorPosition(int position) {
-    View()->SetSelection(position, position);
+    MemoView::Guarded([&] { View()->SetSelection(position, position); });
 }
 
 QString MemoAccessible::text(int startOffset, int endOffset) const {
@@ -198,7 +202,7 @@ int MemoAccessible::offsetAtPoint(const QPoint& point) const {
 }
 
 void MemoAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
-    View()->ScrollToPosition(startIndex);
+    MemoView::Guarded([&] { View()->ScrollToPosition(startIndex); });
 }
 
 QString MemoAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
@@ -210,13 +214,13 @@ QString MemoAccessible::attributes(int offset, int* startOffset, int* endOffset)
 }
 
 void MemoAccessible::deleteText(int startOffset, int endOffset) {
-    View()->Replace(startOffset, endOffset - startOffset, QString());
+    MemoView::Guarded([&] { View()->Replace(startOffset, endOffset - startOffset, QString()); });
 }
 
 void MemoAccessible::insertText(int offset, const QString& text) {
-    View()->Replace(offset, 0, text);
+    MemoView::Guarded([&] { View()->Replace(offset, 0, text); });
 }
 
 void MemoAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-    View()->Replace(startOffset, endOffset - startOffset, text);
+    MemoView::Guarded([&] { View()->Replace(startOffset, endOffset - startOffset, text); });
 }

@@ -358,28 +358,30 @@ bool MemoView::HandleShortcut(QKeyEvent* event) {
 }
 
 void MemoView::keyPressEvent(QKeyEvent* event) {
-    // Printable text with no command modifier is typed: no edit or move key has such text.
-    const Qt::KeyboardModifiers typing =
-        Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier;
-    if (!event->text().isEmpty() && event->text().front().isPrint() &&
-        !(event->modifiers() & ~typing)) {
-        InsertText(event->text());
+    Guarded([&] {
+        // Printable text with no command modifier is typed: no edit or move key has such text.
+        const Qt::KeyboardModifiers typing =
+            Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier;
+        if (!event->text().isEmpty() && event->text().front().isPrint() &&
+            !(event->modifiers() & ~typing)) {
+            InsertText(event->text());
+            event->accept();
+            return;
+        }
+        if (HandleShortcut(event) || HandleMove(event)) {
+            event->accept();
+            return;
+        }
+        const QString text = event->text();
+        const bool typed = !text.isEmpty() && text.front().isPrint() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        if (!typed) {
+            event->ignore();
+            return;
+        }
+        InsertText(text);
         event->accept();
-        return;
-    }
-    if (HandleShortcut(event) || HandleMove(event)) {
-        event->accept();
-        return;
-    }
-    const QString text = event->text();
-    const bool typed = !text.isEmpty() && text.front().isPrint() &&
-                       !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    if (!typed) {
-        event->ignore();
-        return;
-    }
-    InsertText(text);
-    event->accept();
+    });
 }
 
 bool MemoView::event(QEvent* event) {
@@ -448,47 +450,51 @@ void MemoView::SelectLineAt(std::int64_t position) {
 }
 
 void MemoView::mousePressEvent(QMouseEvent* event) {
-    CommitPreedit();
-    const QPoint point = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) {
-        if (tripleClick_.isActive() &&
-            (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
-            tripleClick_.stop();
-            SelectLineAt(PositionAt(point));
-        } else {
-            MoveCursor(PositionAt(point), event->modifiers() & Qt::ShiftModifier);
-        }
-        desiredX_ = -1;
-        dragging_ = true;
-        dragPoint_ = point;
-    } else if (event->button() == Qt::MiddleButton) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (clipboard->supportsSelection()) {
-            MoveCursor(PositionAt(point), false);
-            const QString text = clipboard->text(QClipboard::Selection);
-            if (!text.isEmpty()) {
-                model_.SealUndoStep();
-                InsertText(text);
-                model_.SealUndoStep();
+    Guarded([&] {
+        CommitPreedit();
+        const QPoint point = event->position().toPoint();
+        if (event->button() == Qt::LeftButton) {
+            if (tripleClick_.isActive() &&
+                (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+                tripleClick_.stop();
+                SelectLineAt(PositionAt(point));
+            } else {
+                MoveCursor(PositionAt(point), event->modifiers() & Qt::ShiftModifier);
+            }
+            desiredX_ = -1;
+            dragging_ = true;
+            dragPoint_ = point;
+        } else if (event->button() == Qt::MiddleButton) {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            if (clipboard->supportsSelection()) {
+                MoveCursor(PositionAt(point), false);
+                const QString text = clipboard->text(QClipboard::Selection);
+                if (!text.isEmpty()) {
+                    model_.SealUndoStep();
+                    InsertText(text);
+                    model_.SealUndoStep();
+                }
             }
         }
-    }
-    event->accept();
+        event->accept();
+    });
 }
 
 void MemoView::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragging_ || !(event->buttons() & Qt::LeftButton))
-        return;
-    dragPoint_ = event->position().toPoint();
-    const QRect area = TextArea();
-    if (dragPoint_.y() < area.top() || dragPoint_.y() > area.bottom()) {
-        if (!dragScroll_.isActive())
-            dragScroll_.start(DragScrollInterval, this);
-    } else {
-        dragScroll_.stop();
-    }
-    cursor_ = PositionAt(dragPoint_);
-    CursorMoved();
+    Guarded([&] {
+        if (!dragging_ || !(event->buttons() & Qt::LeftButton))
+            return;
+        dragPoint_ = event->position().toPoint();
+        const QRect area = TextArea();
+        if (dragPoint_.y() < area.top() || dragPoint_.y() > area.bottom()) {
+            if (!dragScroll_.isActive())
+                dragScroll_.start(DragScrollInterval, this);
+        } else {
+            dragScroll_.stop();
+        }
+        cursor_ = PositionAt(dragPoint_);
+        CursorMoved();
+    });
 }
 
 void MemoView::mouseReleaseEvent(QMouseEvent* event) {
@@ -499,22 +505,26 @@ void MemoView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MemoView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
-    SelectWordAt(PositionAt(event->position().toPoint()));
-    tripleClickPoint_ = event->position().toPoint();
-    tripleClick_.start(QApplication::doubleClickInterval(), this);
-    dragging_ = false;
+    Guarded([&] {
+        if (event->button() != Qt::LeftButton)
+            return;
+        SelectWordAt(PositionAt(event->position().toPoint()));
+        tripleClickPoint_ = event->position().toPoint();
+        tripleClick_.start(QApplication::doubleClickInterval(), this);
+        dragging_ = false;
+    });
 }
 
 void MemoView::wheelEvent(QWheelEvent* event) {
-    wheelDelta_ += event->angleDelta().y();
-    const int rows = wheelDelta_ * QApplication::wheelScrollLines() / 120;
-    if (rows != 0) {
-        wheelDelta_ -= rows * 120 / QApplication::wheelScrollLines();
-        ScrollTo(firstRow_ - rows);
-    }
-    event->accept();
+    Guarded([&] {
+        wheelDelta_ += event->angleDelta().y();
+        const int rows = wheelDelta_ * QApplication::wheelScrollLines() / 120;
+        if (rows != 0) {
+            wheelDelta_ -= rows * 120 / QApplication::wheelScrollLines();
+            ScrollTo(firstRow_ - rows);
+        }
+        event->accept();
+    });
 }
 
 // --- Context menu
@@ -525,7 +535,7 @@ QMenu* MemoView::CreateContextMenu() {
                       auto&& action) {
         QAction* item = menu->addAction(text + ShortcutText(key));
         item->setEnabled(enabled);
-        connect(item, &QAction::triggered, menu, action);
+        connect(item, &QAction::triggered, menu, [action] { Guarded(action); });
     };
     const bool selection = HasSelection();
     const bool canPaste = QGuiApplication::clipboard()->mimeData() &&
@@ -546,60 +556,64 @@ QMenu* MemoView::CreateContextMenu() {
 }
 
 void MemoView::contextMenuEvent(QContextMenuEvent* event) {
-    CommitPreedit();
-    QMenu* menu = CreateContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // From the menu key, the menu opens at the caret rather than at the pointer.
-    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
-                          ? mapToGlobal(CaretRect(cursor_).bottomLeft())
-                          : event->globalPos();
-    menu->popup(at);
+    Guarded([&] {
+        CommitPreedit();
+        QMenu* menu = CreateContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // From the menu key, the menu opens at the caret rather than at the pointer.
+        const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                              ? mapToGlobal(CaretRect(cursor_).bottomLeft())
+                              : event->globalPos();
+        menu->popup(at);
+    });
 }
 
 // --- Input methods
 
 void MemoView::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-        model_.SealUndoStep();
-        if (!HasSelection() && event->replacementLength() > 0) {
-            anchor_ = std::clamp<std::int64_t>(cursor_ + event->replacementStart(), 0,
-                                               model_.Text().Length());
-            cursor_ = std::clamp<std::int64_t>(anchor_ + event->replacementLength(), 0,
-                                               model_.Text().Length());
+    Guarded([&] {
+        if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+            model_.SealUndoStep();
+            if (!HasSelection() && event->replacementLength() > 0) {
+                anchor_ = std::clamp<std::int64_t>(cursor_ + event->replacementStart(), 0,
+                                                   model_.Text().Length());
+                cursor_ = std::clamp<std::int64_t>(anchor_ + event->replacementLength(), 0,
+                                                   model_.Text().Length());
+            }
+            InsertText(event->commitString());
+            model_.SealUndoStep();
         }
-        InsertText(event->commitString());
-        model_.SealUndoStep();
-    }
-    preedit_ = event->preeditString();
-    preeditCursor_ = static_cast<int>(preedit_.size());
-    preeditCursorVisible_ = true;
-    MemoLayouts::Preedit preedit;
-    if (!preedit_.isEmpty()) {
-        const Spot spot = SpotOf(cursor_);
-        preedit.line = spot.line;
-        preedit.position = spot.positionInLine;
-        preedit.text = preedit_;
-        // Underlined unless the input method says otherwise.
-        QTextCharFormat underline;
-        underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-        preedit.formats.append({0, static_cast<int>(preedit_.size()), underline});
-    }
-    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
-        if (attribute.type == QInputMethodEvent::Cursor) {
-            preeditCursor_ = attribute.start;
-            preeditCursorVisible_ = attribute.length != 0;
-        } else if (attribute.type == QInputMethodEvent::TextFormat && !preedit_.isEmpty()) {
-            const QTextCharFormat format =
-                qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
-            if (format.isValid())
-                preedit.formats.append({attribute.start, attribute.length, format});
+        preedit_ = event->preeditString();
+        preeditCursor_ = static_cast<int>(preedit_.size());
+        preeditCursorVisible_ = true;
+        MemoLayouts::Preedit preedit;
+        if (!preedit_.isEmpty()) {
+            const Spot spot = SpotOf(cursor_);
+            preedit.line = spot.line;
+            preedit.position = spot.positionInLine;
+            preedit.text = preedit_;
+            // Underlined unless the input method says otherwise.
+            QTextCharFormat underline;
+            underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+            preedit.formats.append({0, static_cast<int>(preedit_.size()), underline});
         }
-    }
-    layouts_.SetPreedit(std::move(preedit));
-    EnsureCursorVisible();
-    update();
-    updateMicroFocus();
-    event->accept();
+        for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+            if (attribute.type == QInputMethodEvent::Cursor) {
+                preeditCursor_ = attribute.start;
+                preeditCursorVisible_ = attribute.length != 0;
+            } else if (attribute.type == QInputMethodEvent::TextFormat && !preedit_.isEmpty()) {
+                const QTextCharFormat format =
+                    qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+                if (format.isValid())
+                    preedit.formats.append({attribute.start, attribute.length, format});
+            }
+        }
+        layouts_.SetPreedit(std::move(preedit));
+        EnsureCursorVisible();
+        update();
+        updateMicroFocus();
+        event->accept();
+    });
 }
 
 QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query) const {

@@ -165,26 +165,30 @@ void MemoView::UpdateFormat() {
 }
 
 void MemoView::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    const QRect frame = contentsRect();
-    const int barWidth = vertical_ ? vertical_->sizeHint().width() : 0;
-    const int barHeight = horizontal_ ? horizontal_->sizeHint().height() : 0;
-    if (vertical_)
-        vertical_->setGeometry(frame.right() - barWidth + 1, frame.top(), barWidth,
-                               frame.height() - barHeight);
-    if (horizontal_)
-        horizontal_->setGeometry(frame.left(), frame.bottom() - barHeight + 1,
-                                 frame.width() - barWidth, barHeight);
-    UpdateFormat();
-    UpdateScrollBars();
+    Guarded([&] {
+        QFrame::resizeEvent(event);
+        const QRect frame = contentsRect();
+        const int barWidth = vertical_ ? vertical_->sizeHint().width() : 0;
+        const int barHeight = horizontal_ ? horizontal_->sizeHint().height() : 0;
+        if (vertical_)
+            vertical_->setGeometry(frame.right() - barWidth + 1, frame.top(), barWidth,
+                                   frame.height() - barHeight);
+        if (horizontal_)
+            horizontal_->setGeometry(frame.left(), frame.bottom() - barHeight + 1,
+                                     frame.width() - barWidth, barHeight);
+        UpdateFormat();
+        UpdateScrollBars();
+    });
 }
 
 void MemoView::changeEvent(QEvent* event) {
-    QFrame::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        UpdateFormat();
-        updateMicroFocus();
-    }
+    Guarded([&] {
+        QFrame::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            UpdateFormat();
+            updateMicroFocus();
+        }
+    });
 }
 
 // --- Rows
@@ -332,79 +336,82 @@ void MemoView::UpdateScrollBars() {
 // --- Drawing
 
 void MemoView::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    const QRect area = TextArea();
-    const QRect dirty = event->rect();
-    painter.setClipRect(area.adjusted(0, 0, CaretWidth, 0) & contentsRect());
-    const qreal rowHeight = layouts_.RowHeight();
-    const int page = PageRows() + 1;
-    DisplayRowsUpTo(firstRow_ + page + 1);
-    const MemoText::RowPlace first = model_.PlaceOfRow(firstRow_);
-    const MemoText& text = model_.Text();
-    const std::int64_t selectionStart = std::min(cursor_, anchor_);
-    const std::int64_t selectionEnd = std::max(cursor_, anchor_);
-    const Spot caret = SpotOf(cursor_);
-    const bool drawCaret = hasFocus() && caretShown_ && isEnabled();
+    Guarded([&] {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        const QRect area = TextArea();
+        const QRect dirty = event->rect();
+        painter.setClipRect(area.adjusted(0, 0, CaretWidth, 0) & contentsRect());
+        const qreal rowHeight = layouts_.RowHeight();
+        const int page = PageRows() + 1;
+        DisplayRowsUpTo(firstRow_ + page + 1);
+        const MemoText::RowPlace first = model_.PlaceOfRow(firstRow_);
+        const MemoText& text = model_.Text();
+        const std::int64_t selectionStart = std::min(cursor_, anchor_);
+        const std::int64_t selectionEnd = std::max(cursor_, anchor_);
+        const Spot caret = SpotOf(cursor_);
+        const bool drawCaret = hasFocus() && caretShown_ && isEnabled();
 
-    QTextCharFormat selected;
-    selected.setBackground(palette().brush(QPalette::Highlight));
-    selected.setForeground(palette().brush(QPalette::HighlightedText));
-    painter.setPen(palette().color(QPalette::Text));
+        QTextCharFormat selected;
+        selected.setBackground(palette().brush(QPalette::Highlight));
+        selected.setForeground(palette().brush(QPalette::HighlightedText));
+        painter.setPen(palette().color(QPalette::Text));
 
-    qreal top = area.top() - first.rowInLine * rowHeight;
-    int line = first.line;
-    for (; line < text.LineCount() && top < area.bottom() + 1; ++line) {
-        QTextLayout& layout = layouts_.Of(model_, line);
-        const qreal bottom = top + layout.lineCount() * rowHeight;
-        if (bottom <= dirty.top() || top > dirty.bottom() + 1) {
-            top = bottom;
-            continue;
-        }
-        const std::int64_t lineStart = text.LineStart(line);
-        const std::int64_t lineEnd = lineStart + static_cast<std::int64_t>(text.Line(line).size());
-        QList<QTextLayout::FormatRange> selections;
-        if (selectionStart < lineEnd && selectionEnd > lineStart) {
-            const int from = layouts_.ToLayout(
-                line, static_cast<int>(std::max(selectionStart, lineStart) - lineStart));
-            const int to = layouts_.ToLayout(
-                line, static_cast<int>(std::min(selectionEnd, lineEnd) - lineStart));
-            selections.append({from, to - from, selected});
-        }
-        const QPointF origin(area.left() - xOffset_, top);
-        if (!wordWrap_ && layout.maximumWidth() > widestRow_) {
-            widestRow_ = layout.maximumWidth();
-            if (horizontal_)
-                QMetaObject::invokeMethod(
-                    this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
-        }
-        layout.draw(&painter, origin, selections, area);
-        // A selected line break shows as a space's width of highlight after the line.
-        if (selectionStart <= lineEnd && selectionEnd > lineEnd) {
-            const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-            const qreal x = origin.x() + last.naturalTextWidth();
-            painter.fillRect(QRectF(x, top + (layout.lineCount() - 1) * rowHeight,
-                                    painter.fontMetrics().horizontalAdvance(QLatin1Char(' ')),
-                                    rowHeight),
-                             palette().brush(QPalette::Highlight));
-        }
-        if (drawCaret && line == caret.line) {
-            const MemoLayouts::Preedit& preedit = layouts_.CurrentPreedit();
-            const bool composing = preedit.line == line && !preedit.text.isEmpty();
-            if (!composing || preeditCursorVisible_) {
-                const int at = composing ? preedit.position + preeditCursor_
-                                         : layouts_.ToLayout(line, caret.positionInLine);
-                const QTextLine row = layout.lineForTextPosition(at);
-                const QTextLine caretRow = row.isValid() ? row : layout.lineAt(caret.rowInLine);
-                const qreal x = origin.x() + caretRow.cursorToX(at);
-                painter.fillRect(
-                    QRectF(x, top + caretRow.lineNumber() * rowHeight, CaretWidth, rowHeight),
-                    palette().brush(QPalette::Text));
+        qreal top = area.top() - first.rowInLine * rowHeight;
+        int line = first.line;
+        for (; line < text.LineCount() && top < area.bottom() + 1; ++line) {
+            QTextLayout& layout = layouts_.Of(model_, line);
+            const qreal bottom = top + layout.lineCount() * rowHeight;
+            if (bottom <= dirty.top() || top > dirty.bottom() + 1) {
+                top = bottom;
+                continue;
             }
+            const std::int64_t lineStart = text.LineStart(line);
+            const std::int64_t lineEnd =
+                lineStart + static_cast<std::int64_t>(text.Line(line).size());
+            QList<QTextLayout::FormatRange> selections;
+            if (selectionStart < lineEnd && selectionEnd > lineStart) {
+                const int from = layouts_.ToLayout(
+                    line, static_cast<int>(std::max(selectionStart, lineStart) - lineStart));
+                const int to = layouts_.ToLayout(
+                    line, static_cast<int>(std::min(selectionEnd, lineEnd) - lineStart));
+                selections.append({from, to - from, selected});
+            }
+            const QPointF origin(area.left() - xOffset_, top);
+            if (!wordWrap_ && layout.maximumWidth() > widestRow_) {
+                widestRow_ = layout.maximumWidth();
+                if (horizontal_)
+                    QMetaObject::invokeMethod(
+                        this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
+            }
+            layout.draw(&painter, origin, selections, area);
+            // A selected line break shows as a space's width of highlight after the line.
+            if (selectionStart <= lineEnd && selectionEnd > lineEnd) {
+                const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+                const qreal x = origin.x() + last.naturalTextWidth();
+                painter.fillRect(QRectF(x, top + (layout.lineCount() - 1) * rowHeight,
+                                        painter.fontMetrics().horizontalAdvance(QLatin1Char(' ')),
+                                        rowHeight),
+                                 palette().brush(QPalette::Highlight));
+            }
+            if (drawCaret && line == caret.line) {
+                const MemoLayouts::Preedit& preedit = layouts_.CurrentPreedit();
+                const bool composing = preedit.line == line && !preedit.text.isEmpty();
+                if (!composing || preeditCursorVisible_) {
+                    const int at = composing ? preedit.position + preeditCursor_
+                                             : layouts_.ToLayout(line, caret.positionInLine);
+                    const QTextLine row = layout.lineForTextPosition(at);
+                    const QTextLine caretRow = row.isValid() ? row : layout.lineAt(caret.rowInLine);
+                    const qreal x = origin.x() + caretRow.cursorToX(at);
+                    painter.fillRect(
+                        QRectF(x, top + caretRow.lineNumber() * rowHeight, CaretWidth, rowHeight),
+                        palette().brush(QPalette::Text));
+                }
+            }
+            top += layout.lineCount() * rowHeight;
         }
-        top += layout.lineCount() * rowHeight;
-    }
-    layouts_.KeepOnly(first.line, line, caret.line);
+        layouts_.KeepOnly(first.line, line, caret.line);
+    });
 }
 
 // --- Caret and selection
@@ -470,9 +477,11 @@ void MemoView::RestartBlink() {
 }
 
 void MemoView::focusInEvent(QFocusEvent* event) {
-    QFrame::focusInEvent(event);
-    RestartBlink();
-    update();
+    Guarded([&] {
+        QFrame::focusInEvent(event);
+        RestartBlink();
+        update();
+    });
 }
 
 void MemoView::focusOutEvent(QFocusEvent* event) {
@@ -482,20 +491,22 @@ void MemoView::focusOutEvent(QFocusEvent* event) {
 }
 
 void MemoView::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == blink_.timerId()) {
-        caretShown_ = !caretShown_;
-        update(CaretRect(cursor_));
-    } else if (event->timerId() == dragScroll_.timerId()) {
-        const QRect area = TextArea();
-        if (dragPoint_.y() < area.top())
-            ScrollTo(firstRow_ - 1);
-        else if (dragPoint_.y() > area.bottom())
-            ScrollTo(firstRow_ + 1);
-        cursor_ = PositionAt(dragPoint_);
-        CursorMoved();
-    } else if (event->timerId() == tripleClick_.timerId()) {
-        tripleClick_.stop();
-    } else {
-        QFrame::timerEvent(event);
-    }
+    Guarded([&] {
+        if (event->timerId() == blink_.timerId()) {
+            caretShown_ = !caretShown_;
+            update(CaretRect(cursor_));
+        } else if (event->timerId() == dragScroll_.timerId()) {
+            const QRect area = TextArea();
+            if (dragPoint_.y() < area.top())
+                ScrollTo(firstRow_ - 1);
+            else if (dragPoint_.y() > area.bottom())
+                ScrollTo(firstRow_ + 1);
+            cursor_ = PositionAt(dragPoint_);
+            CursorMoved();
+        } else if (event->timerId() == tripleClick_.timerId()) {
+            tripleClick_.stop();
+        } else {
+            QFrame::timerEvent(event);
+        }
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Classes.h"
+#include "Exceptions.h"
 #include "private/MemoLayouts.h"
 #include "private/MemoModel.h"
 
@@ -65,6 +67,19 @@ public:
     void SelectAll();
     // The context menu as it would open now (its commands' enabled states), for tests too.
     QMenu* CreateContextMenu();
+
+    // Runs an action of the memo's own event handling. Qt's event delivery must not be
+    // unwound through, so what the action throws (memory running out in a paste, say) is
+    // reported here, as a handler's error is.
+    template <typename Action> static void Guarded(Action&& action) noexcept {
+        try {
+            action();
+        } catch (const std::exception& error) {
+            ReportException(error);
+        } catch (...) {
+            ReportException(Exception(u"Unknown error"));
+        }
+    }
 
     // For the accessibility interface: rows as drawn.
     struct RowSpan {
