@@ -185,12 +185,33 @@ std::int64_t MemoText::CountRows(int end, std::int64_t limit, RowsOf&& rowsOf) {
             line += count;
             continue;
         }
+        // The chunk's lines broken here go into the totals at once, not line by line, and
+        // also when breaking a line fails.
+        struct Broken {
+            MemoText& text;
+            std::size_t chunk;
+            std::int64_t lines = 0;
+            std::int64_t rows = 0;
+            ~Broken() {
+                if (lines == 0)
+                    return;
+                text.chunks_[chunk].knownRows += rows;
+                text.chunks_[chunk].unknown -= static_cast<int>(lines);
+                text.totals_.Add(chunk, {0, 0, rows, -lines});
+                text.knownRows_ += rows;
+                text.unknownLines_ -= static_cast<int>(lines);
+            }
+        } broken{*this, c};
         std::size_t offset = 0;
         for (int i = 0; i < count && line < end && sum < limit; ++i, ++line) {
             LineInfo& info = chunk.lines[static_cast<std::size_t>(i)];
-            if (info.rows < 0)
-                SetRowsIn(c, i,
-                          rowsOf(std::u16string_view(chunk.text).substr(offset, info.length)));
+            if (info.rows < 0) {
+                const int rows =
+                    rowsOf(std::u16string_view(chunk.text).substr(offset, info.length));
+                info.rows = rows;
+                ++broken.lines;
+                broken.rows += rows;
+            }
             sum += info.rows;
             offset += info.length;
         }
