@@ -1,17 +1,13 @@
 #include "private/MemoView.h"
 
+// The memo's text, rows, scrolling and drawing; its editing is in MemoEditing.cpp.
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QInputMethod>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
-#include <QTextBoundaryFinder>
 #include <QTextLine>
 #include <algorithm>
 #include <cmath>
