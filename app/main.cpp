@@ -1,20 +1,91 @@
-#include "Exceptions.h"
 #include "Application.h"
+#include "Charset.h"
+#include "CodePage.h"
+#include "CommandLine.h"
 #include "Unit1.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
-int main() {
+namespace {
+
+// What would come up in the error box, on standard error instead.
+void PrintError(const std::exception& error) {
+    const std::string message = UnicodeToUtf8(ErrorBoxText(ExceptionMessage(error)));
+    (void)std::fprintf(stderr, "codecount: %s\n", message.c_str());
+}
+
+// Standard output is checked once at the end, as GNU programs do: a full disk or a closed
+// pipe is an error, not a silent loss of the counts.
+int FlushStandardOutput(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        (void)std::fprintf(stderr, "codecount: write error: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return status;
+}
+
+int RunWindow(const CommandLine& line) {
+    Application->Initialize(line.toolkitOptions);
+    Application->CreateForm(Form1);
+    Application->Run();
+    return 0;
+}
+
+// Starts up exactly as the window does, on Qt's offscreen platform so that no display is
+// needed: the memo is loaded and broken into rows at its own font and width, the records
+// are loaded as far as those rows reach. Then each code is counted as the count box would.
+int RunCounts(const CommandLine& line) {
+    (void)setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bool failed = false;
+    Application->OnException = [&failed](const std::exception& error) {
+        PrintError(error);
+        failed = true;
+    };
+    Application->Initialize(line.toolkitOptions);
+    Application->CreateForm(Form1);
+    for (const std::string& code : line.codes) {
+        // As the edit box's text is: Unicode (Qt reads the command line as UTF-8), then the
+        // code page.
+        const int count = Form1->CodeCount(UnicodeToAnsi(Utf8ToUnicode(code)));
+        (void)std::printf("%d\n", count);
+    }
+    Application->Finalize();
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        (void)std::fputs(UsageText().c_str(), stdout);
+        return FlushStandardOutput(0);
+    case CommandLine::Action::Version:
+        (void)std::fputs(VersionText().c_str(), stdout);
+        return FlushStandardOutput(0);
+    case CommandLine::Action::Error:
+        (void)std::fprintf(stderr, "codecount: %s\nTry 'codecount --help' for more information.\n",
+                           line.error.c_str());
+        return 2;
+    case CommandLine::Action::Count:
+    case CommandLine::Action::Window:
+        break;
+    }
+    const bool counting = line.action == CommandLine::Action::Count;
     try {
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->Run();
+        return FlushStandardOutput(counting ? RunCounts(line) : RunWindow(line));
     } catch (const std::exception& error) {
         // Only a fault of the program itself or an unusable setting ends up here: the
         // window's own failures are reported by the layer and the program goes on.
-        (void)std::fprintf(stderr, "codecount: %s\n", error.what());
-        Application->ShowException(error);
+        PrintError(error);
+        if (!counting)
+            Application->ShowException(error);
         return 1;
     }
-    return 0;
 }

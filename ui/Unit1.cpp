@@ -43,6 +43,9 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
 }
 
 void TForm1::Button3Click(TObject* /*Sender*/) {
-    const int count = CountCode(Records, Memo1->Lines->CountUpTo(RecordSlots), Edit1->Text());
-    ShowMessage(CountMessage(count));
+    ShowMessage(CountMessage(CodeCount(Edit1->Text())));
+}
+
+int TForm1::CodeCount(const AnsiString& code) {
+    return CountCode(Records, Memo1->Lines->CountUpTo(RecordSlots), code);
 }

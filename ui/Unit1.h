@@ -28,6 +28,10 @@ public:
 
     explicit TForm1(TComponent* Owner);
 
+    // The number Button3Click reports for a code: the records whose code is `code`, over the
+    // slots up to the memo's line count now.
+    int CodeCount(const AnsiString& code);
+
 protected:
     std::string LayoutResource() const override;
     void Publish(TPublisher& publisher) override;

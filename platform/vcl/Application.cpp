@@ -36,8 +36,8 @@ public:
     }
 };
 
-void ReportToErrorBox(const std::exception& error) {
-    Application->ShowException(error);
+void ReportToApplication(const std::exception& error) {
+    Application->HandleException(error);
 }
 
 // The toolkit's own texts (the edit controls' menus) in Korean, as the rest of the window is
@@ -63,7 +63,7 @@ TApplication::TApplication() = default;
 
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize() {
+void TApplication::Initialize(const std::vector<std::string>& toolkitOptions) {
     // Qt's ibus input context passes keys to ibus-daemon asynchronously and drops every key
     // whose call fails, so once the daemon dies nothing typed reaches a control. In ibus's
     // synchronous mode a failed call returns at once and the key goes to the control. The
@@ -71,15 +71,20 @@ void TApplication::Initialize() {
     if (!qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE"))
         qputenv("IBUS_ENABLE_SYNC_MODE", "1");
     if (!QApplication::instance()) {
-        // The toolkit gets the program's name and nothing else of the command line.
-        static int argc = 1;
-        static char name[] = "codecount";
-        static char* argv[] = {name, nullptr};
-        new GuardedApplication(argc, argv);
+        // The toolkit gets the program's name and its own options, nothing else.
+        toolkitArguments_ = {"codecount"};
+        toolkitArguments_.insert(toolkitArguments_.end(), toolkitOptions.begin(),
+                                 toolkitOptions.end());
+        toolkitArgv_.clear();
+        for (std::string& argument : toolkitArguments_)
+            toolkitArgv_.push_back(argument.data());
+        toolkitArgv_.push_back(nullptr);
+        toolkitArgc_ = static_cast<int>(toolkitArguments_.size());
+        new GuardedApplication(toolkitArgc_, toolkitArgv_.data());
         ownsToolkit_ = true;
     }
     LoadKoreanToolkitTexts();
-    ApplicationHandleException = ReportToErrorBox;
+    ApplicationHandleException = ReportToApplication;
     RegisterStandardControls();
     QApplication::setQuitOnLastWindowClosed(false);
     std::error_code error;
@@ -102,6 +107,10 @@ void TApplication::Run() {
         mainForm_->Show();
         QApplication::exec();
     }
+    Finalize();
+}
+
+void TApplication::Finalize() {
     DestroyComponents();
     mainForm_ = nullptr;
     if (ownsToolkit_) {
@@ -119,19 +128,27 @@ void TApplication::Notification(TComponent* removed) {
         mainForm_ = nullptr;
 }
 
+void TApplication::HandleException(const std::exception& error) {
+    if (OnException)
+        OnException(error);
+    else
+        ShowException(error);
+}
+
 void TApplication::ShowException(const std::exception& error) {
     // Without a toolkit there is no box to show; the caller has the message on stderr.
     if (!QApplication::instance())
         return;
-    UnicodeString message;
-    if (const auto* exception = dynamic_cast<const Exception*>(&error))
-        message = exception->Message();
-    else if (dynamic_cast<const std::bad_alloc*>(&error))
-        message = u"Out of memory";
-    else
-        message = Utf8ToUnicode(error.what());
     RunMessageBox(mainForm_, QMessageBox::Critical, ToQString(Title),
-                  ToQString(ErrorBoxText(message)));
+                  ToQString(ErrorBoxText(ExceptionMessage(error))));
+}
+
+UnicodeString ExceptionMessage(const std::exception& error) {
+    if (const auto* exception = dynamic_cast<const Exception*>(&error))
+        return exception->Message();
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return u"Out of memory";
+    return Utf8ToUnicode(error.what());
 }
 
 UnicodeString ErrorBoxText(const UnicodeString& message) {
