@@ -7,7 +7,7 @@
 #include "MemoReference.h"
 #include "TextFromFile.h"
 #include "WholeFile.h"
-#include "private/MemoModel.h"
+#include "MemoModel.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // and after each the texts and the line counts agree, the reference's from QTextLayout, and
 // so does the count up to a limit.
 #include "MemoReference.h"
-#include "private/MemoModel.h"
+#include "MemoModel.h"
 
 #include <QGuiApplication>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
-#include "private/MemoView.h"
+#include "MemoView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,7 +6,7 @@
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
-#include "private/MemoView.h"
+#include "MemoView.h"
 
 #include <QAccessible>
 #include <QFile>

@@ -139,7 +139,9 @@ void TApplication::ShowException(const std::exception& error) {
     // Without a toolkit there is no box to show; the caller has the message on stderr.
     if (!QApplication::instance())
         return;
-    RunMessageBox(mainForm_, QMessageBox::Critical, ToQString(Title),
+    // Before the window shows (at start-up) the box has no parent.
+    QWidget* parent = mainForm_ && mainForm_->Visible() ? mainForm_->Handle().window : nullptr;
+    RunMessageBox(parent, QMessageBox::Critical, ToQString(Title),
                   ToQString(ErrorBoxText(ExceptionMessage(error))));
 }
 

@@ -6,8 +6,10 @@
 #include "private/MessageBox.h"
 
 void ShowMessage(const UnicodeString& message) {
-    RunMessageBox(Application->MainForm(), QMessageBox::NoIcon, ToQString(Application->Title),
-                  ToQString(message));
+    const TForm* form = Application->MainForm();
+    // Before the window shows (at start-up) the box has no parent.
+    RunMessageBox(form && form->Visible() ? form->Handle().window : nullptr, QMessageBox::NoIcon,
+                  ToQString(Application->Title), ToQString(message));
 }
 
 void ShowErrorBox(const UnicodeString& message) {

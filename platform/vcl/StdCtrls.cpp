@@ -4,12 +4,12 @@
 #include "ControlRegistry.h"
 #include "Exceptions.h"
 #include "Forms.h"
+#include "MemoAccessible.h"
+#include "MemoView.h"
 #include "TextFromFile.h"
 #include "WholeFile.h"
 #include "private/ButtonWidget.h"
 #include "private/Handles.h"
-#include "private/MemoAccessible.h"
-#include "private/MemoView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +41,8 @@ void RegisterStandardControls() {
     RegisterControlClass<TButton>("TButton");
     // Screen readers reach the memo's text through its own accessibility interface.
     InstallMemoAccessibleFactory();
+    // What the memo's own event handlers throw comes up in the error box, as a handler's does.
+    MemoView::SetErrorHandler([](const std::exception& error) { ReportException(error); });
 }
 
 // --- TLabel

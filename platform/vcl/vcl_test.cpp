@@ -6,12 +6,12 @@
 #include "Exceptions.h"
 #include "Forms.h"
 #include "MemoReference.h"
+#include "MemoView.h"
 #include "QtTestMain.h"
 #include "StdCtrls.h"
 #include "TestDrive.h"
 #include "private/FormWindow.h"
 #include "private/Handles.h"
-#include "private/MemoView.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

@@ -4,7 +4,6 @@
 // holds, and the string conversions between the layer's Unicode and Qt's. Shared by the
 // layer's own sources; tests that reach in include it as "private/Handles.h".
 
-#include "Strings.h"
 #include "private/FormWindow.h"
 
 #include <QFont>
@@ -12,11 +11,13 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <string>
 
-inline QString ToQString(const UnicodeString& text) {
+// The layer's Unicode strings are UTF-16, as Qt's are.
+inline QString ToQString(const std::u16string& text) {
     return QString::fromStdU16String(text);
 }
-inline UnicodeString FromQString(const QString& text) {
+inline std::u16string FromQString(const QString& text) {
     return text.toStdU16String();
 }
 

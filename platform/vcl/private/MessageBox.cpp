@@ -1,8 +1,5 @@
 #include "private/MessageBox.h"
 
-#include "Forms.h"
-#include "private/Handles.h"
-
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -28,9 +25,8 @@ protected:
 
 } // namespace
 
-void RunMessageBox(const TForm* mainForm, QMessageBox::Icon icon, const QString& title,
+void RunMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                    const QString& text) {
-    QWidget* parent = mainForm && mainForm->Visible() ? mainForm->Handle().window : nullptr;
     ScreenCentredBox box(icon, title, text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QMessageBox::Ok);

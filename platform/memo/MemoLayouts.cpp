@@ -1,4 +1,4 @@
-#include "private/MemoLayouts.h"
+#include "MemoLayouts.h"
 
 #include <QTextLine>
 

@@ -1,4 +1,4 @@
-#include "private/MemoView.h"
+#include "MemoView.h"
 
 #include <QAccessible>
 #include <QApplication>

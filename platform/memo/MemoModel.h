@@ -1,8 +1,8 @@
 #pragma once
 
-#include "private/MemoHistory.h"
-#include "private/MemoRows.h"
-#include "private/MemoText.h"
+#include "MemoHistory.h"
+#include "MemoRowBreaker.h"
+#include "MemoText.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "private/MemoModel.h"
+#include "MemoModel.h"
 
 #include <QString>
 #include <QTextLayout>

@@ -1,8 +1,8 @@
 // The memo's view as a user drives it: keys, the mouse, the context menu, an input method
 // and a screen reader, each leaving a text, a caret and a selection.
+#include "MemoAccessible.h"
 #include "MemoReference.h"
-#include "QtTestMain.h"
-#include "private/MemoView.h"
+#include "MemoView.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -107,6 +107,8 @@ class MemoViewTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { InstallMemoAccessibleFactory(); }
+
     void keysLeaveTextCaretAndSelection_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QStringList>("keys");
@@ -544,5 +546,5 @@ private slots:
     }
 };
 
-CODECOUNT_QTEST_MAIN(MemoViewTest)
+QTEST_MAIN(MemoViewTest)
 #include "MemoView_test.moc"

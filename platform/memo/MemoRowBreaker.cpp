@@ -1,4 +1,4 @@
-#include "private/MemoRows.h"
+#include "MemoRowBreaker.h"
 
 #include <QFontMetricsF>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "private/MemoAccessible.h"
+#include "MemoAccessible.h"
 
-#include "private/MemoView.h"
+#include "MemoView.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>

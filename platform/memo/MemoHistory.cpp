@@ -1,4 +1,4 @@
-#include "private/MemoHistory.h"
+#include "MemoHistory.h"
 
 #include <algorithm>
 

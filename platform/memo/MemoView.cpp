@@ -1,4 +1,4 @@
-#include "private/MemoView.h"
+#include "MemoView.h"
 
 // The memo's text, rows, scrolling and drawing; its editing is in MemoEditing.cpp.
 
@@ -26,6 +26,29 @@ std::u16string_view MemoView::ViewOf(const QString& text) {
 QString MemoView::StringOf(std::u16string_view text) {
     return QString(reinterpret_cast<const QChar*>(text.data()),
                    static_cast<qsizetype>(text.size()));
+}
+
+namespace {
+
+MemoView::ErrorHandler& CurrentErrorHandler() {
+    static MemoView::ErrorHandler handler = [](const std::exception& error) {
+        qWarning("memo: %s", error.what());
+    };
+    return handler;
+}
+
+} // namespace
+
+void MemoView::SetErrorHandler(ErrorHandler handler) {
+    CurrentErrorHandler() = std::move(handler);
+}
+
+void MemoView::ReportError(const std::exception& error) noexcept {
+    try {
+        CurrentErrorHandler()(error);
+    } catch (...) {
+        // The handler itself failed (memory ran out showing the box): nothing more to do.
+    }
 }
 
 MemoView::MemoView(QWidget* parent) : QFrame(parent) {

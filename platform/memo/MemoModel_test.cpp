@@ -1,8 +1,8 @@
 // The memo's text model against a reference: a plain QString edited the same way, its rows
 // counted by laying every line out with QTextLayout at the same font and width. No widget:
 // a QGuiApplication only, for the fonts.
+#include "MemoModel.h"
 #include "MemoReference.h"
-#include "private/MemoModel.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "private/MemoText.h"
+#include "MemoText.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "private/MemoModel.h"
+#include "MemoModel.h"
 
 #include <algorithm>
 

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "Classes.h"
-#include "Exceptions.h"
-#include "private/MemoLayouts.h"
-#include "private/MemoModel.h"
+#include "MemoLayouts.h"
+#include "MemoModel.h"
 
 #include <QBasicTimer>
 #include <QFrame>
 #include <QPointer>
 #include <QTextLayout>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 class QMenu;
@@ -69,17 +70,20 @@ public:
     QMenu* CreateContextMenu();
 
     // Runs an action of the memo's own event handling. Qt's event delivery must not be
-    // unwound through, so what the action throws (memory running out in a paste, say) is
-    // reported here, as a handler's error is.
+    // unwound through, so what the action throws (memory running out in a paste, say) goes
+    // to the error handler: the program's error box, as a handler's error does.
     template <typename Action> static void Guarded(Action&& action) noexcept {
         try {
             action();
         } catch (const std::exception& error) {
-            ReportException(error);
+            ReportError(error);
         } catch (...) {
-            ReportException(Exception(u"Unknown error"));
+            ReportError(std::runtime_error("Unknown error"));
         }
     }
+    // Where the memo's errors go, for every memo; by default Qt's warning output.
+    using ErrorHandler = std::function<void(const std::exception&)>;
+    static void SetErrorHandler(ErrorHandler handler);
 
     // For the accessibility interface: rows as drawn.
     struct RowSpan {
@@ -112,6 +116,8 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
+    static void ReportError(const std::exception& error) noexcept;
+
     // The caret's width; edits of up to FewLines lines have their rows compared, so that only
     // what changed is drawn again.
     static constexpr int CaretWidth = 1;
