@@ -1,5 +1,6 @@
 #include "MemoAccessible.h"
 
+#include "MemoGeometry.h"
 #include "MemoView.h"
 
 #include <QTextBoundaryFinder>
@@ -34,6 +35,34 @@ void InstallMemoAccessibleFactory() {
     (void)installed;
 }
 
+void AnnounceMemoUpdate(QObject* view, const MemoEditor& editor, const MemoUpdate& update) {
+    for (const MemoUpdate::Edit& edit : update.edits) {
+        if (update.replacedWhole) {
+            QAccessibleTextUpdateEvent event(view, 0, edit.removed, edit.inserted);
+            QAccessible::updateAccessibility(&event);
+            continue;
+        }
+        if (!edit.removed.isEmpty()) {
+            QAccessibleTextRemoveEvent event(view, static_cast<int>(edit.position), edit.removed);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (!edit.inserted.isEmpty()) {
+            QAccessibleTextInsertEvent event(view, static_cast<int>(edit.position), edit.inserted);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    if (update.caretMoved) {
+        const std::int64_t cursor = editor.Cursor();
+        const std::int64_t anchor = editor.Anchor();
+        QAccessibleTextCursorEvent cursorEvent(view, static_cast<int>(cursor));
+        QAccessible::updateAccessibility(&cursorEvent);
+        QAccessibleTextSelectionEvent selectionEvent(view,
+                                                     static_cast<int>(std::min(cursor, anchor)),
+                                                     static_cast<int>(std::max(cursor, anchor)));
+        QAccessible::updateAccessibility(&selectionEvent);
+    }
+}
+
 MemoAccessible::MemoAccessible(MemoView* view)
     : QAccessibleWidget(view, QAccessible::EditableText) {}
 
@@ -64,7 +93,7 @@ QString MemoAccessible::text(QAccessible::Text type) const {
 }
 
 void MemoAccessible::setText(QAccessible::Text type, const QString& text) {
-    MemoView::Guarded([&] {
+    MemoGuarded([&] {
         if (type == QAccessible::Value)
             View()->Replace(0, View()->Model().Text().Length(), text);
         else
@@ -94,7 +123,7 @@ void MemoAccessible::removeSelection(int selectionIndex) {
 }
 
 void MemoAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
-    MemoView::Guarded([&] {
+    MemoGuarded([&] {
         if (selectionIndex == 0)
             View()->SetSelection(startOffset, endOffset);
     });
@@ -105,11 +134,11 @@ int MemoAccessible::cursorPosition() const {
 }
 
 void MemoAccessible::setCursorPosition(int position) {
-    MemoView::Guarded([&] { View()->SetSelection(position, position); });
+    MemoGuarded([&] { View()->SetSelection(position, position); });
 }
 
 QString MemoAccessible::text(int startOffset, int endOffset) const {
-    return View()->TextRange(startOffset, endOffset);
+    return View()->Editor().TextRange(startOffset, endOffset);
 }
 
 int MemoAccessible::characterCount() const {
@@ -139,7 +168,10 @@ void MemoAccessible::Around(int offset, QAccessible::TextBoundaryType type, int*
         return;
     }
     if (type == QAccessible::LineBoundary) {
-        const MemoView::RowSpan row = view->RowAround(offset);
+        MemoEditor& editor = view->Editor();
+        const MemoGeometry::Span row = MemoGeometry::RowSpan(
+            editor.Model(), editor.Layouts(),
+            MemoGeometry::PlaceOf(MemoGeometry::SpotOf(editor.Model(), editor.Layouts(), offset)));
         *start = static_cast<int>(row.start);
         *end = row.end >= lineStart + lineLength ? lineEnd : static_cast<int>(row.end);
         return;
@@ -202,7 +234,8 @@ int MemoAccessible::offsetAtPoint(const QPoint& point) const {
 }
 
 void MemoAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
-    MemoView::Guarded([&] { View()->ScrollToPosition(startIndex); });
+    MemoGuarded(
+        [&] { View()->Apply([&](MemoEditor& e) { return e.ScrollToPosition(startIndex); }); });
 }
 
 QString MemoAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
@@ -214,13 +247,13 @@ QString MemoAccessible::attributes(int offset, int* startOffset, int* endOffset)
 }
 
 void MemoAccessible::deleteText(int startOffset, int endOffset) {
-    MemoView::Guarded([&] { View()->Replace(startOffset, endOffset - startOffset, QString()); });
+    MemoGuarded([&] { View()->Replace(startOffset, endOffset - startOffset, QString()); });
 }
 
 void MemoAccessible::insertText(int offset, const QString& text) {
-    MemoView::Guarded([&] { View()->Replace(offset, 0, text); });
+    MemoGuarded([&] { View()->Replace(offset, 0, text); });
 }
 
 void MemoAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-    MemoView::Guarded([&] { View()->Replace(startOffset, endOffset - startOffset, text); });
+    MemoGuarded([&] { View()->Replace(startOffset, endOffset - startOffset, text); });
 }

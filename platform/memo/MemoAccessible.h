@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 
+#include "MemoEditor.h"
+
 class MemoView;
 
 // The memo as assistive technology sees it: an editable, multi-line text whose lines are the
@@ -52,3 +54,7 @@ private:
 
 // Makes Qt's accessibility ask MemoAccessible about memo views; once is enough.
 void InstallMemoAccessibleFactory();
+
+// Tells a screen reader what an update of the memo `view` changed: its edits, each with the
+// text it took and gave, and the caret and the selection.
+void AnnounceMemoUpdate(QObject* view, const MemoEditor& editor, const MemoUpdate& update);

@@ -45,10 +45,24 @@ QString MarkedOf(const MemoView& view) {
     return text;
 }
 
+// The menu's texts as the program gives them.
+MemoMenuTexts KoreanMenu() {
+    MemoMenuTexts texts;
+    texts.undo = "실행 취소(&U)";
+    texts.redo = "다시 실행(&R)";
+    texts.cut = "잘라내기(&T)";
+    texts.copy = "복사(&C)";
+    texts.paste = "붙여넣기(&P)";
+    texts.remove = "삭제";
+    texts.selectAll = "모두 선택(&A)";
+    return texts;
+}
+
 // A memo in a window of its own, shown and focused, in the memo's own font.
 struct Memo {
     explicit Memo(const QString& marked, QSize size = QSize(240, 120)) {
         view = new MemoView(&window);
+        view->SetMenuTexts(KoreanMenu());
         view->setFont(MemoFont());
         view->SetFinalGeometry(QRect(QPoint(0, 0), size));
         window.resize(size);
@@ -229,20 +243,20 @@ private slots:
             lines << QString("line %1").arg(i);
         Memo memo("|" + lines.join('\n'));
         const int page = memo.view->height() / QFontMetrics(MemoFont()).height();
-        QCOMPARE(memo.view->FirstRow(), 0);
+        QCOMPARE(memo.view->Editor().TopRowNumber(), 0);
         Act(memo.view, {"PgDown"});
-        const qint64 first = memo.view->FirstRow();
+        const qint64 first = memo.view->Editor().TopRowNumber();
         QVERIFY2(first >= page - 3 && first <= page + 1, qPrintable(QString::number(first)));
         QCOMPARE(memo.view->Model().Text().LineAt(memo.view->CursorPosition()), first);
         Act(memo.view, {"Ctrl+End"});
-        QCOMPARE(memo.view->FirstRow() + (page - 3) <= 499, true);
+        QCOMPARE(memo.view->Editor().TopRowNumber() + (page - 3) <= 499, true);
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
         Act(memo.view, {"Ctrl+Home"});
-        QCOMPARE(memo.view->FirstRow(), 0);
+        QCOMPARE(memo.view->Editor().TopRowNumber(), 0);
         for (int i = 0; i < 100; ++i)
             Act(memo.view, {"Down"});
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
-        QVERIFY(memo.view->FirstRow() > 0);
+        QVERIFY(memo.view->Editor().TopRowNumber() > 0);
         // Typing at the bottom keeps the new line in view.
         Act(memo.view, {"Ctrl+End", "Return", "type:new"});
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
@@ -261,7 +275,7 @@ private slots:
         QTest::mouseDClick(memo.view, Qt::LeftButton, {}, pointAt(9));
         QCOMPARE(memo.view->SelectedText(), QString("three"));
         QTest::mouseClick(memo.view, Qt::LeftButton, {}, pointAt(9));
-        QCOMPARE(memo.view->SelectedText(), QString("one two three"));
+        QCOMPARE(memo.view->SelectedText(), QString("one two three\n"));
         // A drag selects from where it started.
         QTest::qWait(QApplication::doubleClickInterval() + 10);
         QTest::mousePress(memo.view, Qt::LeftButton, {}, pointAt(14));
@@ -283,12 +297,12 @@ private slots:
         QWheelEvent wheel(QPointF(10, 10), memo.view->mapToGlobal(QPointF(10, 10)), QPoint(),
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(memo.view, &wheel);
-        QCOMPARE(memo.view->FirstRow(), QApplication::wheelScrollLines());
+        QCOMPARE(memo.view->Editor().TopRowNumber(), QApplication::wheelScrollLines());
         QCOMPARE(memo.view->CursorPosition(), 0); // the caret stays where it was
         QWheelEvent back(QPointF(10, 10), memo.view->mapToGlobal(QPointF(10, 10)), QPoint(),
                          QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(memo.view, &back);
-        QCOMPARE(memo.view->FirstRow(), 0);
+        QCOMPARE(memo.view->Editor().TopRowNumber(), 0);
     }
 
     // Under X11: a selection becomes the primary selection, a middle click pastes it.

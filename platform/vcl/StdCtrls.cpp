@@ -42,7 +42,7 @@ void RegisterStandardControls() {
     // Screen readers reach the memo's text through its own accessibility interface.
     InstallMemoAccessibleFactory();
     // What the memo's own event handlers throw comes up in the error box, as a handler's does.
-    MemoView::SetErrorHandler([](const std::exception& error) { ReportException(error); });
+    SetMemoErrorHandler([](const std::exception& error) { ReportException(error); });
 }
 
 // --- TLabel
@@ -87,7 +87,18 @@ void TLabel::Loaded() {
 // --- TMemo and its lines
 
 TMemo::TMemo(TComponent* owner)
-    : TControl(owner, NewHandle<MemoView>(owner)), Lines(&lines_), lines_(*this) {}
+    : TControl(owner, NewHandle<MemoView>(owner)), Lines(&lines_), lines_(*this) {
+    // The memo's menu reads in Korean, as the rest of the window does.
+    MemoMenuTexts texts;
+    texts.undo = QStringLiteral("실행 취소(&U)");
+    texts.redo = QStringLiteral("다시 실행(&R)");
+    texts.cut = QStringLiteral("잘라내기(&T)");
+    texts.copy = QStringLiteral("복사(&C)");
+    texts.paste = QStringLiteral("붙여넣기(&P)");
+    texts.remove = QStringLiteral("삭제");
+    texts.selectAll = QStringLiteral("모두 선택(&A)");
+    WidgetOf<MemoView>(*this)->SetMenuTexts(std::move(texts));
+}
 
 TMemo::~TMemo() = default;
 

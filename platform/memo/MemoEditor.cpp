@@ -1,0 +1,537 @@
+#include "MemoEditor.h"
+
+#include "MemoGeometry.h"
+#include "MemoMotions.h"
+
+#include <QFontMetricsF>
+#include <QTextLine>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::u16string_view ViewOf(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+} // namespace
+
+MemoUpdate& MemoUpdate::operator|=(const MemoUpdate& other) {
+    textChanged = textChanged || other.textChanged;
+    if (other.dirtyFrom >= 0) {
+        if (dirtyFrom < 0) {
+            dirtyFrom = other.dirtyFrom;
+            dirtyTo = other.dirtyTo;
+        } else {
+            dirtyTo = dirtyTo < 0 || other.dirtyTo < 0 ? -1 : std::max(dirtyTo, other.dirtyTo);
+            dirtyFrom = std::min(dirtyFrom, other.dirtyFrom);
+        }
+    }
+    scrolled = scrolled || other.scrolled;
+    caretMoved = caretMoved || other.caretMoved;
+    preeditChanged = preeditChanged || other.preeditChanged;
+    edits.insert(edits.end(), other.edits.begin(), other.edits.end());
+    replacedWhole = replacedWhole || other.replacedWhole;
+    return *this;
+}
+
+MemoEditor::MemoEditor() {
+    SetFormat(QFont(), 0);
+}
+
+// --- Format and text
+
+void MemoEditor::SetFormat(const QFont& font, qreal rowWidth) {
+    if (font == model_.Rows().Font() && rowWidth == model_.Rows().RowWidth() &&
+        layouts_.RowHeight() > 1)
+        return;
+    model_.SetFormat(font, rowWidth);
+    // Every row is as tall as a row of the font, or of its Hangul fallback where that is
+    // taller, rounded up as Qt rounds a laid-out line; the baselines sit at the same depth.
+    QTextLayout probe(QStringLiteral("Ag\u00C5\uAC00\uD7A3"), font);
+    probe.beginLayout();
+    const QTextLine line = probe.createLine();
+    probe.endLayout();
+    const QFontMetricsF metrics(font);
+    const qreal ascent = std::max(metrics.ascent(), line.ascent());
+    const qreal descent = std::max(metrics.descent(), line.descent());
+    layouts_.SetRowMetrics(ascent, std::ceil(ascent + descent));
+    ClampTop();
+}
+
+void MemoEditor::SetPageRows(int rows) {
+    pageRows_ = std::max(1, rows);
+    ClampTop();
+}
+
+MemoUpdate MemoEditor::SetText(std::u16string_view text) {
+    const QString old = announce_ ? PlainText() : QString();
+    model_.SetText(text); // first: should it fail, the memo is as it was
+    return TextReplaced(old);
+}
+
+MemoUpdate MemoEditor::SetText(MemoText&& text) {
+    const QString old = announce_ ? PlainText() : QString();
+    model_.SetText(std::move(text));
+    return TextReplaced(old);
+}
+
+MemoUpdate MemoEditor::TextReplaced(const QString& old) {
+    layouts_.Clear();
+    layouts_.SetPreedit({});
+    cursor_ = anchor_ = 0;
+    top_ = {};
+    goalX_ = -1;
+    MemoUpdate update;
+    update.textChanged = update.caretMoved = update.scrolled = update.replacedWhole = true;
+    update.DirtyAll();
+    if (announce_)
+        update.edits.push_back({0, old, PlainText()});
+    return update;
+}
+
+QString MemoEditor::PlainText() const {
+    return TextRange(0, model_.Text().Length());
+}
+
+QString MemoEditor::TextRange(std::int64_t start, std::int64_t end) const {
+    return QString::fromStdU16String(model_.Text().Mid(start, end - start));
+}
+
+QString MemoEditor::SelectedText() const {
+    return TextRange(std::min(cursor_, anchor_), std::max(cursor_, anchor_));
+}
+
+// --- Caret and selection
+
+MemoUpdate MemoEditor::Moved(std::int64_t cursor, std::int64_t anchor) {
+    const std::int64_t length = model_.Text().Length();
+    cursor_ = std::clamp<std::int64_t>(cursor, 0, length);
+    anchor_ = std::clamp<std::int64_t>(anchor, 0, length);
+    // A move ends the undo step: typing after it starts one of its own.
+    model_.SealUndoStep();
+    MemoUpdate update = ScrollToPosition(cursor_);
+    update.caretMoved = true;
+    return update;
+}
+
+MemoUpdate MemoEditor::SetSelection(std::int64_t anchor, std::int64_t cursor) {
+    goalX_ = -1;
+    return Moved(cursor, anchor);
+}
+
+MemoUpdate MemoEditor::MoveTo(std::int64_t position, bool select) {
+    goalX_ = -1;
+    return Moved(position, select ? anchor_ : position);
+}
+
+MemoUpdate MemoEditor::SelectWordAt(std::int64_t position) {
+    const MemoMotions::Range word = MemoMotions::WordAt(model_, position);
+    return SetSelection(word.start, word.end);
+}
+
+MemoUpdate MemoEditor::SelectLineAt(std::int64_t position) {
+    const MemoMotions::Range line = MemoMotions::LineAt(model_, position);
+    return SetSelection(line.start, line.end);
+}
+
+// --- Commands
+
+MemoUpdate MemoEditor::Run(MemoCommand command) {
+    using enum MemoCommand;
+    using Mode = QTextLayout::CursorMode;
+    // Moves, and their selecting twins.
+    const auto move = [&](bool select, auto&& target, bool vertical = false) {
+        const qreal goal = goalX_;
+        if (!vertical)
+            goalX_ = -1;
+        const std::int64_t to = target();
+        MemoUpdate update = Moved(to, select ? anchor_ : to);
+        if (!vertical)
+            goalX_ = -1;
+        else if (goal >= 0)
+            goalX_ = goal;
+        return update;
+    };
+    const auto nextChar = [&](bool select) {
+        // Without Shift, an arrow collapses a selection to its side.
+        return move(select, [&] {
+            return !select && HasSelection()
+                       ? std::max(cursor_, anchor_)
+                       : MemoMotions::Next(model_, layouts_, cursor_, Mode::SkipCharacters);
+        });
+    };
+    const auto previousChar = [&](bool select) {
+        return move(select, [&] {
+            return !select && HasSelection()
+                       ? std::min(cursor_, anchor_)
+                       : MemoMotions::Previous(model_, layouts_, cursor_, Mode::SkipCharacters);
+        });
+    };
+    const auto rows = [&](bool select, std::int64_t count) {
+        return move(
+            select,
+            [&] { return MemoMotions::Vertical(model_, layouts_, cursor_, count, goalX_, true); },
+            true);
+    };
+    const auto page = [&](bool select, int direction) {
+        const std::int64_t to =
+            MemoMotions::Vertical(model_, layouts_, cursor_, direction * pageRows_, goalX_, false);
+        // On the first page (or the last), with no row to move to, the caret and the selection
+        // stay as they are.
+        if (to == cursor_)
+            return ScrollBy(direction * pageRows_);
+        const qreal goal = goalX_;
+        MemoUpdate update = ScrollBy(direction * pageRows_);
+        update |= Moved(to, select ? anchor_ : to);
+        goalX_ = goal;
+        return update;
+    };
+    const auto word = [&](bool select, bool forward) {
+        return move(select, [&] {
+            return forward ? MemoMotions::Next(model_, layouts_, cursor_, Mode::SkipWords)
+                           : MemoMotions::Previous(model_, layouts_, cursor_, Mode::SkipWords);
+        });
+    };
+    switch (command) {
+    case NextChar:
+    case SelectNextChar:
+        return nextChar(command == SelectNextChar);
+    case PreviousChar:
+    case SelectPreviousChar:
+        return previousChar(command == SelectPreviousChar);
+    case NextWord:
+    case SelectNextWord:
+        return word(command == SelectNextWord, true);
+    case PreviousWord:
+    case SelectPreviousWord:
+        return word(command == SelectPreviousWord, false);
+    case NextRow:
+    case SelectNextRow:
+        return rows(command == SelectNextRow, 1);
+    case PreviousRow:
+    case SelectPreviousRow:
+        return rows(command == SelectPreviousRow, -1);
+    case RowEnd:
+    case SelectRowEnd:
+        return move(command == SelectRowEnd,
+                    [&] { return MemoMotions::RowEnd(model_, layouts_, cursor_); });
+    case RowStart:
+    case SelectRowStart:
+        return move(command == SelectRowStart,
+                    [&] { return MemoMotions::RowStart(model_, layouts_, cursor_); });
+    case TextEnd:
+    case SelectTextEnd:
+        return move(command == SelectTextEnd, [&] { return model_.Text().Length(); });
+    case TextStart:
+    case SelectTextStart:
+        return move(command == SelectTextStart, [] { return std::int64_t{0}; });
+    case NextPage:
+    case SelectNextPage:
+        return page(command == SelectNextPage, 1);
+    case PreviousPage:
+    case SelectPreviousPage:
+        return page(command == SelectPreviousPage, -1);
+    case Undo:
+        return CanUndo() ? StepThroughHistory(true) : MemoUpdate();
+    case Redo:
+        return CanRedo() ? StepThroughHistory(false) : MemoUpdate();
+    case Copy:
+        if (HasSelection() && clipboard_)
+            clipboard_->SetText(SelectedText());
+        return {};
+    case Cut:
+        if (!HasSelection())
+            return {};
+        if (clipboard_)
+            clipboard_->SetText(SelectedText());
+        return DeleteSelection();
+    case Paste:
+        return clipboard_ ? Insert(clipboard_->Text()) : MemoUpdate();
+    case SelectAll:
+        return SetSelection(0, model_.Text().Length());
+    case DeleteWordBefore:
+        if (!HasSelection())
+            anchor_ = MemoMotions::Previous(model_, layouts_, cursor_, Mode::SkipWords);
+        return DeleteSelection();
+    case DeleteWordAfter:
+        if (!HasSelection())
+            anchor_ = MemoMotions::Next(model_, layouts_, cursor_, Mode::SkipWords);
+        return DeleteSelection();
+    case NewLine:
+        // A line break is a step of its own, and so is what is typed after it.
+        model_.SealUndoStep();
+        return ReplaceSelection(QStringLiteral("\n"));
+    case Backspace: {
+        if (HasSelection())
+            return DeleteSelection();
+        if (cursor_ == 0)
+            return {};
+        // Back by one character, a surrogate pair whole.
+        const QString before = TextRange(std::max<std::int64_t>(0, cursor_ - 2), cursor_);
+        const int units =
+            before.size() == 2 && before[1].isLowSurrogate() && before[0].isHighSurrogate() ? 2 : 1;
+        return Edit(cursor_ - units, units, QString());
+    }
+    case Delete:
+        if (HasSelection())
+            return DeleteSelection();
+        if (cursor_ >= model_.Text().Length())
+            return {};
+        return Edit(cursor_,
+                    MemoMotions::Next(model_, layouts_, cursor_, Mode::SkipCharacters) - cursor_,
+                    QString());
+    }
+    return {};
+}
+
+// --- Edits
+
+MemoUpdate MemoEditor::Type(const QString& text) {
+    return ReplaceSelection(text);
+}
+
+MemoUpdate MemoEditor::Insert(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    model_.SealUndoStep();
+    MemoUpdate update = ReplaceSelection(text);
+    model_.SealUndoStep();
+    return update;
+}
+
+MemoUpdate MemoEditor::DeleteSelection() {
+    if (!HasSelection())
+        return {};
+    model_.SealUndoStep();
+    MemoUpdate update = ReplaceSelection(QString());
+    model_.SealUndoStep();
+    return update;
+}
+
+MemoUpdate MemoEditor::Replace(std::int64_t position, std::int64_t length, const QString& text) {
+    model_.SealUndoStep();
+    MemoUpdate update = Edit(position, length, text);
+    model_.SealUndoStep();
+    return update;
+}
+
+MemoUpdate MemoEditor::ReplaceSelection(const QString& text) {
+    const std::int64_t start = std::min(cursor_, anchor_);
+    return Edit(start, std::max(cursor_, anchor_) - start, text);
+}
+
+std::int64_t MemoEditor::ViewRowOfLine(int line) {
+    return MemoGeometry::RowsBetween(model_, top_, {line, 0}, pageRows_ + 1);
+}
+
+MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, const QString& text) {
+    const std::int64_t size = model_.Text().Length();
+    position = std::clamp<std::int64_t>(position, 0, size);
+    length = std::clamp<std::int64_t>(length, 0, size - position);
+    MemoUpdate update;
+    if (announce_)
+        update.edits.push_back({position, TextRange(position, position + length), text});
+    // The rows the edited lines had, to tell whether the rows below them move.
+    const MemoText& store = model_.Text();
+    const int firstLine = store.LineAt(position);
+    const int lastLine = store.LineAt(position + length);
+    int oldRows = -1;
+    if (lastLine - firstLine < FewLines) {
+        oldRows = 0;
+        for (int line = firstLine; line <= lastLine; ++line)
+            oldRows += model_.RowsOfLine(line);
+    }
+    const MemoText::Change change = model_.Replace(position, length, ViewOf(text));
+    layouts_.Changed(change);
+    TopAfterEdit(change);
+    goalX_ = -1;
+    // Keep the caret and the anchor where they were in the text around the edit; the caret
+    // of the one who edits goes after what was inserted.
+    const std::int64_t inserted = text.size();
+    auto moved = [&](std::int64_t at) -> std::int64_t {
+        if (at <= position)
+            return at;
+        if (at >= position + length)
+            return at - length + inserted;
+        return position + inserted;
+    };
+    const bool atCaret =
+        position == std::min(cursor_, anchor_) && position + length == std::max(cursor_, anchor_);
+    cursor_ = atCaret ? position + inserted : moved(cursor_);
+    anchor_ = atCaret ? cursor_ : moved(anchor_);
+    update.textChanged = update.caretMoved = true;
+    // Only the edited lines are drawn again, unless their rows grew or shrank: then the rows
+    // below them move too.
+    int newRows = -1;
+    if (oldRows >= 0 && change.inserted < FewLines) {
+        newRows = 0;
+        for (int line = change.first; line < change.first + change.inserted; ++line) {
+            layouts_.Of(model_, line); // to be drawn: laid out once, for its rows as well
+            newRows += model_.RowsOfLine(line);
+        }
+    }
+    const std::int64_t from = std::max<std::int64_t>(0, ViewRowOfLine(change.first));
+    if (from <= pageRows_) {
+        update.dirtyFrom = from;
+        update.dirtyTo = newRows >= 0 && newRows == oldRows ? from + newRows : -1;
+    }
+    update |= ScrollToPosition(cursor_);
+    return update;
+}
+
+void MemoEditor::TopAfterEdit(const MemoText::Change& change) {
+    if (top_.line >= change.first + change.removed)
+        top_.line += change.inserted - change.removed;
+    else if (top_.line >= change.first)
+        top_.line = std::min(top_.line, change.first + std::max(0, change.inserted - 1));
+    ClampTop();
+}
+
+MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
+    MemoUpdate update;
+    const QString before = announce_ ? PlainText() : QString();
+    const std::int64_t at = undo ? model_.Undo() : model_.Redo();
+    layouts_.Clear();
+    // The step may have taken lines from above the view: its top stays on the same line
+    // number, kept in range.
+    ClampTop();
+    if (announce_)
+        update.edits.push_back({0, before, PlainText()});
+    update.textChanged = true;
+    update.replacedWhole = announce_;
+    update.DirtyAll();
+    update |= Moved(at, at);
+    return update;
+}
+
+// --- Input method
+
+MemoUpdate MemoEditor::SetPreedit(const QString& text,
+                                  const QList<QTextLayout::FormatRange>& formats, int cursor,
+                                  bool cursorVisible) {
+    MemoLayouts::Preedit preedit;
+    if (!text.isEmpty()) {
+        const MemoGeometry::Spot spot = MemoGeometry::SpotOf(model_, layouts_, cursor_);
+        preedit.line = spot.line;
+        preedit.position = spot.positionInLine;
+        preedit.text = text;
+        preedit.formats = formats;
+    }
+    preeditCursor_ = cursor;
+    preeditCursorVisible_ = cursorVisible;
+    layouts_.SetPreedit(std::move(preedit));
+    MemoUpdate update = ScrollToPosition(cursor_);
+    update.preeditChanged = true;
+    update.DirtyAll();
+    return update;
+}
+
+MemoUpdate MemoEditor::Commit(const QString& text, int replacementStart, int replacementLength) {
+    if (text.isEmpty() && replacementLength <= 0)
+        return {};
+    model_.SealUndoStep();
+    if (!HasSelection() && replacementLength > 0) {
+        const std::int64_t length = model_.Text().Length();
+        anchor_ = std::clamp<std::int64_t>(cursor_ + replacementStart, 0, length);
+        cursor_ = std::clamp<std::int64_t>(anchor_ + replacementLength, 0, length);
+    }
+    // A commit is one undo step.
+    MemoUpdate update = ReplaceSelection(text);
+    model_.SealUndoStep();
+    return update;
+}
+
+MemoUpdate MemoEditor::CommitPreedit() {
+    const QString text = Preedit();
+    if (text.isEmpty())
+        return {};
+    MemoUpdate update = SetPreedit(QString(), {}, 0, true);
+    update |= Commit(text, 0, 0);
+    return update;
+}
+
+// --- Scrolling
+
+bool MemoEditor::ClampTop() {
+    const MemoText::RowPlace before = top_;
+    const int lines = model_.Text().LineCount();
+    top_.line = std::clamp(top_.line, 0, lines - 1);
+    top_.rowInLine = std::clamp(top_.rowInLine, 0, model_.RowsOfLine(top_.line) - 1);
+    // No room below the last row: it is at the bottom of a full view, or the view is at the top.
+    const MemoText::RowPlace last = MemoGeometry::LastRow(model_);
+    if (MemoGeometry::RowsBetween(model_, top_, last, pageRows_) < pageRows_ - 1) {
+        top_ = last;
+        MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
+    }
+    return top_.line != before.line || top_.rowInLine != before.rowInLine;
+}
+
+MemoUpdate MemoEditor::ScrollBy(std::int64_t rows) {
+    MemoUpdate update;
+    const MemoText::RowPlace before = top_;
+    MemoGeometry::Step(model_, top_, rows);
+    ClampTop();
+    if (top_.line != before.line || top_.rowInLine != before.rowInLine) {
+        update.scrolled = true;
+        update.DirtyAll();
+    }
+    return update;
+}
+
+MemoUpdate MemoEditor::ScrollToPosition(std::int64_t position) {
+    const MemoGeometry::Place place =
+        MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
+    const std::int64_t row = MemoGeometry::RowsBetween(model_, top_, place, pageRows_);
+    if (row >= 0 && row < pageRows_)
+        return {};
+    const MemoText::RowPlace before = top_;
+    top_ = place;
+    if (row >= pageRows_)
+        MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
+    ClampTop();
+    MemoUpdate update;
+    if (top_.line != before.line || top_.rowInLine != before.rowInLine) {
+        update.scrolled = true;
+        update.DirtyAll();
+    }
+    return update;
+}
+
+std::int64_t MemoEditor::ViewRowOf(std::int64_t position, std::int64_t limit) {
+    const MemoGeometry::Place place =
+        MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
+    return MemoGeometry::RowsBetween(model_, top_, place, limit);
+}
+
+std::int64_t MemoEditor::PositionAt(std::int64_t row, qreal x) {
+    MemoGeometry::Place place = top_;
+    const std::int64_t moved = MemoGeometry::Step(model_, place, row);
+    if (moved != row)
+        return row < 0 ? 0 : model_.Text().Length();
+    return MemoGeometry::PositionInRow(model_, layouts_, place, x);
+}
+
+std::int64_t MemoEditor::TopRowNumber() {
+    return model_.RowsBeforeLine(top_.line) + top_.rowInLine;
+}
+
+std::int64_t MemoEditor::DisplayRows() {
+    std::int64_t rows = model_.LineCount();
+    // An empty last line is not counted, but it is drawn (the caret may stand in it).
+    if (model_.Text().LastLineLength() == 0)
+        ++rows;
+    return rows;
+}
+
+MemoUpdate MemoEditor::ScrollToRowNumber(std::int64_t row) {
+    const MemoText::RowPlace before = top_;
+    top_ = model_.PlaceOfRow(row);
+    ClampTop();
+    MemoUpdate update;
+    if (top_.line != before.line || top_.rowInLine != before.rowInLine) {
+        update.scrolled = true;
+        update.DirtyAll();
+    }
+    return update;
+}

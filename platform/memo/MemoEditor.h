@@ -1,0 +1,153 @@
+#pragma once
+
+#include "MemoKeys.h"
+#include "MemoLayouts.h"
+#include "MemoModel.h"
+
+#include <QList>
+#include <QString>
+#include <QTextLayout>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Where the editor's cut, copy and paste go: the system clipboard in a view, a string in a
+// test.
+class MemoClipboard {
+public:
+    virtual ~MemoClipboard() = default;
+    virtual QString Text() const = 0;
+    virtual void SetText(const QString& text) = 0;
+};
+
+// What a command did, for a view to show it.
+struct MemoUpdate {
+    bool textChanged = false;
+    // Rows of the view to draw again, counted from its top row: [dirtyFrom, dirtyTo), or to
+    // the bottom when dirtyTo is negative. None when dirtyFrom is negative.
+    std::int64_t dirtyFrom = -1;
+    std::int64_t dirtyTo = -1;
+    bool scrolled = false;   // the top row moved: all is drawn again
+    bool caretMoved = false; // the caret or the selection moved
+    bool preeditChanged = false;
+    // For assistive technology, when the editor announces: what an edit replaced.
+    struct Edit {
+        std::int64_t position = 0;
+        QString removed;
+        QString inserted;
+    };
+    std::vector<Edit> edits;
+    bool replacedWhole = false; // the text was set anew
+
+    MemoUpdate& operator|=(const MemoUpdate& other);
+    void DirtyAll() {
+        dirtyFrom = 0;
+        dirtyTo = -1;
+    }
+};
+
+// The memo's editing without a widget: the model, the layouts of the lines near the view,
+// the caret, the anchor and the goal x of vertical moves, the top row in view and the input
+// method's preedit. Every command answers with one update that says what changed.
+//
+// The view is anchored to a line: its top row is a line and a row in it, so a jump (Ctrl+End,
+// a click after it) lays out only the lines around where it lands, never those above.
+// What this class does not do: draw, know pixels of the widget, or talk to the system.
+class MemoEditor {
+public:
+    MemoEditor();
+
+    MemoModel& Model() noexcept { return model_; }
+    const MemoModel& Model() const noexcept { return model_; }
+    MemoLayouts& Layouts() noexcept { return layouts_; }
+    const MemoLayouts& Layouts() const noexcept { return layouts_; }
+
+    // The font and the row width (none: no wrapping) the text is laid out in, and how many
+    // rows the view shows. Row metrics are the font's, with its Hangul fallback.
+    void SetFormat(const QFont& font, qreal rowWidth);
+    void SetPageRows(int rows);
+    int PageRows() const noexcept { return pageRows_; }
+    void SetClipboard(MemoClipboard* clipboard) noexcept { clipboard_ = clipboard; }
+    // With announcing on, updates carry the text of every edit.
+    void SetAnnounce(bool announce) noexcept { announce_ = announce; }
+
+    // The text, lines split at '\n' (or U+2029); the history and the selection go.
+    MemoUpdate SetText(std::u16string_view text);
+    MemoUpdate SetText(MemoText&& text);
+    QString PlainText() const;
+    QString TextRange(std::int64_t start, std::int64_t end) const;
+    QString SelectedText() const;
+
+    std::int64_t Cursor() const noexcept { return cursor_; }
+    std::int64_t Anchor() const noexcept { return anchor_; }
+    bool HasSelection() const noexcept { return cursor_ != anchor_; }
+    MemoUpdate SetSelection(std::int64_t anchor, std::int64_t cursor);
+    // The caret to a position (a click), or the selection extended to it (Shift, a drag).
+    MemoUpdate MoveTo(std::int64_t position, bool select);
+    MemoUpdate SelectWordAt(std::int64_t position);
+    MemoUpdate SelectLineAt(std::int64_t position);
+
+    // Keys: a command of the key table, or typed text.
+    MemoUpdate Run(MemoCommand command);
+    MemoUpdate Type(const QString& text);
+    // Edits of their own undo step: a paste, a drop, the primary selection, a screen reader.
+    MemoUpdate Insert(const QString& text);
+    MemoUpdate Replace(std::int64_t position, std::int64_t length, const QString& text);
+    MemoUpdate DeleteSelection();
+    bool CanUndo() const noexcept { return model_.CanUndo(); }
+    bool CanRedo() const noexcept { return model_.CanRedo(); }
+    bool CanPaste() const { return clipboard_ && !clipboard_->Text().isEmpty(); }
+
+    // The input method: the preedit shown at the caret (not in the text), and its commit.
+    MemoUpdate SetPreedit(const QString& text, const QList<QTextLayout::FormatRange>& formats,
+                          int cursor, bool cursorVisible);
+    MemoUpdate Commit(const QString& text, int replacementStart, int replacementLength);
+    // Commits the preedit as it is shown (a click while composing).
+    MemoUpdate CommitPreedit();
+    const QString& Preedit() const noexcept { return layouts_.CurrentPreedit().text; }
+    int PreeditCursor() const noexcept { return preeditCursor_; }
+    bool PreeditCursorVisible() const noexcept { return preeditCursorVisible_; }
+
+    // The top row in view, and scrolling.
+    MemoText::RowPlace Top() const noexcept { return top_; }
+    MemoUpdate ScrollBy(std::int64_t rows);
+    MemoUpdate ScrollToPosition(std::int64_t position);
+    // The row of a position counted from the top row in view: negative above it. Looked at
+    // only as far as `limit` rows; past that, the limit + 1 (or its negative).
+    std::int64_t ViewRowOf(std::int64_t position, std::int64_t limit);
+    // The position at x in the row `row` of the view (counted from its top row); above the
+    // first row, the start of the text, below the last, its end.
+    std::int64_t PositionAt(std::int64_t row, qreal x);
+    // For scroll bars only, which need it: the top row's number and the rows in all, which
+    // break every line above (or every line).
+    std::int64_t TopRowNumber();
+    std::int64_t DisplayRows();
+    MemoUpdate ScrollToRowNumber(std::int64_t row);
+
+private:
+    // Edits of up to FewLines lines have their rows compared, so that only what changed is
+    // drawn again.
+    static constexpr int FewLines = 64;
+
+    MemoUpdate Moved(std::int64_t cursor, std::int64_t anchor);
+    MemoUpdate Edit(std::int64_t position, std::int64_t length, const QString& text);
+    MemoUpdate ReplaceSelection(const QString& text);
+    MemoUpdate StepThroughHistory(bool undo);
+    MemoUpdate TextReplaced(const QString& old);
+    // Keeps the top row where the text around it still is, and in range.
+    void TopAfterEdit(const MemoText::Change& change);
+    bool ClampTop();
+    std::int64_t ViewRowOfLine(int line);
+
+    MemoModel model_;
+    MemoLayouts layouts_;
+    MemoClipboard* clipboard_ = nullptr;
+    bool announce_ = false;
+    std::int64_t cursor_ = 0;
+    std::int64_t anchor_ = 0;
+    qreal goalX_ = -1; // Up and Down keep to this x; negative: the caret's own
+    MemoText::RowPlace top_;
+    int pageRows_ = 1;
+    int preeditCursor_ = 0;
+    bool preeditCursorVisible_ = true;
+};

@@ -1,0 +1,115 @@
+#include "MemoGeometry.h"
+
+#include <QTextLine>
+#include <algorithm>
+
+namespace MemoGeometry {
+
+Spot SpotOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
+    const MemoText& text = model.Text();
+    position = std::clamp<std::int64_t>(position, 0, text.Length());
+    Spot spot;
+    spot.line = text.LineAt(position);
+    spot.positionInLine = static_cast<int>(position - text.LineStart(spot.line));
+    QTextLayout& layout = layouts.Of(model, spot.line);
+    const QTextLine row =
+        layout.lineForTextPosition(layouts.ToLayout(spot.line, spot.positionInLine));
+    spot.rowInLine = row.isValid() ? row.lineNumber() : std::max(0, layout.lineCount() - 1);
+    return spot;
+}
+
+Place LastRow(MemoModel& model) {
+    const int last = model.Text().LineCount() - 1;
+    return {last, model.RowsOfLine(last) - 1};
+}
+
+std::int64_t Step(MemoModel& model, Place& place, std::int64_t rows) {
+    const int lines = model.Text().LineCount();
+    place.line = std::clamp(place.line, 0, lines - 1);
+    place.rowInLine = std::clamp(place.rowInLine, 0, model.RowsOfLine(place.line) - 1);
+    std::int64_t moved = 0;
+    if (rows > 0) {
+        while (moved < rows) {
+            const int inLine = model.RowsOfLine(place.line) - 1 - place.rowInLine;
+            if (rows - moved <= inLine) {
+                place.rowInLine += static_cast<int>(rows - moved);
+                return rows;
+            }
+            if (place.line == lines - 1) {
+                place.rowInLine += inLine;
+                return moved + inLine;
+            }
+            moved += inLine + 1;
+            ++place.line;
+            place.rowInLine = 0;
+        }
+    } else {
+        while (moved > rows) {
+            if (moved - rows <= place.rowInLine) {
+                place.rowInLine -= static_cast<int>(moved - rows);
+                return rows;
+            }
+            if (place.line == 0) {
+                moved -= place.rowInLine;
+                place.rowInLine = 0;
+                return moved;
+            }
+            moved -= place.rowInLine + 1;
+            --place.line;
+            place.rowInLine = model.RowsOfLine(place.line) - 1;
+        }
+    }
+    return moved;
+}
+
+std::int64_t RowsBetween(MemoModel& model, Place from, Place to, std::int64_t limit) {
+    // Walks from `from` towards `to` only, in either direction, so a far place costs no more
+    // than `limit` rows.
+    if (from.line == to.line) {
+        const std::int64_t rows = to.rowInLine - from.rowInLine;
+        return std::clamp<std::int64_t>(rows, -limit - 1, limit + 1);
+    }
+    std::int64_t rows = 0;
+    if (to.line > from.line) {
+        rows = model.RowsOfLine(from.line) - from.rowInLine;
+        for (int line = from.line + 1; line < to.line && rows <= limit; ++line)
+            rows += model.RowsOfLine(line);
+        return std::min(rows + to.rowInLine, limit + 1);
+    }
+    rows = from.rowInLine;
+    for (int line = from.line - 1; line > to.line && rows <= limit; --line)
+        rows += model.RowsOfLine(line);
+    return -std::min(rows + model.RowsOfLine(to.line) - to.rowInLine, limit + 1);
+}
+
+Span RowSpan(MemoModel& model, MemoLayouts& layouts, Place place) {
+    QTextLayout& layout = layouts.Of(model, place.line);
+    const QTextLine row = layout.lineAt(std::clamp(place.rowInLine, 0, layout.lineCount() - 1));
+    const std::int64_t lineStart = model.Text().LineStart(place.line);
+    const int start = layouts.FromLayout(place.line, row.textStart());
+    const int end = layouts.FromLayout(place.line, row.textStart() + row.textLength());
+    return {lineStart + start, lineStart + end};
+}
+
+std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, Place place, qreal x) {
+    QTextLayout& layout = layouts.Of(model, place.line);
+    place.rowInLine = std::clamp(place.rowInLine, 0, layout.lineCount() - 1);
+    const QTextLine row = layout.lineAt(place.rowInLine);
+    int inLayout = row.xToCursor(x);
+    // A wrapped row's end is the next row's start: stay on this row, before the space it
+    // wrapped at. A row broken inside a word has no such space: its end is past its letters.
+    const int end = row.textStart() + row.textLength();
+    if (place.rowInLine < layout.lineCount() - 1 && inLayout >= end && row.textLength() > 0 &&
+        layout.text().at(end - 1).isSpace())
+        inLayout = end - 1;
+    return model.Text().LineStart(place.line) + layouts.FromLayout(place.line, inLayout);
+}
+
+qreal XOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
+    const Spot spot = SpotOf(model, layouts, position);
+    QTextLayout& layout = layouts.Of(model, spot.line);
+    return layout.lineAt(spot.rowInLine)
+        .cursorToX(layouts.ToLayout(spot.line, spot.positionInLine));
+}
+
+} // namespace MemoGeometry

@@ -1,0 +1,105 @@
+#include "MemoMotions.h"
+
+#include <QTextLine>
+#include <algorithm>
+
+namespace MemoMotions {
+
+using MemoGeometry::SpotOf;
+
+std::int64_t Next(MemoModel& model, MemoLayouts& layouts, std::int64_t position,
+                  QTextLayout::CursorMode mode) {
+    const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
+    const auto length = static_cast<int>(model.Text().Line(spot.line).size());
+    if (spot.positionInLine >= length)
+        return std::min(position + 1, model.Text().Length());
+    QTextLayout& layout = layouts.Of(model, spot.line);
+    const int from = layouts.ToLayout(spot.line, spot.positionInLine);
+    const int next = layouts.FromLayout(spot.line, layout.nextCursorPosition(from, mode));
+    return position + std::max(1, next - spot.positionInLine);
+}
+
+std::int64_t Previous(MemoModel& model, MemoLayouts& layouts, std::int64_t position,
+                      QTextLayout::CursorMode mode) {
+    const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
+    if (spot.positionInLine == 0)
+        return std::max<std::int64_t>(position - 1, 0);
+    QTextLayout& layout = layouts.Of(model, spot.line);
+    const int from = layouts.ToLayout(spot.line, spot.positionInLine);
+    const int previous = layouts.FromLayout(spot.line, layout.previousCursorPosition(from, mode));
+    return position - std::max(1, spot.positionInLine - previous);
+}
+
+std::int64_t RowStart(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
+    return MemoGeometry::RowSpan(model, layouts, PlaceOf(SpotOf(model, layouts, position))).start;
+}
+
+std::int64_t RowEnd(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
+    const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
+    const MemoGeometry::Span span = MemoGeometry::RowSpan(model, layouts, PlaceOf(spot));
+    const QTextLayout& layout = layouts.Of(model, spot.line);
+    // A row that wraps at a space ends before it: its end is the next row's start.
+    if (spot.rowInLine < layout.lineCount() - 1 && span.end > span.start) {
+        const std::u16string_view line = model.Text().Line(spot.line);
+        const auto last =
+            static_cast<std::size_t>(span.end - 1 - model.Text().LineStart(spot.line));
+        if (last < line.size() && QChar(line[last]).isSpace())
+            return span.end - 1;
+    }
+    return span.end;
+}
+
+std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t position,
+                      std::int64_t rows, qreal& goalX, bool toTextEnds) {
+    const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
+    if (goalX < 0)
+        goalX = layouts.Of(model, spot.line)
+                    .lineAt(spot.rowInLine)
+                    .cursorToX(layouts.ToLayout(spot.line, spot.positionInLine));
+    MemoGeometry::Place place = PlaceOf(spot);
+    if (MemoGeometry::Step(model, place, rows) == 0) {
+        if (!toTextEnds || rows == 0)
+            return position;
+        return rows < 0 ? 0 : model.Text().Length();
+    }
+    return MemoGeometry::PositionInRow(model, layouts, place, goalX);
+}
+
+Range WordAt(const MemoModel& model, std::int64_t position) {
+    const MemoText& text = model.Text();
+    const int line = text.LineAt(position);
+    const std::int64_t lineStart = text.LineStart(line);
+    const std::u16string_view string = text.Line(line);
+    const auto size = static_cast<std::int64_t>(string.size());
+    auto isWord = [&](std::int64_t index) {
+        if (index < 0 || index >= size)
+            return false;
+        const QChar c(string[static_cast<std::size_t>(index)]);
+        return c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c == u'_';
+    };
+    std::int64_t at = position - lineStart;
+    // The word that ends at the position or holds it comes first, then one that starts there.
+    if (!isWord(at - 1)) {
+        if (!isWord(at))
+            return {position, position};
+        ++at;
+    }
+    std::int64_t start = at - 1;
+    while (isWord(start - 1))
+        --start;
+    std::int64_t end = at;
+    while (isWord(end))
+        ++end;
+    return {lineStart + start, lineStart + end};
+}
+
+Range LineAt(const MemoModel& model, std::int64_t position) {
+    const MemoText& text = model.Text();
+    const int line = text.LineAt(position);
+    const std::int64_t start = text.LineStart(line);
+    const std::int64_t end = start + static_cast<std::int64_t>(text.Line(line).size());
+    // With its line break, as a selection of the whole line takes it.
+    return {start, std::min(end + 1, text.Length())};
+}
+
+} // namespace MemoMotions
