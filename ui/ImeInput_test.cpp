@@ -4,11 +4,11 @@
 #include "BoxWatcher.h"
 #include "CodeCount.h"
 #include "CodePage.h"
+#include "MemoView.h"
 #include "QtTestMain.h"
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
-#include "MemoView.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -195,10 +195,13 @@ private slots:
             session.ClickOn(form.Button3);
             QTRY_VERIFY_WITH_TIMEOUT(!watcher.boxes.isEmpty(), 5000);
             QVERIFY2(TextOf(control).startsWith("12가"), qPrintable(TextOf(control)));
-            QEXPECT_FAIL("",
-                         "Qt 6.4's ibus plugin delivers each signal of the input context it makes "
-                         "after ibus-daemon restarts twice, so a syllable is committed twice",
-                         Continue);
+            // Qt's doubled delivery reaches the edit box; the memo gets the syllable once.
+            if (control == form.Edit1)
+                QEXPECT_FAIL("",
+                             "Qt 6.4's ibus plugin delivers each signal of the input context it "
+                             "makes after ibus-daemon restarts twice, so a syllable is committed "
+                             "twice",
+                             Continue);
             QCOMPARE(TextOf(control), QString("12가"));
         }
     }

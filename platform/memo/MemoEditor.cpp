@@ -137,6 +137,14 @@ MemoUpdate MemoEditor::SelectLineAt(std::int64_t position) {
 
 // --- Commands
 
+std::optional<MemoUpdate> MemoEditor::Key(const QKeyEvent& event) {
+    if (const std::optional<MemoCommand> command = MemoCommandOf(event))
+        return Run(*command);
+    if (const QString text = MemoTypedText(event); !text.isEmpty())
+        return Type(text);
+    return std::nullopt;
+}
+
 MemoUpdate MemoEditor::Run(MemoCommand command) {
     using enum MemoCommand;
     using Mode = QTextLayout::CursorMode;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -87,7 +88,8 @@ public:
     MemoUpdate SelectWordAt(std::int64_t position);
     MemoUpdate SelectLineAt(std::int64_t position);
 
-    // Keys: a command of the key table, or typed text.
+    // A key: its command in the key table, or the text it types; nothing for any other key.
+    std::optional<MemoUpdate> Key(const QKeyEvent& event);
     MemoUpdate Run(MemoCommand command);
     MemoUpdate Type(const QString& text);
     // Edits of their own undo step: a paste, a drop, the primary selection, a screen reader.

@@ -15,9 +15,9 @@ bool MemoHistory::Extends(const Step& last, std::int64_t position, const std::u1
     if (sealed_)
         return false;
     const auto end = last.position + static_cast<std::int64_t>(last.inserted.size());
-    // Typing on: one character right after the last one typed, a space only after spaces.
-    if (removed.empty() && inserted.size() == 1 && last.removed.empty() && !last.inserted.empty() &&
-        position == end)
+    // Typing on: one character right after the last one typed (also where that one replaced a
+    // selection), a space only after spaces.
+    if (removed.empty() && inserted.size() == 1 && !last.inserted.empty() && position == end)
         return !IsSpace(inserted[0]) || IsSpace(last.inserted.back());
     // Backspace on: one character right before the last one taken; Delete on: at the same place.
     if (inserted.empty() && removed.size() == 1 && last.inserted.empty() && !last.removed.empty())

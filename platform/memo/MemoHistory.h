@@ -6,8 +6,9 @@
 
 // The memo's undo history: each step is one replacement (where, what it removed, what it
 // inserted), so it costs what the edit touched, never a copy of the text. Typing extends the
-// step before it while the characters follow on (a typed word is one step; a space after a
-// word starts the next one), and so do successive Backspaces or Deletes.
+// step before it while the characters follow on (a typed word is one step, also when its
+// first letter replaced a selection; a space after a word starts the next one), and so do
+// successive Backspaces or Deletes.
 class MemoHistory {
 public:
     struct Step {

@@ -307,17 +307,13 @@ void MemoView::timerEvent(QTimerEvent* event) {
 
 void MemoView::keyPressEvent(QKeyEvent* event) {
     MemoGuarded([&] {
-        if (const auto command = MemoCommandOf(*event)) {
-            editor_.SetAnnounce(QAccessible::isActive());
-            Apply([&](MemoEditor& e) { return e.Run(*command); });
-        } else if (const QString text = MemoTypedText(*event); !text.isEmpty()) {
-            editor_.SetAnnounce(QAccessible::isActive());
-            Apply([&](MemoEditor& e) { return e.Type(text); });
+        editor_.SetAnnounce(QAccessible::isActive());
+        if (const std::optional<MemoUpdate> update = editor_.Key(*event)) {
+            Show(*update);
+            event->accept();
         } else {
             event->ignore();
-            return;
         }
-        event->accept();
     });
 }
 

@@ -1,11 +1,13 @@
 // The memo's view as a user drives it: keys, the mouse, the context menu, an input method
 // and a screen reader, each leaving a text, a caret and a selection.
+#include "MarkedText.h"
 #include "MemoAccessible.h"
 #include "MemoReference.h"
 #include "MemoView.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -16,33 +18,8 @@
 
 namespace {
 
-// A text with its caret marked '|' and, where something is selected, its anchor '^'.
-struct Marked {
-    QString text;
-    qint64 cursor = 0;
-    qint64 anchor = 0;
-};
-
-Marked Parse(QString marked) {
-    Marked result;
-    const qsizetype caret = marked.indexOf(u'|');
-    const qsizetype anchor = marked.indexOf(u'^');
-    result.cursor = caret - (anchor >= 0 && anchor < caret);
-    result.anchor = anchor < 0 ? result.cursor : anchor - (caret < anchor);
-    result.text = marked.remove(u'|').remove(u'^');
-    return result;
-}
-
 QString MarkedOf(const MemoView& view) {
-    QString text = view.PlainText();
-    const qint64 cursor = view.CursorPosition();
-    const qint64 anchor = view.Anchor();
-    if (anchor != cursor && anchor > cursor)
-        text.insert(anchor, u'^');
-    text.insert(cursor, u'|');
-    if (anchor != cursor && anchor < cursor)
-        text.insert(anchor, u'^');
-    return text;
+    return MarkedText::Mark(view.PlainText(), view.CursorPosition(), view.Anchor());
 }
 
 // The menu's texts as the program gives them.
@@ -69,7 +46,7 @@ struct Memo {
         window.show();
         QApplication::setActiveWindow(&window);
         view->setFocus();
-        const Marked parsed = Parse(marked);
+        const MarkedText parsed = MarkedText::Parse(marked);
         view->SetText(parsed.text);
         view->SetSelection(parsed.anchor, parsed.cursor);
     }
@@ -123,71 +100,29 @@ class MemoViewTest : public QObject {
 private slots:
     void initTestCase() { InstallMemoAccessibleFactory(); }
 
-    void keysLeaveTextCaretAndSelection_data() {
+    // Keys reach the editor through the widget, the window's shortcuts notwithstanding; the
+    // key table itself is the editor's test.
+    void keysReachTheEditor_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("after");
-        auto row = [](const char* name, const QString& before, const QStringList& keys,
-                      const QString& after) { QTest::newRow(name) << before << keys << after; };
-        row("Right moves one character", "|ab", {"Right"}, "a|b");
-        row("Right passes a surrogate pair whole", "|\U0001F600b", {"Right"}, "\U0001F600|b");
-        row("Right passes a mark with its base", "|e\u0301x", {"Right"}, "e\u0301|x");
-        row("Left crosses the line break", "a\n|b", {"Left"}, "a|\nb");
-        row("Right at the end stays", "ab|", {"Right"}, "ab|");
-        row("Shift+Right selects", "|abc", {"Shift+Right", "Shift+Right"}, "^ab|c");
-        row("Left collapses a selection to its start", "ab^c|d", {"Left"}, "ab|cd");
-        row("Right collapses a selection to its end", "a|bc^d", {"Right"}, "abc|d");
-        row("Ctrl+Right goes to the next word", "|one two", {"Ctrl+Right"}, "one |two");
-        row("Ctrl+Left goes to the word's start", "one two|", {"Ctrl+Left"}, "one |two");
-        row("Ctrl+Shift+Left selects a word", "one two|", {"Ctrl+Shift+Left"}, "one |two^");
-        row("Home and End of a short line", "a|bc\nd", {"End"}, "abc|\nd");
-        row("Home of a short line", "ab|c\nd", {"Home"}, "|abc\nd");
-        row("Shift+Home selects to the row's start", "x\nab|c", {"Shift+Home"}, "x\n|ab^c");
-        row("Ctrl+Home", "a\nb|c", {"Ctrl+Home"}, "|a\nbc");
-        row("Ctrl+End", "a|\nbc", {"Ctrl+End"}, "a\nbc|");
-        row("Ctrl+Shift+End selects to the end", "|a\nbc", {"Ctrl+Shift+End"}, "^a\nbc|");
-        row("Ctrl+A selects everything", "a|b\nc", {"Ctrl+A"}, "^ab\nc|");
-        row("Down keeps the column", "abc|\nd\nefg", {"Down", "Down"}, "abc\nd\nefg|");
-        row("Up keeps the column", "abc\nd\nef|g", {"Up", "Up"}, "ab|c\nd\nefg");
-        row("Shift+Down selects a row", "a|bc\ndef", {"Shift+Down"}, "a^bc\nd|ef");
-        row("Up on the first row goes to the start", "a|bc", {"Up"}, "|abc");
-        row("Down on the last row goes to the end", "a|bc", {"Down"}, "abc|");
-        row("Backspace", "ab|c", {"Backspace"}, "a|c");
-        row("Backspace joins lines", "a\n|b", {"Backspace"}, "a|b");
-        row("Backspace takes a surrogate pair whole", "a\U0001F600|", {"Backspace"}, "a|");
-        row("Backspace at the start does nothing", "|ab", {"Backspace"}, "|ab");
-        row("Backspace takes the selection", "^ab|c", {"Backspace"}, "|c");
-        row("Delete", "a|bc", {"Delete"}, "a|c");
-        row("Delete takes a mark with its base", "|e\u0301x", {"Delete"}, "|x");
-        row("Delete joins lines", "a|\nb", {"Delete"}, "a|b");
-        row("Ctrl+Backspace takes the word before", "one two|", {"Ctrl+Backspace"}, "one |");
-        row("Ctrl+Delete takes the word after", "|one two", {"Ctrl+Delete"}, "|two");
-        row("Enter breaks the line", "ab|c", {"Return"}, "ab\n|c");
-        row("Typing replaces the selection", "^ab|c", {"type:x"}, "x|c");
-        row("Typed Hangul", "|", {"type:가나"}, "가나|");
-        row("Ctrl+Z takes back a typed word", "|", {"type:one", "Ctrl+Z"}, "|");
-        row("Ctrl+Z takes back the last word", "|", {"type:one two", "Ctrl+Z"}, "one|");
-        row("Ctrl+Z takes back a run of Backspaces", "abc|", {"Backspace", "Backspace", "Ctrl+Z"},
-            "abc|");
-        row("Ctrl+Z after a move starts a new step", "|", {"type:ab", "Left", "type:x", "Ctrl+Z"},
-            "a|b");
-        row("Ctrl+Y does again", "|", {"type:one", "Ctrl+Z", "Ctrl+Y"}, "one|");
-        row("Ctrl+Shift+Z does again", "|", {"type:one", "Ctrl+Z", "Ctrl+Shift+Z"}, "one|");
-        row("Ctrl+Z takes back an Enter alone", "ab|", {"Return", "Ctrl+Z"}, "ab|");
-        row("Ctrl+X and Ctrl+V move text", "^ab|c", {"Ctrl+X", "End", "Ctrl+V"}, "cab|");
-        row("Shift+Delete cuts, Shift+Insert pastes", "^ab|c", {"Shift+Del", "End", "Shift+Ins"},
-            "cab|");
-        row("Ctrl+Insert copies", "^ab|c", {"Ctrl+Ins", "End", "Ctrl+V"}, "abcab|");
-        row("Ctrl+C keeps the text", "^ab|c", {"Ctrl+C"}, "^ab|c");
-        row("Ctrl+Z takes a paste back whole", "x|",
-            {"Ctrl+A", "Ctrl+C", "End", "Ctrl+V", "Ctrl+Z"}, "x|");
+        QTest::newRow("typing") << "|" << QStringList{"type:one 가"} << "one 가|";
+        QTest::newRow("a move with Shift") << "|ab" << QStringList{"Shift+Right"} << "^a|b";
+        QTest::newRow("an edit key") << "ab|" << QStringList{"Backspace"} << "a|";
+        QTest::newRow("undo") << "|" << QStringList{"type:one", "Ctrl+Z"} << "|";
+        QTest::newRow("the clipboard")
+            << "^ab|c" << QStringList{"Ctrl+X", "End", "Ctrl+V"} << "cab|";
     }
-    void keysLeaveTextCaretAndSelection() {
+    void keysReachTheEditor() {
         QFETCH(QString, before);
         QFETCH(QStringList, keys);
         QFETCH(QString, after);
         Memo memo(before);
         QApplication::clipboard()->clear();
+        // A window shortcut on an edit key does not take it from the memo.
+        QAction shortcut(&memo.window);
+        shortcut.setShortcut(QKeySequence::Undo);
+        memo.window.addAction(&shortcut);
         Act(memo.view, keys);
         QCOMPARE(MarkedOf(*memo.view), after);
     }
@@ -204,36 +139,6 @@ private slots:
         QTest::keyClick(view, Qt::Key_Tab);
         QCOMPARE(view->PlainText(), QString("ab"));
         QCOMPARE(QApplication::focusWidget(), next);
-    }
-
-    // Rows as drawn decide Home, End, Up and Down in a line that wraps.
-    void rowMovesFollowTheDrawnRows() {
-        const QString line = QString("word ").repeated(40).trimmed();
-        Memo memo("|" + line);
-        const auto rows = memo.RowsOf(line);
-        QVERIFY(rows.size() >= 3);
-        Act(memo.view, {"End"});
-        // The first row ends before the space it wraps at.
-        QCOMPARE(memo.view->CursorPosition(), rows[0].first + rows[0].second - 1);
-        Act(memo.view, {"Home", "Down"});
-        QCOMPARE(memo.view->CursorPosition(), rows[1].first);
-        Act(memo.view, {"Down", "End"});
-        QCOMPARE(memo.view->CursorPosition(),
-                 rows[2].first + rows[2].second - (rows.size() > 3 ? 1 : 0));
-        Act(memo.view, {"Shift+Home"});
-        QCOMPARE(memo.view->CursorPosition(), rows[2].first);
-        QCOMPARE(memo.view->LineCount(), static_cast<int>(rows.size()));
-    }
-
-    // Up and Down go back to the column they left, past a shorter row between.
-    void verticalMovesKeepTheirColumn() {
-        Memo memo("mmmmmmmm|mm\nm\nmmmmmmmmmm");
-        Act(memo.view, {"Down"});
-        QCOMPARE(MarkedOf(*memo.view), QString("mmmmmmmmmm\nm|\nmmmmmmmmmm"));
-        Act(memo.view, {"Down"});
-        QCOMPARE(MarkedOf(*memo.view), QString("mmmmmmmmmm\nm\nmmmmmmmm|mm"));
-        Act(memo.view, {"Left", "Up", "Up"});
-        QCOMPARE(MarkedOf(*memo.view), QString("mmmmmmm|mmm\nm\nmmmmmmmmmm"));
     }
 
     // The first row in view follows the caret, and Page Down moves both by a page.

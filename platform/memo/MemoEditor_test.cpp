@@ -1,0 +1,207 @@
+// The memo's editing without a widget: keys, motions and edits on an editor alone, each
+// leaving a text, a caret and a selection, written as marked text ("one ^two|").
+#include "MarkedText.h"
+#include "MemoEditor.h"
+#include "MemoReference.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <QTextLayout>
+#include <QTextLine>
+#include <map>
+
+namespace {
+
+// Widths of the text area: the view test's memo, and one narrow enough that short lines
+// wrap, so that the same keys move over rows.
+constexpr qreal Wide = 232;
+constexpr qreal Narrow = 40;
+
+class StringClipboard : public MemoClipboard {
+public:
+    QString Text() const override { return text_; }
+    void SetText(const QString& text) override { text_ = text; }
+
+private:
+    QString text_;
+};
+
+std::u16string_view ViewOf(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// An editor at a row width, in the memo's own font, holding a marked text.
+struct Editing {
+    explicit Editing(const QString& marked, qreal rowWidth = Wide, int pageRows = 8) {
+        editor.SetClipboard(&clipboard);
+        editor.SetFormat(MemoFont(), rowWidth);
+        editor.SetPageRows(pageRows);
+        const MarkedText parsed = MarkedText::Parse(marked);
+        editor.SetText(ViewOf(parsed.text));
+        editor.SetSelection(parsed.anchor, parsed.cursor);
+    }
+    QString Marked() const {
+        return MarkedText::Mark(editor.PlainText(), editor.Cursor(), editor.Anchor());
+    }
+    // Actions: a key sequence ("Ctrl+Left"), or "type:" and the text typed, a key a
+    // character, each going through the key table as a view's keys do.
+    void Act(const QStringList& actions) {
+        for (const QString& action : actions) {
+            if (action.startsWith("type:")) {
+                for (const QChar c : action.mid(5)) {
+                    const QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                                          QString(c));
+                    QVERIFY(editor.Key(press).has_value());
+                }
+                continue;
+            }
+            const QKeySequence sequence(action);
+            QVERIFY2(!sequence.isEmpty(), qPrintable(action));
+            const QKeyCombination key = sequence[0];
+            const QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+            QVERIFY2(editor.Key(press).has_value(), qPrintable(action));
+        }
+    }
+    // The rows Qt lays a line out in at the editor's font and width.
+    std::vector<std::pair<int, int>> RowsOf(const QString& line) const {
+        QTextLayout layout(line);
+        editor.Model().Rows().LayOut(layout);
+        std::vector<std::pair<int, int>> rows;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            rows.emplace_back(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
+        return rows;
+    }
+    StringClipboard clipboard;
+    MemoEditor editor;
+};
+
+} // namespace
+
+class MemoEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keysLeaveTextCaretAndSelection_data() {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("after");
+        // Where the narrow rows change what a key does; every other row ends the same.
+        const std::map<QString, QString> narrow = {
+            {"End stops before the space a row wraps at", "one| two"},
+            {"End of a row broken inside a word", "mmm|mmmmmmm"},
+            {"Up keeps the column across a wrap", "m|mm mmm"},
+            {"Down to the second row of a wrapped line", "mmm m|mm"},
+            {"Shift+End selects to the end of the row", "^mmm| mmm"},
+            {"Home on the second row of a wrapped line", "mmm |mmm"},
+        };
+        auto row = [&](const char* name, const QString& before, const QStringList& keys,
+                       const QString& after) {
+            QTest::newRow(qPrintable(QString("wide: ") + name)) << Wide << before << keys << after;
+            const auto differs = narrow.find(name);
+            QTest::newRow(qPrintable(QString("narrow: ") + name))
+                << Narrow << before << keys << (differs == narrow.end() ? after : differs->second);
+        };
+        row("Right moves one character", "|ab", {"Right"}, "a|b");
+        row("Right passes a surrogate pair whole", "|\U0001F600b", {"Right"}, "\U0001F600|b");
+        row("Right passes a mark with its base", "|e\u0301x", {"Right"}, "e\u0301|x");
+        row("Left crosses the line break", "a\n|b", {"Left"}, "a|\nb");
+        row("Right at the end stays", "ab|", {"Right"}, "ab|");
+        row("Shift+Right selects", "|abc", {"Shift+Right", "Shift+Right"}, "^ab|c");
+        row("Left collapses a selection to its start", "ab^c|d", {"Left"}, "ab|cd");
+        row("Right collapses a selection to its end", "a|bc^d", {"Right"}, "abc|d");
+        row("Ctrl+Right goes to the next word", "|one two", {"Ctrl+Right"}, "one |two");
+        row("Ctrl+Left goes to the word's start", "one two|", {"Ctrl+Left"}, "one |two");
+        row("Ctrl+Shift+Left selects a word", "one two|", {"Ctrl+Shift+Left"}, "one |two^");
+        row("Home and End of a short line", "a|bc\nd", {"End"}, "abc|\nd");
+        row("Home of a short line", "ab|c\nd", {"Home"}, "|abc\nd");
+        row("Shift+Home selects to the row's start", "x\nab|c", {"Shift+Home"}, "x\n|ab^c");
+        row("Ctrl+Home", "a\nb|c", {"Ctrl+Home"}, "|a\nbc");
+        row("Ctrl+End", "a|\nbc", {"Ctrl+End"}, "a\nbc|");
+        row("Ctrl+Shift+End selects to the end", "|a\nbc", {"Ctrl+Shift+End"}, "^a\nbc|");
+        row("Ctrl+A selects everything", "a|b\nc", {"Ctrl+A"}, "^ab\nc|");
+        row("Down keeps the column", "abc|\nd\nefg", {"Down", "Down"}, "abc\nd\nefg|");
+        row("Up keeps the column", "abc\nd\nef|g", {"Up", "Up"}, "ab|c\nd\nefg");
+        row("Shift+Down selects a row", "a|bc\ndef", {"Shift+Down"}, "a^bc\nd|ef");
+        row("Up on the first row goes to the start", "a|bc", {"Up"}, "|abc");
+        row("Down on the last row goes to the end", "a|bc", {"Down"}, "abc|");
+        row("Backspace", "ab|c", {"Backspace"}, "a|c");
+        row("Backspace joins lines", "a\n|b", {"Backspace"}, "a|b");
+        row("Backspace takes a surrogate pair whole", "a\U0001F600|", {"Backspace"}, "a|");
+        row("Backspace at the start does nothing", "|ab", {"Backspace"}, "|ab");
+        row("Backspace takes the selection", "^ab|c", {"Backspace"}, "|c");
+        row("Delete", "a|bc", {"Delete"}, "a|c");
+        row("Delete takes a mark with its base", "|e\u0301x", {"Delete"}, "|x");
+        row("Delete joins lines", "a|\nb", {"Delete"}, "a|b");
+        row("Ctrl+Backspace takes the word before", "one two|", {"Ctrl+Backspace"}, "one |");
+        row("Ctrl+Delete takes the word after", "|one two", {"Ctrl+Delete"}, "|two");
+        row("Enter breaks the line", "ab|c", {"Return"}, "ab\n|c");
+        row("Typing replaces the selection", "^ab|c", {"type:x"}, "x|c");
+        row("Typed Hangul", "|", {"type:가나"}, "가나|");
+        row("Ctrl+Z takes back a typed word", "|", {"type:one", "Ctrl+Z"}, "|");
+        row("Ctrl+Z takes back the last word", "|", {"type:one two", "Ctrl+Z"}, "one|");
+        row("Ctrl+Z takes back a run of Backspaces", "abc|", {"Backspace", "Backspace", "Ctrl+Z"},
+            "abc|");
+        row("Ctrl+Z after a move starts a new step", "|", {"type:ab", "Left", "type:x", "Ctrl+Z"},
+            "a|b");
+        row("Ctrl+Y does again", "|", {"type:one", "Ctrl+Z", "Ctrl+Y"}, "one|");
+        row("Ctrl+Shift+Z does again", "|", {"type:one", "Ctrl+Z", "Ctrl+Shift+Z"}, "one|");
+        row("Ctrl+Z takes back an Enter alone", "ab|", {"Return", "Ctrl+Z"}, "ab|");
+        row("Ctrl+X and Ctrl+V move text", "^ab|c", {"Ctrl+X", "End", "Ctrl+V"}, "cab|");
+        row("Shift+Delete cuts, Shift+Insert pastes", "^ab|c", {"Shift+Del", "End", "Shift+Ins"},
+            "cab|");
+        row("Ctrl+Insert copies", "^ab|c", {"Ctrl+Ins", "End", "Ctrl+V"}, "abcab|");
+        row("Ctrl+C keeps the text", "^ab|c", {"Ctrl+C"}, "^ab|c");
+        row("Ctrl+Z takes a paste back whole", "x|",
+            {"Ctrl+A", "Ctrl+C", "End", "Ctrl+V", "Ctrl+Z"}, "x|");
+        // Rows that wrap at a space, and inside a word that is wider than the row.
+        row("End stops before the space a row wraps at", "|one two", {"End"}, "one two|");
+        row("End of a row broken inside a word", "|mmmmmmmmmm", {"End"}, "mmmmmmmmmm|");
+        row("Up keeps the column across a wrap", "mmm m|mm", {"Up"}, "|mmm mmm");
+        row("Down to the second row of a wrapped line", "m|mm mmm", {"Down"}, "mmm mmm|");
+        row("Shift+End selects to the end of the row", "|mmm mmm", {"Shift+End"}, "^mmm mmm|");
+        row("Home on the second row of a wrapped line", "mmm mm|m", {"Home"}, "|mmm mmm");
+        row("Typing over a selection is one step", "^abc|", {"type:f7", "Ctrl+Z"}, "abc|");
+    }
+    void keysLeaveTextCaretAndSelection() {
+        QFETCH(qreal, width);
+        QFETCH(QString, before);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, after);
+        Editing editing(before, width);
+        editing.Act(keys);
+        QCOMPARE(editing.Marked(), after);
+    }
+
+    // Rows as drawn decide Home, End, Up and Down in a line that wraps.
+    void rowMovesFollowTheDrawnRows() {
+        const QString line = QString("word ").repeated(40).trimmed();
+        Editing memo("|" + line);
+        const auto rows = memo.RowsOf(line);
+        QVERIFY(rows.size() >= 3);
+        memo.Act({"End"});
+        // The first row ends before the space it wraps at.
+        QCOMPARE(memo.editor.Cursor(), rows[0].first + rows[0].second - 1);
+        memo.Act({"Home", "Down"});
+        QCOMPARE(memo.editor.Cursor(), rows[1].first);
+        memo.Act({"Down", "End"});
+        QCOMPARE(memo.editor.Cursor(), rows[2].first + rows[2].second - (rows.size() > 3 ? 1 : 0));
+        memo.Act({"Shift+Home"});
+        QCOMPARE(memo.editor.Cursor(), rows[2].first);
+        QCOMPARE(memo.editor.Model().LineCount(), static_cast<int>(rows.size()));
+    }
+
+    // Up and Down go back to the column they left, past a shorter row between.
+    void verticalMovesKeepTheirColumn() {
+        Editing memo("mmmmmmmm|mm\nm\nmmmmmmmmmm");
+        memo.Act({"Down"});
+        QCOMPARE(memo.Marked(), QString("mmmmmmmmmm\nm|\nmmmmmmmmmm"));
+        memo.Act({"Down"});
+        QCOMPARE(memo.Marked(), QString("mmmmmmmmmm\nm\nmmmmmmmm|mm"));
+        memo.Act({"Left", "Up", "Up"});
+        QCOMPARE(memo.Marked(), QString("mmmmmmm|mmm\nm\nmmmmmmmmmm"));
+    }
+};
+
+QTEST_MAIN(MemoEditorTest)
+#include "MemoEditor_test.moc"
