@@ -79,6 +79,8 @@ MemoUpdate MemoEditor::SetText(MemoText&& text) {
 MemoUpdate MemoEditor::TextReplaced(const QString& old) {
     layouts_.Clear();
     layouts_.SetPreedit({});
+    clickedWord_.reset();
+    clickedLine_.reset();
     cursor_ = anchor_ = 0;
     top_ = {};
     goalX_ = -1;
@@ -122,17 +124,62 @@ MemoUpdate MemoEditor::SetSelection(std::int64_t anchor, std::int64_t cursor) {
 
 MemoUpdate MemoEditor::MoveTo(std::int64_t position, bool select) {
     goalX_ = -1;
+    if (!select) {
+        clickedWord_.reset();
+        clickedLine_.reset();
+    }
     return Moved(position, select ? anchor_ : position);
 }
 
+MemoUpdate MemoEditor::ExtendTo(std::int64_t position, qreal x) {
+    if (clickedLine_) {
+        const auto [lineStart, lineEnd] = *clickedLine_;
+        if (position >= lineStart && position <= lineEnd)
+            return SetSelection(lineStart, lineEnd);
+        const MemoMotions::Range line = MemoMotions::LineAt(model_, position);
+        return position < lineStart ? SetSelection(lineEnd, line.start)
+                                    : SetSelection(lineStart, line.end);
+    }
+    if (!clickedWord_)
+        return MoveTo(position, true);
+    const auto [clickedStart, clickedEnd] = *clickedWord_;
+    if (position >= clickedStart && position <= clickedEnd)
+        return SetSelection(clickedStart, clickedEnd);
+    // The word at the position, if it lies in one row and x falls within it.
+    const MemoMotions::Range word = MemoMotions::WordAt(model_, layouts_, position);
+    if (word.start == word.end)
+        return {};
+    const MemoGeometry::Spot start = MemoGeometry::SpotOf(model_, layouts_, word.start);
+    const MemoGeometry::Spot end = MemoGeometry::SpotOf(model_, layouts_, word.end);
+    if (start.line != end.line || start.rowInLine != end.rowInLine)
+        return {};
+    const QTextLine row = layouts_.Of(model_, start.line).lineAt(start.rowInLine);
+    const qreal startX = row.cursorToX(layouts_.ToLayout(start.line, start.positionInLine));
+    const qreal endX = row.cursorToX(layouts_.ToLayout(end.line, end.positionInLine));
+    if (x < startX || x > endX)
+        return {};
+    const std::int64_t anchor = position < clickedStart ? clickedEnd : clickedStart;
+    const std::int64_t cursor = x - startX < endX - x ? word.start : word.end;
+    goalX_ = -1;
+    return Moved(cursor, anchor);
+}
+
 MemoUpdate MemoEditor::SelectWordAt(std::int64_t position) {
-    const MemoMotions::Range word = MemoMotions::WordAt(model_, position);
-    return SetSelection(word.start, word.end);
+    const MemoMotions::Range word = MemoMotions::WordAt(model_, layouts_, position);
+    MemoUpdate update = SetSelection(word.start, word.end);
+    // A line a triple click selected before still rules Shift+clicks, as in Qt's editors.
+    clickedWord_.reset();
+    if (word.start != word.end)
+        clickedWord_.emplace(word.start, word.end);
+    return update;
 }
 
 MemoUpdate MemoEditor::SelectLineAt(std::int64_t position) {
     const MemoMotions::Range line = MemoMotions::LineAt(model_, position);
-    return SetSelection(line.start, line.end);
+    MemoUpdate update = SetSelection(line.start, line.end);
+    clickedWord_.reset();
+    clickedLine_.emplace(line.start, line.end);
+    return update;
 }
 
 // --- Commands
@@ -266,10 +313,13 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
         if (!HasSelection())
             anchor_ = MemoMotions::Next(model_, layouts_, cursor_, Mode::SkipWords);
         return DeleteSelection();
-    case NewLine:
+    case NewLine: {
         // A line break is a step of its own, and so is what is typed after it.
         model_.SealUndoStep();
-        return ReplaceSelection(QStringLiteral("\n"));
+        MemoUpdate update = ReplaceSelection(QStringLiteral("\n"));
+        model_.SealUndoStep();
+        return update;
+    }
     case Backspace: {
         if (HasSelection())
             return DeleteSelection();
@@ -368,6 +418,9 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, const QS
         position == std::min(cursor_, anchor_) && position + length == std::max(cursor_, anchor_);
     cursor_ = atCaret ? position + inserted : moved(cursor_);
     anchor_ = atCaret ? cursor_ : moved(anchor_);
+    // An edit ends extending by the words or lines a click selected.
+    clickedWord_.reset();
+    clickedLine_.reset();
     update.textChanged = update.caretMoved = true;
     // Only the edited lines are drawn again, unless their rows grew or shrank: then the rows
     // below them move too.
@@ -400,6 +453,8 @@ MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
     MemoUpdate update;
     const QString before = announce_ ? PlainText() : QString();
     const std::int64_t at = undo ? model_.Undo() : model_.Redo();
+    clickedWord_.reset();
+    clickedLine_.reset();
     layouts_.Clear();
     // The step may have taken lines from above the view: its top stays on the same line
     // number, kept in range.

@@ -85,6 +85,10 @@ public:
     MemoUpdate SetSelection(std::int64_t anchor, std::int64_t cursor);
     // The caret to a position (a click), or the selection extended to it (Shift, a drag).
     MemoUpdate MoveTo(std::int64_t position, bool select);
+    // A Shift+click or a drag: after a double click, by whole words as Qt's editors do (the
+    // word that was clicked stays selected, the caret goes to the nearer end of the word at
+    // x in its row); after a triple click, by whole lines; otherwise as MoveTo.
+    MemoUpdate ExtendTo(std::int64_t position, qreal x);
     MemoUpdate SelectWordAt(std::int64_t position);
     MemoUpdate SelectLineAt(std::int64_t position);
 
@@ -148,6 +152,10 @@ private:
     std::int64_t cursor_ = 0;
     std::int64_t anchor_ = 0;
     qreal goalX_ = -1; // Up and Down keep to this x; negative: the caret's own
+    // The word a double click selected, or the line a triple click did, while a Shift+click
+    // or a drag extends by words or lines.
+    std::optional<std::pair<std::int64_t, std::int64_t>> clickedWord_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> clickedLine_;
     MemoText::RowPlace top_;
     int pageRows_ = 1;
     int preeditCursor_ = 0;

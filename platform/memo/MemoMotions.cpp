@@ -65,31 +65,44 @@ std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
     return MemoGeometry::PositionInRow(model, layouts, place, goalX);
 }
 
-Range WordAt(const MemoModel& model, std::int64_t position) {
-    const MemoText& text = model.Text();
-    const int line = text.LineAt(position);
-    const std::int64_t lineStart = text.LineStart(line);
-    const std::u16string_view string = text.Line(line);
-    const auto size = static_cast<std::int64_t>(string.size());
-    auto isWord = [&](std::int64_t index) {
-        if (index < 0 || index >= size)
-            return false;
-        const QChar c(string[static_cast<std::size_t>(index)]);
-        return c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c == u'_';
-    };
-    std::int64_t at = position - lineStart;
-    // The word that ends at the position or holds it comes first, then one that starts there.
-    if (!isWord(at - 1)) {
-        if (!isWord(at))
-            return {position, position};
-        ++at;
+namespace {
+
+// The characters that end a word as the word motions of Qt's text engine see them.
+bool IsWordSeparator(char16_t c) {
+    return std::u16string_view(u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\").find(c) !=
+           std::u16string_view::npos;
+}
+
+} // namespace
+
+Range WordAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
+    const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
+    const std::int64_t lineStart = position - spot.positionInLine;
+    const std::u16string_view line = model.Text().Line(spot.line);
+    const auto length = static_cast<int>(line.size());
+    const int at = spot.positionInLine;
+    if (length == 0)
+        return {position, position};
+    auto space = [&](int i) { return QChar(line[static_cast<std::size_t>(i)]).isSpace(); };
+    auto separator = [&](int i) { return IsWordSeparator(line[static_cast<std::size_t>(i)]); };
+    // The start of the word the position is in, or of the one before it; at the line's end
+    // after a space or a separator, no word.
+    int start = at;
+    if (at > 0 && !(at == length && (space(at - 1) || separator(at - 1)))) {
+        QTextLayout& layout = layouts.Of(model, spot.line);
+        const int from = layouts.ToLayout(spot.line, std::min(at + 1, length));
+        start = layouts.FromLayout(spot.line,
+                                   layout.previousCursorPosition(from, QTextLayout::SkipWords));
     }
-    std::int64_t start = at - 1;
-    while (isWord(start - 1))
-        --start;
-    std::int64_t end = at;
-    while (isWord(end))
-        ++end;
+    // Its end: a run of separators, or of what is neither space nor separator.
+    int end = start;
+    if (end < length && separator(end)) {
+        while (end < length && separator(end))
+            ++end;
+    } else {
+        while (end < length && !space(end) && !separator(end))
+            ++end;
+    }
     return {lineStart + start, lineStart + end};
 }
 

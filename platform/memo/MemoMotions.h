@@ -26,13 +26,14 @@ std::int64_t RowEnd(MemoModel& model, MemoLayouts& layouts, std::int64_t positio
 std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t position,
                       std::int64_t rows, qreal& goalX, bool toTextEnds);
 
-// The word around a position (the one it is in or at either edge of, the one before when
-// both touch it), for a double click; an empty range in spaces between words.
+// The word at a position, for a double click, as Qt's editors take it: the word the
+// position is in or ends, else the one before it (in spaces after a word); nothing on an
+// empty line or after the last word of a line.
 struct Range {
     std::int64_t start = 0;
     std::int64_t end = 0;
 };
-Range WordAt(const MemoModel& model, std::int64_t position);
+Range WordAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position);
 // The line around a position with its line break, for a triple click.
 Range LineAt(const MemoModel& model, std::int64_t position);
 

@@ -60,6 +60,7 @@ public:
     struct RowPlace {
         int line = 0;
         int rowInLine = 0;
+        bool operator==(const RowPlace&) const = default;
     };
     RowPlace LineOfRow(std::int64_t row) const;
     // The first line whose rows are not known before `end`, with the rows before it; gives it

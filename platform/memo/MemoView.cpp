@@ -55,8 +55,6 @@ MemoView::MemoView(QWidget* parent)
     UpdateFormat();
 }
 
-MemoView::~MemoView() = default;
-
 // --- Text and format
 
 void MemoView::SetText(std::u16string_view text) {
@@ -349,13 +347,17 @@ void MemoView::mousePressEvent(QMouseEvent* event) {
         CommitPreedit();
         if (event->button() == Qt::LeftButton) {
             const std::int64_t position = PositionAt(point);
-            if (tripleClick_.isActive() &&
+            // A press soon after a double click, on the place in the text it was on (the view
+            // not scrolled since), is a third click.
+            if (tripleClick_.isActive() && editor_.Top() == tripleClickTop_ &&
                 (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
                 tripleClick_.stop();
                 Apply([&](MemoEditor& e) { return e.SelectLineAt(position); });
+            } else if (event->modifiers() & Qt::ShiftModifier) {
+                const qreal x = point.x() - TextArea().left() + xOffset_;
+                Apply([&](MemoEditor& e) { return e.ExtendTo(position, x); });
             } else {
-                const bool extend = event->modifiers() & Qt::ShiftModifier;
-                Apply([&](MemoEditor& e) { return e.MoveTo(position, extend); });
+                Apply([&](MemoEditor& e) { return e.MoveTo(position, false); });
             }
             dragging_ = true;
             dragPoint_ = point;
@@ -385,7 +387,8 @@ void MemoView::mouseMoveEvent(QMouseEvent* event) {
         } else {
             dragScroll_.stop();
         }
-        Apply([&](MemoEditor& e) { return e.MoveTo(PositionAt(dragPoint_), true); });
+        const qreal x = dragPoint_.x() - TextArea().left() + xOffset_;
+        Apply([&](MemoEditor& e) { return e.ExtendTo(PositionAt(dragPoint_), x); });
     });
 }
 
@@ -401,6 +404,7 @@ void MemoView::mouseDoubleClickEvent(QMouseEvent* event) {
         const QPoint point = event->position().toPoint();
         if (event->button() != Qt::LeftButton || !contentsRect().contains(point))
             return;
+        tripleClickTop_ = editor_.Top();
         Apply([&](MemoEditor& e) { return e.SelectWordAt(PositionAt(point)); });
         tripleClickPoint_ = point;
         tripleClick_.start(QApplication::doubleClickInterval(), this);

@@ -23,7 +23,7 @@ class QMenu;
 class MemoView : public QFrame {
 public:
     explicit MemoView(QWidget* parent);
-    ~MemoView() override;
+    ~MemoView() override = default;
 
     MemoEditor& Editor() noexcept { return editor_; }
     MemoModel& Model() noexcept { return editor_.Model(); }
@@ -114,6 +114,7 @@ private:
     QBasicTimer dragScroll_;
     QBasicTimer tripleClick_;
     QPoint tripleClickPoint_;
+    MemoText::RowPlace tripleClickTop_;
     QPoint dragPoint_;
     bool dragging_ = false;
     int wheelDelta_ = 0; // eighths of a degree not yet scrolled

@@ -1,0 +1,669 @@
+// The memo against Qt's own editor: the same scripted and random sequences of keys and
+// mouse actions played on a QPlainTextEdit (same font, width and wrapping) and on the memo,
+// in one process, comparing the text, the caret, the selection and the row count after every
+// step. Each difference the memo has on purpose is listed below with its reason; any other
+// fails, with the sequence that led to it.
+//
+// CODECOUNT_CONFORMANCE_SEQUENCES sets how many random sequences run (300 by default),
+// CODECOUNT_CONFORMANCE_SECONDS runs them for that long instead, CODECOUNT_CONFORMANCE_SEED
+// starts them at another seed.
+#include "MemoGeometry.h"
+#include "MemoReference.h"
+#include "MemoView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <functional>
+#include <iconv.h>
+#include <random>
+
+namespace {
+
+constexpr QSize Size(240, 120);
+
+// One thing a user does.
+struct Action {
+    enum Kind { Key, Type, Click, ShiftClick, DoubleClick, TripleClick, Drag, Wheel } kind = Key;
+    QKeySequence key;
+    QString text;
+    // Mouse actions aim at a place in the text, the same in both editors whatever their
+    // scrolling: a fraction of the text's length, and how far into that character.
+    double where = 0;
+    QPoint nudge;
+    double whereTo = 0; // a drag's end
+    QPoint nudgeTo;
+    QPoint at; // where it lands, in the widget that takes the mouse
+    QPoint to;
+    int wheel = 0; // eighths of a degree
+    QString Describe() const {
+        switch (kind) {
+        case Key:
+            return key.toString();
+        case Type:
+            return "type \"" + text + "\"";
+        case Wheel:
+            return QString("wheel %1").arg(wheel);
+        default:
+            break;
+        }
+        static const char* names[] = {
+            "", "", "click", "shift+click", "double click", "triple click", "drag", ""};
+        QString described = QString("%1 at %2 of the text +%3,%4")
+                                .arg(names[kind])
+                                .arg(where, 0, 'f', 3)
+                                .arg(nudge.x())
+                                .arg(nudge.y());
+        if (kind == Drag)
+            described +=
+                QString(" to %1 +%2,%3").arg(whereTo, 0, 'f', 3).arg(nudgeTo.x()).arg(nudgeTo.y());
+        return described;
+    }
+};
+
+// What both editors show after a step.
+struct State {
+    QString text;
+    qint64 cursor = 0;
+    qint64 anchor = 0;
+    int rows = 0;
+    bool operator==(const State&) const = default;
+    // Where the text differs from another's, a little of it around there.
+    QString Describe(const State& other) const {
+        qsizetype from = 0;
+        while (from < text.size() && from < other.text.size() && text[from] == other.text[from])
+            ++from;
+        const QString part =
+            from == text.size() && from == other.text.size()
+                ? QString("the same text")
+                : "text from " + QString::number(from) + " \"" +
+                      text.mid(std::max<qsizetype>(0, from - 10), 40).replace('\n', "\\n") + "\"";
+        const qsizetype around = std::max<qsizetype>(0, std::min(cursor, anchor) - 20);
+        return QString("caret %1, anchor %2, %3 rows, %4; near the caret \"%5\"")
+            .arg(cursor)
+            .arg(anchor)
+            .arg(rows)
+            .arg(part, text.mid(around, 50).replace('\n', "\\n"));
+    }
+};
+
+// The two editors, side by side, each in a window of its own.
+struct Pair {
+    Pair() {
+        memo = new MemoView(&memoWindow);
+        memo->setFont(MemoFont());
+        memo->SetFinalGeometry(QRect(QPoint(0, 0), Size));
+        memoWindow.resize(Size);
+        qt = new QPlainTextEdit(&qtWindow);
+        qt->setFont(MemoFont());
+        qt->setFrameStyle(memo->frameStyle());
+        qt->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        qt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        qt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        qt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        qt->setGeometry(QRect(QPoint(0, 0), Size));
+        qtWindow.resize(Size);
+        // Far apart, so that a click on one and the next on the other are never taken for a
+        // double click.
+        memoWindow.move(0, 0);
+        qtWindow.move(600, 300);
+        memoWindow.show();
+        qtWindow.show();
+    }
+    void SetText(const QString& text) {
+        memo->SetText(text);
+        qt->setPlainText(text);
+        qt->moveCursor(QTextCursor::Start);
+    }
+    State MemoState() {
+        return {memo->PlainText(), memo->CursorPosition(), memo->Anchor(), memo->LineCount()};
+    }
+    State QtState() const {
+        QTextDocument* document = qt->document();
+        auto* layout = static_cast<QPlainTextDocumentLayout*>(document->documentLayout());
+        int rows = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            layout->ensureBlockLayout(block);
+            rows += block.layout()->lineCount();
+        }
+        // The memo line count: an empty last line does not count.
+        if (document->lastBlock().length() <= 1)
+            --rows;
+        const QTextCursor cursor = qt->textCursor();
+        return {qt->toPlainText(), cursor.position(), cursor.anchor(), rows};
+    }
+    // Where a mouse action lands in each editor; false when that place is out of either's
+    // view, and the action is played on neither.
+    bool Aim(double where, QPoint nudge, QPoint& memoPoint, QPoint& qtPoint) {
+        const qint64 length = memo->PlainText().size();
+        const auto position = std::min<qint64>(length, static_cast<qint64>(where * (length + 1)));
+        QTextCursor cursor(qt->document());
+        cursor.setPosition(static_cast<int>(position));
+        qtPoint = qt->cursorRect(cursor).topLeft() + nudge;
+        // The same x in both (their text starts at the same x), each editor's own row.
+        memoPoint = QPoint(qtPoint.x() + qt->viewport()->x(),
+                           memo->CharacterRect(position).top() + nudge.y());
+        return memo->contentsRect().adjusted(4, 4, -4, -4).contains(memoPoint) &&
+               qt->viewport()->rect().contains(qtPoint);
+    }
+    // Plays an action on both; false when it could not be aimed at the same place in both.
+    bool Play(const Action& action) {
+        Action onMemo = action;
+        Action onQt = action;
+        if (action.kind != Action::Key && action.kind != Action::Type) {
+            if (!Aim(action.where, action.nudge, onMemo.at, onQt.at))
+                return false;
+            if (action.kind == Action::Drag &&
+                !Aim(action.whereTo, action.nudgeTo, onMemo.to, onQt.to))
+                return false;
+        }
+        PlayOn(memo, memo, onMemo);
+        PlayOn(qt, qt->viewport(), onQt);
+        return true;
+    }
+    // Points in the widget that takes the mouse.
+    static void PlayOn(QWidget* keys, QWidget* mouse, const Action& action) {
+        const QPoint at = action.at;
+        switch (action.kind) {
+        case Action::Key: {
+            const QKeyCombination key = action.key[0];
+            QTest::keyClick(keys, key.key(), key.keyboardModifiers());
+            break;
+        }
+        case Action::Type:
+            for (const QChar c : action.text) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(keys, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(keys, &release);
+            }
+            break;
+        case Action::Click:
+            QTest::mouseClick(mouse, Qt::LeftButton, {}, at);
+            break;
+        case Action::ShiftClick:
+            QTest::mouseClick(mouse, Qt::LeftButton, Qt::ShiftModifier, at);
+            break;
+        case Action::DoubleClick:
+            QTest::mouseDClick(mouse, Qt::LeftButton, {}, at);
+            break;
+        case Action::TripleClick:
+            QTest::mouseDClick(mouse, Qt::LeftButton, {}, at);
+            QTest::mouseClick(mouse, Qt::LeftButton, {}, at);
+            break;
+        case Action::Drag: {
+            QTest::mousePress(mouse, Qt::LeftButton, {}, at);
+            const QPoint to = action.to;
+            QMouseEvent move(QEvent::MouseMove, to, mouse->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(mouse, &move);
+            QTest::mouseRelease(mouse, Qt::LeftButton, {}, to);
+            break;
+        }
+        case Action::Wheel: {
+            QWheelEvent wheel(QPointF(at), QPointF(mouse->mapToGlobal(at)), QPoint(),
+                              QPoint(0, action.wheel), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(mouse, &wheel);
+            break;
+        }
+        }
+    }
+    // Whether some run of typing put a space after a word: the memo's history then holds
+    // such a run as a step a word, where Qt's holds it whole.
+    bool typedPastAWord = false;
+    // Whether an edit followed a move of the caret after another edit.
+    bool movedBetweenEdits = false;
+    bool editedBefore = false;
+    bool movedSinceEdit = false;
+    QChar lastTyped;
+    // The memo's texts so far: an undo brings back one of them.
+    std::vector<QString> seenTexts;
+    void Note(const Action& action) {
+        if (action.kind != Action::Type) {
+            if (!IsUndoOrRedo(action)) {
+                lastTyped = QChar();
+                movedSinceEdit = true;
+            }
+            return;
+        }
+        if (editedBefore && movedSinceEdit)
+            movedBetweenEdits = true;
+        editedBefore = true;
+        movedSinceEdit = false;
+        for (const QChar c : action.text) {
+            if (c.isSpace() && !lastTyped.isNull() && !lastTyped.isSpace())
+                typedPastAWord = true;
+            lastTyped = c;
+        }
+    }
+    // The memo's top row before the action being played.
+    MemoText::RowPlace topBefore;
+    // Whether the text was edited since the last double or triple click.
+    bool editedSinceMultipleClick = false;
+    void NoteClicks(const Action& action) {
+        static const QKeySequence moves[] = {
+            QKeySequence("Left"),
+            QKeySequence("Right"),
+            QKeySequence("Up"),
+            QKeySequence("Down"),
+            QKeySequence("Home"),
+            QKeySequence("End"),
+            QKeySequence("Ctrl+Left"),
+            QKeySequence("Ctrl+Right"),
+            QKeySequence("Shift+Left"),
+            QKeySequence("Shift+Right"),
+            QKeySequence("Shift+Up"),
+            QKeySequence("Shift+Down"),
+            QKeySequence("Shift+Home"),
+            QKeySequence("Shift+End"),
+            QKeySequence("Ctrl+Shift+Left"),
+            QKeySequence("Ctrl+Shift+Right"),
+            QKeySequence("PgUp"),
+            QKeySequence("PgDown"),
+            QKeySequence("Shift+PgDown"),
+            QKeySequence("Ctrl+Home"),
+            QKeySequence("Ctrl+End"),
+            QKeySequence("Ctrl+Shift+End"),
+            QKeySequence("Ctrl+A"),
+            QKeySequence("Ctrl+C"),
+        };
+        if (action.kind == Action::DoubleClick || action.kind == Action::TripleClick)
+            editedSinceMultipleClick = false;
+        else if (action.kind == Action::Type ||
+                 (action.kind == Action::Key &&
+                  std::find(std::begin(moves), std::end(moves), action.key) == std::end(moves)))
+            editedSinceMultipleClick = true;
+    }
+    static bool IsUndoOrRedo(const Action& action) {
+        return action.kind == Action::Key &&
+               (action.key == QKeySequence("Ctrl+Z") || action.key == QKeySequence("Ctrl+Y"));
+    }
+    QWidget memoWindow;
+    QWidget qtWindow;
+    MemoView* memo = nullptr;
+    QPlainTextEdit* qt = nullptr;
+};
+
+QRect TextAreaOf(const MemoView& memo) {
+    return memo.contentsRect().adjusted(4, 4, -4, -4);
+}
+
+// A difference the memo has on purpose: when it applies to a step, and why; and, where
+// given, what the memo must still have done for the difference to be that one.
+struct Deliberate {
+    const char* name;
+    const char* reason;
+    std::function<bool(Pair& pair, const Action& action, const State& before)> applies;
+    std::function<bool(Pair& pair, const State& memo)> holds = nullptr;
+};
+
+bool IsKey(const Action& action, std::initializer_list<QKeySequence> keys) {
+    if (action.kind != Action::Key)
+        return false;
+    return std::find(keys.begin(), keys.end(), action.key) != keys.end();
+}
+
+MemoGeometry::Spot CaretSpot(Pair& pair) {
+    MemoEditor& editor = pair.memo->Editor();
+    return MemoGeometry::SpotOf(editor.Model(), editor.Layouts(), editor.Cursor());
+}
+
+const std::vector<Deliberate>& DeliberateDifferences() {
+    static const std::vector<Deliberate> table = {
+        {"Up on the first row goes to the start of the text",
+         "as in GTK's and the Windows edit boxes; Qt's editor stays where it is",
+         [](Pair& pair, const Action& action, const State&) {
+             const MemoGeometry::Spot spot = CaretSpot(pair);
+             return IsKey(action, {QKeySequence("Up"), QKeySequence("Shift+Up")}) &&
+                    spot.line == 0 && spot.rowInLine == 0;
+         }},
+        {"Down on the last row goes to the end of the text",
+         "as in GTK's and the Windows edit boxes; Qt's editor stays where it is",
+         [](Pair& pair, const Action& action, const State&) {
+             MemoEditor& editor = pair.memo->Editor();
+             const MemoGeometry::Place last = MemoGeometry::LastRow(editor.Model());
+             const MemoGeometry::Spot spot = CaretSpot(pair);
+             return IsKey(action, {QKeySequence("Down"), QKeySequence("Shift+Down")}) &&
+                    spot.line == last.line && spot.rowInLine == last.rowInLine;
+         }},
+        {"Undo takes back typing a word at a time",
+         "the memo's history keeps a typed word as a step (a space after a word starts the "
+         "next) and ends a step at every move of the caret, as Windows' and GTK's editors do; "
+         "Qt's editor takes back a whole run of typing, and joins edits that touch across "
+         "moves. Undo still brings back a text the memo had before",
+         [](Pair& pair, const Action& action, const State&) {
+             return Pair::IsUndoOrRedo(action) && (pair.typedPastAWord || pair.movedBetweenEdits);
+         },
+         [](Pair& pair, const State& memo) {
+             return std::find(pair.seenTexts.begin(), pair.seenTexts.end(), memo.text) !=
+                    pair.seenTexts.end();
+         }},
+        {"A drag from inside the selection selects anew",
+         "the memo has no drag and drop of text: a press in the selection starts a new one, "
+         "as anywhere else; in Qt's editor it picks the selected text up to move it",
+         [](Pair& pair, const Action& action, const State& before) {
+             QPoint memoPoint;
+             QPoint qtPoint;
+             if (action.kind != Action::Drag || before.cursor == before.anchor ||
+                 !pair.Aim(action.where, action.nudge, memoPoint, qtPoint))
+                 return false;
+             const qint64 at = pair.memo->PositionAt(memoPoint);
+             return at >= std::min(before.cursor, before.anchor) &&
+                    at <= std::max(before.cursor, before.anchor);
+         }},
+        {"An edit ends extending by the clicked word or line",
+         "after a double or triple click, Shift+click and drags extend by words or lines, as in "
+         "Qt's editor, until the text is edited; Qt's editor keeps the clicked word as a cursor "
+         "that follows edits, and goes on extending by it in ways that depend on how the edit "
+         "moved that cursor",
+         [](Pair& pair, const Action& action, const State&) {
+             return (action.kind == Action::ShiftClick || action.kind == Action::Drag) &&
+                    pair.editedSinceMultipleClick;
+         }},
+        {"The caret stays in view after a mouse action too",
+         "the memo scrolls to keep the caret in view after every move, as the Windows edit "
+         "boxes do, also where a click lands on a row it shows in part or a double click "
+         "selects a word that wraps below the view; Qt's editor scrolls for keys only, and "
+         "shows a row more, as its rows run into its margins. What later clicks meet then "
+         "differs",
+         [](Pair&, const Action& action, const State&) {
+             return action.kind != Action::Key && action.kind != Action::Type &&
+                    action.kind != Action::Wheel;
+         },
+         [](Pair& pair, const State&) { return !(pair.memo->Editor().Top() == pair.topBefore); }},
+        {"Page keys move by the rows the view shows whole",
+         "the memo keeps its margin above the text as it scrolls and moves caret and view by "
+         "the same rows; Qt's editor scrolls its margin away and keeps the caret's height on "
+         "the screen, so its first page is a row shorter than the others",
+         [](Pair&, const Action& action, const State&) {
+             return IsKey(action, {QKeySequence("PgUp"), QKeySequence("PgDown"),
+                                   QKeySequence("Shift+PgDown"), QKeySequence("Shift+PgUp")});
+         }},
+    };
+    return table;
+}
+
+// The texts the sequences are played on.
+QString SampleText() {
+    QFile file(CODECOUNT_SAMPLE);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = file.readAll();
+    iconv_t convert = iconv_open("UTF-16LE", "CP949");
+    QByteArray decoded(bytes.size() * 2 + 16, '\0');
+    char* in = bytes.data();
+    std::size_t inLeft = static_cast<std::size_t>(bytes.size());
+    char* out = decoded.data();
+    std::size_t outLeft = static_cast<std::size_t>(decoded.size());
+    iconv(convert, &in, &inLeft, &out, &outLeft);
+    iconv_close(convert);
+    decoded.truncate(decoded.size() - static_cast<qsizetype>(outLeft));
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(decoded.constData()),
+                              decoded.size() / 2)
+        .remove('\r')
+        .left(2000);
+}
+
+QString LinesOneRowWide(qreal rowWidth) {
+    const QFontMetricsF metrics(MemoFont());
+    QStringList lines;
+    for (const QChar c : QString("xim")) {
+        QString line;
+        while (metrics.horizontalAdvance(line + c) <= rowWidth)
+            line += c;
+        lines << line << line + c << line.left(line.size() - 1);
+    }
+    return lines.join('\n');
+}
+
+struct Text {
+    const char* name;
+    QString text;
+};
+
+std::vector<Text> Texts(qreal rowWidth) {
+    return {
+        {"the sample", SampleText()},
+        {"wrapping words",
+         QString("one two three four five six seven eight nine ten ").repeated(4) +
+             "\nshort\n\nlast line of words that wraps"},
+        {"long unbroken words", QString("m").repeated(70) + " x " + QString("ab").repeated(40) +
+                                    "\n" + QString("w").repeated(30)},
+        {"runs of spaces",
+         "a    b     c\n      \n  lead and trail   \nx" + QString(" ").repeated(60) + "y"},
+        {"lines exactly one row wide", LinesOneRowWide(rowWidth)},
+        {"Korean", QString("가나다 라마바 사아자 차카타 파하 ").repeated(5) + "\n한글 입력\n\n끝"},
+    };
+}
+
+// Random actions, within the memo's text area.
+class Generator {
+public:
+    explicit Generator(std::uint32_t seed) : random_(seed) {}
+    Action Next() {
+        static const char* keys[] = {
+            "Left",
+            "Right",
+            "Up",
+            "Down",
+            "Home",
+            "End",
+            "Ctrl+Left",
+            "Ctrl+Right",
+            "Shift+Left",
+            "Shift+Right",
+            "Shift+Up",
+            "Shift+Down",
+            "Shift+Home",
+            "Shift+End",
+            "Ctrl+Shift+Left",
+            "Ctrl+Shift+Right",
+            "PgUp",
+            "PgDown",
+            "Shift+PgDown",
+            "Ctrl+Home",
+            "Ctrl+End",
+            "Ctrl+Shift+End",
+            "Backspace",
+            "Del",
+            "Ctrl+Backspace",
+            "Ctrl+Del",
+            "Return",
+            "Ctrl+Z",
+            "Ctrl+Y",
+            "Ctrl+A",
+            "Ctrl+C",
+            "Ctrl+X",
+            "Ctrl+V",
+        };
+        static const char* typed[] = {"a", "b", "x", " ", "1", "word", "가", "한 글", "  "};
+        Action action;
+        const int pick = Below(100);
+        auto aim = [&](double& where, QPoint& nudge) {
+            where = std::uniform_real_distribution<double>(0, 1)(random_);
+            // Mostly inside the character, sometimes well past it (past a line's end).
+            nudge = QPoint(Below(4) == 0 ? Below(60) : Below(8), Below(13));
+        };
+        if (pick < 55) {
+            action.kind = Action::Key;
+            action.key = QKeySequence(keys[Below(std::size(keys))]);
+        } else if (pick < 75) {
+            action.kind = Action::Type;
+            action.text = typed[Below(std::size(typed))];
+        } else if (pick < 83) {
+            action.kind = Action::Click;
+            aim(action.where, action.nudge);
+        } else if (pick < 86) {
+            action.kind = Action::ShiftClick;
+            aim(action.where, action.nudge);
+        } else if (pick < 91) {
+            action.kind = Action::DoubleClick;
+            aim(action.where, action.nudge);
+        } else if (pick < 94) {
+            action.kind = Action::TripleClick;
+            aim(action.where, action.nudge);
+        } else if (pick < 97) {
+            action.kind = Action::Drag;
+            aim(action.where, action.nudge);
+            aim(action.whereTo, action.nudgeTo);
+        } else {
+            action.kind = Action::Wheel;
+            aim(action.where, action.nudge);
+            action.wheel = Below(2) ? 120 : -120;
+        }
+        return action;
+    }
+    int Below(std::size_t bound) {
+        return static_cast<int>(std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_));
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+} // namespace
+
+class MemoConformanceTest : public QObject {
+    Q_OBJECT
+
+    // Plays a sequence; returns an empty string when both editors agreed all along (or
+    // parted only where a deliberate difference says), otherwise what differed.
+    QString PlaySequence(const Text& text, const std::vector<Action>& actions) {
+        Pair pair;
+        pair.SetText(text.text);
+        pair.seenTexts.push_back(text.text);
+        QString played;
+        for (const Action& action : actions) {
+            const State before = pair.MemoState();
+            std::vector<const Deliberate*> deliberate;
+            for (const Deliberate& row : DeliberateDifferences())
+                if (row.applies(pair, action, before))
+                    deliberate.push_back(&row);
+            pair.topBefore = pair.memo->Editor().Top();
+            if (!pair.Play(action))
+                continue;
+            pair.Note(action);
+            pair.NoteClicks(action);
+            pair.seenTexts.push_back(pair.memo->PlainText());
+            played += "  " + action.Describe() + "\n";
+            // CODECOUNT_CONFORMANCE_TRACE: every step's state as well.
+            if (qEnvironmentVariableIsSet("CODECOUNT_CONFORMANCE_TRACE")) {
+                QPoint memoPoint;
+                QPoint qtPoint;
+                if (action.kind != Action::Key && action.kind != Action::Type &&
+                    pair.Aim(action.where, action.nudge, memoPoint, qtPoint))
+                    played += QString("    aimed at %1,%2 (%3) and %4,%5 (%6)\n")
+                                  .arg(memoPoint.x())
+                                  .arg(memoPoint.y())
+                                  .arg(pair.memo->PositionAt(memoPoint))
+                                  .arg(qtPoint.x())
+                                  .arg(qtPoint.y())
+                                  .arg(pair.qt->cursorForPosition(qtPoint).position());
+                played += "    " + pair.MemoState().Describe(pair.QtState()) + "\n";
+            }
+            const State memo = pair.MemoState();
+            const State qt = pair.QtState();
+            if (memo == qt)
+                continue;
+            for (const Deliberate* row : deliberate) {
+                if (!row->holds || row->holds(pair, memo)) {
+                    ++deliberateSeen_[row->name];
+                    return QString();
+                }
+            }
+            return QString("on %1, after\n%2memo: %3\nQt:   %4")
+                .arg(text.name, played, memo.Describe(qt), qt.Describe(memo));
+        }
+        return QString();
+    }
+
+    std::map<QString, int> deliberateSeen_;
+
+private slots:
+    void initTestCase() {
+        // Qt's editor crashes pasting when nothing owns the clipboard (QWidgetTextControl::
+        // insertFromMimeData); the sequences always find something there.
+        QApplication::clipboard()->setText("clip");
+    }
+
+    void scriptedSequences_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("keys");
+        auto row = [](const char* name, const QString& text, const QStringList& keys) {
+            QTest::newRow(name) << text << keys;
+        };
+        const QString words = QString("one two three four five six seven ").repeated(3);
+        row("End and Shift+End on wrapped rows", words, {"Down", "End", "Shift+Home", "End"});
+        row("End on a row broken inside a word", QString("m").repeated(60), {"End", "type:1"});
+        row("typing over a selection, undone at once", "abc def",
+            {"Ctrl+A", "type:f", "type:7", "Ctrl+Z"});
+        row("Page Down and Up", QString("line\n").repeated(60), {"PgDown", "PgDown", "PgUp"});
+        row("Page Up on the first page keeps the selection", "ab\ncd", {"Shift+Right", "PgUp"});
+        row("Enter then typing, undone", "ab", {"End", "Return", "type:x", "Ctrl+Z"});
+    }
+    void scriptedSequences() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, keys);
+        std::vector<Action> actions;
+        for (const QString& key : keys) {
+            Action action;
+            if (key.startsWith("type:")) {
+                action.kind = Action::Type;
+                action.text = key.mid(5);
+            } else {
+                action.key = QKeySequence(key);
+            }
+            actions.push_back(action);
+        }
+        const QString differs = PlaySequence({"the scripted text", text}, actions);
+        if (!differs.isEmpty()) {
+            qInfo().noquote() << differs;
+            QFAIL("the editors differ: the sequence is above");
+        }
+    }
+
+    void randomSequences() {
+        const int count = qEnvironmentVariableIsSet("CODECOUNT_CONFORMANCE_SEQUENCES")
+                              ? qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SEQUENCES")
+                              : 300;
+        const int seconds = qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SECONDS");
+        const auto seed =
+            static_cast<std::uint32_t>(qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SEED"));
+        Pair probe;
+        const std::vector<Text> texts = Texts(TextAreaOf(*probe.memo).width());
+        QElapsedTimer clock;
+        clock.start();
+        int played = 0;
+        for (std::uint32_t sequence = seed;; ++sequence) {
+            if (seconds > 0 ? clock.elapsed() >= seconds * 1000LL : played >= count)
+                break;
+            Generator generator(sequence);
+            const Text& text = texts[sequence % texts.size()];
+            std::vector<Action> actions;
+            const int length = 5 + generator.Below(36);
+            for (int i = 0; i < length; ++i)
+                actions.push_back(generator.Next());
+            const QString differs = PlaySequence(text, actions);
+            if (!differs.isEmpty()) {
+                // Qt Test cuts long messages short: the whole sequence goes to the log.
+                qInfo().noquote() << QString("sequence %1 ").arg(sequence) + differs;
+                QFAIL("the editors differ: the sequence is above");
+            }
+            ++played;
+        }
+        QString seen;
+        for (const auto& [name, times] : deliberateSeen_)
+            seen += QString("\n  %1: %2").arg(name).arg(times);
+        qInfo("%d sequences agreed; deliberate differences met:%s", played, qPrintable(seen));
+    }
+};
+
+QTEST_MAIN(MemoConformanceTest)
+#include "MemoConformance_test.moc"
