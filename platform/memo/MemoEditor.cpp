@@ -230,14 +230,15 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
             true);
     };
     const auto page = [&](bool select, int direction) {
+        const std::int64_t rows = std::int64_t{direction} * pageRows_;
         const std::int64_t to =
-            MemoMotions::Vertical(model_, layouts_, cursor_, direction * pageRows_, goalX_, false);
+            MemoMotions::Vertical(model_, layouts_, cursor_, rows, goalX_, false);
         // On the first page (or the last), with no row to move to, the caret and the selection
         // stay as they are.
         if (to == cursor_)
-            return ScrollBy(direction * pageRows_);
+            return ScrollBy(rows);
         const qreal goal = goalX_;
-        MemoUpdate update = ScrollBy(direction * pageRows_);
+        MemoUpdate update = ScrollBy(rows);
         update |= Moved(to, select ? anchor_ : to);
         goalX_ = goal;
         return update;

@@ -6,7 +6,7 @@
 MemoUpdate ApplyInputMethodEvent(MemoEditor& editor, const QInputMethodEvent& event) {
     MemoUpdate update =
         editor.Commit(event.commitString(), event.replacementStart(), event.replacementLength());
-    const QString preedit = event.preeditString();
+    const QString& preedit = event.preeditString();
     int cursor = static_cast<int>(preedit.size());
     bool cursorVisible = true;
     QList<QTextLayout::FormatRange> formats;

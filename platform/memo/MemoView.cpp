@@ -186,7 +186,7 @@ QRect MemoView::CharacterRect(std::int64_t position) {
     const qreal next = row.cursorToX(std::min(inLayout + 1, row.textStart() + row.textLength()));
     // Far from the view only the lines up to a page past it are looked at: the place is
     // then off the view, which is all that matters of it.
-    const std::int64_t viewRow = editor_.ViewRowOf(position, 2 * PageRows());
+    const std::int64_t viewRow = editor_.ViewRowOf(position, 2LL * PageRows());
     const QRect area = TextArea();
     return QRectF(area.left() + x - xOffset_,
                   area.top() + static_cast<qreal>(viewRow) * layouts.RowHeight(),

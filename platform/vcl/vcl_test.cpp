@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextLayout>
@@ -369,6 +370,64 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form->Handle().window));
         QCOMPARE(form->Memo1->Lines->Count(), ReferenceRowsOf(memo));
         QCOMPARE(form->Memo1->Lines->Count(), hidden);
+    }
+
+    // The memo's layout options: unwrapped rows as wide as their text, scrolled sideways to
+    // the caret; scroll bars that follow the view.
+    void memoWrapAndScrollBars_data() {
+        QTest::addColumn<QByteArray>("properties");
+        QTest::addColumn<bool>("wraps");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<bool>("horizontal");
+        QTest::newRow("as the program has it") << QByteArray() << true << false << false;
+        QTest::newRow("no word wrap") << QByteArray("WordWrap = False") << false << false << false;
+        QTest::newRow("ssNone") << QByteArray("ScrollBars = ssNone") << true << false << false;
+        QTest::newRow("ssVertical")
+            << QByteArray("ScrollBars = ssVertical") << true << true << false;
+        QTest::newRow("ssHorizontal, no word wrap")
+            << QByteArray("WordWrap = False\nScrollBars = ssHorizontal") << false << false << true;
+        QTest::newRow("ssBoth, no word wrap")
+            << QByteArray("WordWrap = False\nScrollBars = ssBoth") << false << true << true;
+    }
+    void memoWrapAndScrollBars() {
+        QFETCH(QByteArray, properties);
+        QFETCH(bool, wraps);
+        QFETCH(bool, vertical);
+        QFETCH(bool, horizontal);
+        auto form = LoadForm(QByteArray(GoodLayout)
+                                 .replace("Lines = \"Memo1\"", "Lines = \"Memo1\"\n" + properties));
+        auto* memo = static_cast<MemoView*>(form->Memo1->Handle().widget.data());
+        const QString line = QString("word ").repeated(60);
+        memo->SetText((line + "\n").repeated(100));
+        QCOMPARE(form->Memo1->Lines->Count() > 100, wraps);
+        QCOMPARE(form->Memo1->Lines->Count(), wraps ? ReferenceRowsOf(memo) : 100);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form->Handle().window));
+        QScrollBar* bars[2] = {nullptr, nullptr};
+        for (QScrollBar* bar : memo->findChildren<QScrollBar*>())
+            bars[bar->orientation() == Qt::Vertical ? 0 : 1] = bar;
+        QCOMPARE(bars[0] != nullptr, vertical);
+        QCOMPARE(bars[1] != nullptr, horizontal);
+        // The text area leaves the bars their room.
+        const QRect frame = memo->contentsRect();
+        if (bars[0])
+            QVERIFY(memo->Model().Rows().RowWidth() <= frame.width() - bars[0]->width() - 8 ||
+                    !wraps);
+
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_End);
+        const QRect caret = memo->CharacterRect(memo->CursorPosition());
+        QVERIFY2(frame.contains(caret.topLeft()), "the caret stays in view");
+        if (bars[1])
+            QTRY_VERIFY(bars[1]->value() > 0 && bars[1]->maximum() >= bars[1]->value());
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        if (bars[0]) {
+            QVERIFY(bars[0]->maximum() > 0);
+            QCOMPARE(bars[0]->value(), bars[0]->maximum());
+            // Moving the bar moves the view.
+            bars[0]->setValue(0);
+            QCOMPARE(memo->Editor().TopRowNumber(), 0);
+        }
     }
 
     void memoRowsFollowEdits() {
