@@ -196,17 +196,12 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
     using enum MemoCommand;
     using Mode = QTextLayout::CursorMode;
     // Moves, and their selecting twins.
+    // Vertical moves keep to the goal x they set; any other move forgets it.
     const auto move = [&](bool select, auto&& target, bool vertical = false) {
-        const qreal goal = goalX_;
         if (!vertical)
             goalX_ = -1;
         const std::int64_t to = target();
-        MemoUpdate update = Moved(to, select ? anchor_ : to);
-        if (!vertical)
-            goalX_ = -1;
-        else if (goal >= 0)
-            goalX_ = goal;
-        return update;
+        return Moved(to, select ? anchor_ : to);
     };
     const auto nextChar = [&](bool select) {
         // Without Shift, an arrow collapses a selection to its side.
@@ -454,6 +449,7 @@ MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
     MemoUpdate update;
     const QString before = announce_ ? PlainText() : QString();
     const std::int64_t at = undo ? model_.Undo() : model_.Redo();
+    goalX_ = -1;
     clickedWord_.reset();
     clickedLine_.reset();
     layouts_.Clear();

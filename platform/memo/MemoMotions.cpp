@@ -60,6 +60,8 @@ std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
     if (MemoGeometry::Step(model, place, rows) == 0) {
         if (!toTextEnds || rows == 0)
             return position;
+        // Gone sideways to an end of the text: the next vertical move starts from there.
+        goalX = -1;
         return rows < 0 ? 0 : model.Text().Length();
     }
     return MemoGeometry::PositionInRow(model, layouts, place, goalX);

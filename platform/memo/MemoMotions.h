@@ -22,7 +22,8 @@ std::int64_t RowStart(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
 std::int64_t RowEnd(MemoModel& model, MemoLayouts& layouts, std::int64_t position);
 // `rows` rows down (up when negative), at the x `goalX` (a negative one is taken from the
 // position, and set). With no row to move to, `toTextEnds` goes to the start of the text
-// (up) or its end (down), as an arrow does; otherwise the position stays.
+// (up) or its end (down), as an arrow does, and forgets the goal x; otherwise the position
+// stays.
 std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t position,
                       std::int64_t rows, qreal& goalX, bool toTextEnds);
 
