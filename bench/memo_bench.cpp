@@ -205,6 +205,48 @@ void BM_MemoPageDown(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoPageDown)->Apply(EditArguments);
 
+// Ctrl+End and then Ctrl+Home, each to its repaint, the first time after the file was opened:
+// the view is anchored to a line, so neither lays out the text between. In 1 MiB and in
+// 100 MiB of the mixed text; the two should cost the same.
+void SendCtrlKey(QWidget* widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
+void JumpArguments(benchmark::internal::Benchmark* b) {
+    b->ArgName("MiB")->Arg(1)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+
+template <bool Home> void JumpFirstTime(benchmark::State& state) {
+    BenchDrive drive;
+    drive.WriteDataFile(KoreanMixedText(static_cast<std::size_t>(state.range(0)) << 20));
+    auto form = NewWindow();
+    form->Show();
+    MemoView* view = MemoOf(*form);
+    for (auto _ : state) {
+        state.PauseTiming();
+        form->Memo1->Lines->LoadFromFile("C:\\test2.txt");
+        view->repaint();
+        if (Home) {
+            SendCtrlKey(view, Qt::Key_End);
+            view->repaint();
+        }
+        state.ResumeTiming();
+        SendCtrlKey(view, Home ? Qt::Key_Home : Qt::Key_End);
+        view->repaint();
+    }
+}
+
+void BM_MemoCtrlEnd_First(benchmark::State& state) {
+    JumpFirstTime<false>(state);
+}
+BENCHMARK(BM_MemoCtrlEnd_First)->Apply(JumpArguments);
+
+void BM_MemoCtrlHome_AfterEnd(benchmark::State& state) {
+    JumpFirstTime<true>(state);
+}
+BENCHMARK(BM_MemoCtrlHome_AfterEnd)->Apply(JumpArguments);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -2,8 +2,6 @@
 
 #include <QAccessibleWidget>
 
-#include "MemoEditor.h"
-
 class MemoView;
 
 // The memo as assistive technology sees it: an editable, multi-line text whose lines are the
@@ -54,7 +52,3 @@ private:
 
 // Makes Qt's accessibility ask MemoAccessible about memo views; once is enough.
 void InstallMemoAccessibleFactory();
-
-// Tells a screen reader what an update of the memo `view` changed: its edits, each with the
-// text it took and gave, and the caret and the selection.
-void AnnounceMemoUpdate(QObject* view, const MemoEditor& editor, const MemoUpdate& update);

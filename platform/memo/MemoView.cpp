@@ -1,6 +1,6 @@
 #include "MemoView.h"
 
-#include "MemoAccessible.h"
+#include "MemoAnnounce.h"
 #include "MemoInput.h"
 #include "MemoPainter.h"
 
