@@ -219,9 +219,11 @@ void JumpArguments(benchmark::internal::Benchmark* b) {
 
 template <bool Home> void JumpFirstTime(benchmark::State& state) {
     BenchDrive drive;
-    drive.WriteDataFile(KoreanMixedText(static_cast<std::size_t>(state.range(0)) << 20));
+    // The window starts on one line (a large file would bring the box that the table is full).
+    drive.WriteDataFile("Memo1........\r\n");
     auto form = NewWindow();
     form->Show();
+    drive.WriteDataFile(KoreanMixedText(static_cast<std::size_t>(state.range(0)) << 20));
     MemoView* view = MemoOf(*form);
     for (auto _ : state) {
         state.PauseTiming();
