@@ -145,9 +145,15 @@ MemoUpdate MemoEditor::ExtendTo(std::int64_t position, qreal x) {
     const auto [clickedStart, clickedEnd] = *clickedWord_;
     if (position >= clickedStart && position <= clickedEnd)
         return SetSelection(clickedStart, clickedEnd);
-    // The word at the position, if it lies in one row and x falls within it.
+    // The word at the position, if it lies in one row and x falls within it. As in Qt's
+    // editors, a position at the start of a line, or at its end after a space, reaches none.
     const MemoMotions::Range word = MemoMotions::WordAt(model_, layouts_, position);
-    if (word.start == word.end)
+    const MemoText& text = model_.Text();
+    const int line = text.LineAt(position);
+    const bool lineEdge =
+        position == text.LineStart(line) ||
+        position == text.LineStart(line) + static_cast<std::int64_t>(text.Line(line).size());
+    if (word.start == word.end || (word.start == position && lineEdge))
         return {};
     const MemoGeometry::Spot start = MemoGeometry::SpotOf(model_, layouts_, word.start);
     const MemoGeometry::Spot end = MemoGeometry::SpotOf(model_, layouts_, word.end);
