@@ -3,10 +3,10 @@
 #include "Application.h"
 #include "BenchSupport.h"
 #include "CodePage.h"
+#include "MemoView.h"
 #include "TextFromFile.h"
 #include "Unit1.h"
 #include "private/Handles.h"
-#include "MemoView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -134,10 +134,11 @@ struct EditedMemo {
     std::int64_t middle = 0;
 };
 
-// 0: one line; 1: 100 MiB; 2: 1 MiB.
+// 0: one line; 1: 100 MiB; 2: 1 MiB. Released before the toolkit goes, at the end of main.
+std::unique_ptr<EditedMemo> editedMemos[3];
+
 EditedMemo& Edited(std::int64_t which) {
-    static std::unique_ptr<EditedMemo> memos[3];
-    std::unique_ptr<EditedMemo>& memo = memos[which];
+    std::unique_ptr<EditedMemo>& memo = editedMemos[which];
     if (!memo) {
         memo = std::make_unique<EditedMemo>();
         // The one line is a short line of the mix, as the one the caret stands in below.
@@ -257,5 +258,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (std::unique_ptr<EditedMemo>& memo : editedMemos)
+        memo.reset();
     return 0;
 }

@@ -235,9 +235,11 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
         const std::int64_t to =
             MemoMotions::Vertical(model_, layouts_, cursor_, rows, goalX_, false);
         // On the first page (or the last), with no row to move to, the caret and the selection
-        // stay as they are.
-        if (to == cursor_)
+        // stay as they are; the next vertical move starts from the caret's own x.
+        if (to == cursor_) {
+            goalX_ = -1;
             return ScrollBy(rows);
+        }
         const qreal goal = goalX_;
         MemoUpdate update = ScrollBy(rows);
         update |= Moved(to, select ? anchor_ : to);
