@@ -116,6 +116,8 @@ struct Pair {
         memoWindow.show();
         qtWindow.show();
     }
+    Pair(const Pair&) = delete;
+    Pair& operator=(const Pair&) = delete;
     void SetText(const QString& text) {
         memo->SetText(text);
         qt->setPlainText(text);
