@@ -384,12 +384,16 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                     pair.memo->PositionAt(memoPoint) == before.anchor;
          }},
         {"A third click selects the line it is on",
-         "a click soon after a double click, at its place on the text, selects the line under "
+         "a click (or a Shift+click) soon after a double click, at its place on the text, "
+         "selects the line under "
          "the pointer; Qt's editor selects the line the caret is on, and measures the place in "
          "the text where the memo measures it on the screen. Sequences played faster than any "
          "hand meet this where a hand cannot",
          [](Pair& pair, const Action& action, const State&) {
-             return action.kind == Action::Click && pair.doubleClicked;
+             // A Shift+click or a drag's press is a third click as well.
+             const bool press = action.kind == Action::Click || action.kind == Action::ShiftClick ||
+                                action.kind == Action::Drag;
+             return press && pair.doubleClicked;
          }},
         {"The caret stays in view after a mouse action too",
          "the memo scrolls to keep the caret in view after every move, as the Windows edit "
