@@ -5,8 +5,9 @@
 // fails, with the sequence that led to it.
 //
 // CODECOUNT_CONFORMANCE_SEQUENCES sets how many random sequences run (300 by default),
-// CODECOUNT_CONFORMANCE_SECONDS runs them for that long instead, CODECOUNT_CONFORMANCE_SEED
-// starts them at another seed.
+// CODECOUNT_CONFORMANCE_SECONDS runs them for that long instead (past five minutes, raise Qt
+// Test's watchdog too: QTEST_FUNCTION_TIMEOUT, in ms), CODECOUNT_CONFORMANCE_SEED starts them
+// at another seed, CODECOUNT_CONFORMANCE_TRACE logs every step's state.
 #include "MemoGeometry.h"
 #include "MemoReference.h"
 #include "MemoView.h"
