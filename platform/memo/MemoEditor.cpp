@@ -521,8 +521,7 @@ MemoUpdate MemoEditor::CommitPreedit() {
 
 // --- Scrolling
 
-bool MemoEditor::ClampTop() {
-    const MemoText::RowPlace before = top_;
+void MemoEditor::ClampTop() {
     const int lines = model_.Text().LineCount();
     top_.line = std::clamp(top_.line, 0, lines - 1);
     top_.rowInLine = std::clamp(top_.rowInLine, 0, model_.RowsOfLine(top_.line) - 1);
@@ -532,19 +531,22 @@ bool MemoEditor::ClampTop() {
         top_ = last;
         MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
     }
-    return top_.line != before.line || top_.rowInLine != before.rowInLine;
 }
 
-MemoUpdate MemoEditor::ScrollBy(std::int64_t rows) {
-    MemoUpdate update;
-    const MemoText::RowPlace before = top_;
-    MemoGeometry::Step(model_, top_, rows);
+MemoUpdate MemoEditor::ScrolledFrom(const MemoText::RowPlace& before) {
     ClampTop();
-    if (top_.line != before.line || top_.rowInLine != before.rowInLine) {
+    MemoUpdate update;
+    if (!(top_ == before)) {
         update.scrolled = true;
         update.DirtyAll();
     }
     return update;
+}
+
+MemoUpdate MemoEditor::ScrollBy(std::int64_t rows) {
+    const MemoText::RowPlace before = top_;
+    MemoGeometry::Step(model_, top_, rows);
+    return ScrolledFrom(before);
 }
 
 MemoUpdate MemoEditor::ScrollToPosition(std::int64_t position) {
@@ -557,13 +559,7 @@ MemoUpdate MemoEditor::ScrollToPosition(std::int64_t position) {
     top_ = place;
     if (row >= pageRows_)
         MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
-    ClampTop();
-    MemoUpdate update;
-    if (top_.line != before.line || top_.rowInLine != before.rowInLine) {
-        update.scrolled = true;
-        update.DirtyAll();
-    }
-    return update;
+    return ScrolledFrom(before);
 }
 
 std::int64_t MemoEditor::ViewRowOf(std::int64_t position, std::int64_t limit) {
@@ -595,11 +591,5 @@ std::int64_t MemoEditor::DisplayRows() {
 MemoUpdate MemoEditor::ScrollToRowNumber(std::int64_t row) {
     const MemoText::RowPlace before = top_;
     top_ = model_.PlaceOfRow(row);
-    ClampTop();
-    MemoUpdate update;
-    if (top_.line != before.line || top_.rowInLine != before.rowInLine) {
-        update.scrolled = true;
-        update.DirtyAll();
-    }
-    return update;
+    return ScrolledFrom(before);
 }

@@ -142,7 +142,9 @@ private:
     MemoUpdate TextReplaced(const QString& old);
     // Keeps the top row where the text around it still is, and in range.
     void TopAfterEdit(const MemoText::Change& change);
-    bool ClampTop();
+    void ClampTop();
+    // After the top row was moved from `before`: kept in range, and whether the view scrolled.
+    MemoUpdate ScrolledFrom(const MemoText::RowPlace& before);
     std::int64_t ViewRowOfLine(int line);
 
     MemoModel model_;
