@@ -166,6 +166,18 @@ struct Pair {
                 !Aim(action.whereTo, action.nudgeTo, onMemo.to, onQt.to))
                 return false;
         }
+        if (action.kind == Action::Drag) {
+            // Aimed again once both are pressed, in case a press scrolled either.
+            QTest::mousePress(memo, Qt::LeftButton, {}, onMemo.at);
+            QTest::mousePress(qt->viewport(), Qt::LeftButton, {}, onQt.at);
+            if (!Aim(action.whereTo, action.nudgeTo, onMemo.to, onQt.to)) {
+                onMemo.to = onMemo.at;
+                onQt.to = onQt.at;
+            }
+            MoveAndRelease(memo, onMemo.to);
+            MoveAndRelease(qt->viewport(), onQt.to);
+            return true;
+        }
         PlayOn(memo, memo, onMemo);
         PlayOn(qt, qt->viewport(), onQt);
         return true;
@@ -200,15 +212,10 @@ struct Pair {
             QTest::mouseDClick(mouse, Qt::LeftButton, {}, at);
             QTest::mouseClick(mouse, Qt::LeftButton, {}, at);
             break;
-        case Action::Drag: {
+        case Action::Drag:
             QTest::mousePress(mouse, Qt::LeftButton, {}, at);
-            const QPoint to = action.to;
-            QMouseEvent move(QEvent::MouseMove, to, mouse->mapToGlobal(to), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(mouse, &move);
-            QTest::mouseRelease(mouse, Qt::LeftButton, {}, to);
+            MoveAndRelease(mouse, action.to);
             break;
-        }
         case Action::Wheel: {
             QWheelEvent wheel(QPointF(at), QPointF(mouse->mapToGlobal(at)), QPoint(),
                               QPoint(0, action.wheel), Qt::NoButton, Qt::NoModifier,
@@ -217,6 +224,20 @@ struct Pair {
             break;
         }
         }
+    }
+    void HandGoalXToQt() {
+        const qreal goal = memo->Editor().GoalX();
+        QTextCursor cursor = qt->textCursor();
+        // Qt's editor measures it from the left of its document, which has a margin.
+        const qreal margin = qt->document()->documentMargin();
+        cursor.setVerticalMovementX(goal < 0 ? -1 : static_cast<int>(goal + margin));
+        qt->setTextCursor(cursor);
+    }
+    static void MoveAndRelease(QWidget* mouse, QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, mouse->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(mouse, &move);
+        QTest::mouseRelease(mouse, Qt::LeftButton, {}, to);
     }
     // The memo's texts so far: an undo brings back one of them.
     std::vector<QString> seenTexts;
@@ -297,6 +318,9 @@ struct Deliberate {
     const char* reason;
     std::function<bool(Pair& pair, const Action& action, const State& before)> applies;
     std::function<bool(Pair& pair, const State& memo)> holds = nullptr;
+    // Whether the step may leave the two editors keeping different goal x for the next Up or
+    // Down even where they show the same: the memo's is then handed to Qt's.
+    bool partsGoalX = false;
 };
 
 bool IsKey(const Action& action, std::initializer_list<QKeySequence> keys) {
@@ -318,7 +342,8 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              const MemoGeometry::Spot spot = CaretSpot(pair);
              return IsKey(action, {QKeySequence("Up"), QKeySequence("Shift+Up")}) &&
                     spot.line == 0 && spot.rowInLine == 0;
-         }},
+         },
+         nullptr, true},
         {"Down on the last row goes to the end of the text",
          "as in GTK's and the Windows edit boxes; Qt's editor stays where it is",
          [](Pair& pair, const Action& action, const State&) {
@@ -327,6 +352,25 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              const MemoGeometry::Spot spot = CaretSpot(pair);
              return IsKey(action, {QKeySequence("Down"), QKeySequence("Shift+Down")}) &&
                     spot.line == last.line && spot.rowInLine == last.rowInLine;
+         },
+         nullptr, true},
+        {"Up and Down keep to the goal x exactly",
+         "the memo keeps the x it goes up and down to as the text's layout gives it; Qt's editor "
+         "cuts it to the whole pixel below, so among narrow characters (a run of spaces) the "
+         "two can land a character apart, and just past a row's last letter one can land "
+         "after it and the other after the spaces that hang past the row's edge; always on the "
+         "same row",
+         [](Pair&, const Action& action, const State&) {
+             return IsKey(action, {QKeySequence("Up"), QKeySequence("Down"),
+                                   QKeySequence("Shift+Up"), QKeySequence("Shift+Down")});
+         },
+         [](Pair& pair, const State& memo) {
+             const State qt = pair.QtState();
+             const bool selecting = memo.cursor != memo.anchor;
+             return memo.text == qt.text &&
+                    (selecting ? memo.anchor == qt.anchor : qt.anchor == qt.cursor) &&
+                    pair.memo->CharacterRect(memo.cursor).top() ==
+                        pair.memo->CharacterRect(qt.cursor).top();
          }},
         {"Undo takes back typing a word at a time",
          "the memo's history keeps a typed word as a step (a space after a word starts the "
@@ -373,7 +417,8 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              const bool edited = pair.editedSinceMultipleClick;
              return (pair.tripleClicked && (pair.pressedSinceTripleClick || drag || edited)) ||
                     (pair.doubleClicked && (pair.pressedSinceDoubleClick || drag || edited));
-         }},
+         },
+         nullptr, true},
         {"A Shift+click on the anchor empties the selection",
          "the selection runs from the anchor to where Shift+click puts the caret, so on the "
          "anchor it is empty; Qt's editor then turns the old selection round instead",
@@ -414,7 +459,8 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          [](Pair&, const Action& action, const State&) {
              return IsKey(action, {QKeySequence("PgUp"), QKeySequence("PgDown"),
                                    QKeySequence("Shift+PgDown"), QKeySequence("Shift+PgUp")});
-         }},
+         },
+         nullptr, true},
     };
     return table;
 }
@@ -579,6 +625,9 @@ class MemoConformanceTest : public QObject {
             pair.topBefore = pair.memo->Editor().Top();
             if (!pair.Play(action))
                 continue;
+            if (std::any_of(deliberate.begin(), deliberate.end(),
+                            [](const Deliberate* row) { return row->partsGoalX; }))
+                pair.HandGoalXToQt();
             pair.NoteClicks(action);
             pair.seenTexts.push_back(pair.memo->PlainText());
             played += "  " + action.Describe() + "\n";
@@ -595,7 +644,10 @@ class MemoConformanceTest : public QObject {
                                   .arg(qtPoint.x())
                                   .arg(qtPoint.y())
                                   .arg(pair.qt->cursorForPosition(qtPoint).position());
-                played += "    " + pair.MemoState().Describe(pair.QtState()) + "\n";
+                played += "    " + pair.MemoState().Describe(pair.QtState()) +
+                          QString("; goal x %1 and %2\n")
+                              .arg(pair.memo->Editor().GoalX())
+                              .arg(pair.qt->textCursor().verticalMovementX());
             }
             const State memo = pair.MemoState();
             const State qt = pair.QtState();

@@ -184,7 +184,10 @@ MemoUpdate MemoEditor::SelectLineAt(std::int64_t position) {
     const MemoMotions::Range line = MemoMotions::LineAt(model_, position);
     MemoUpdate update = SetSelection(line.start, line.end);
     clickedWord_.reset();
-    clickedLine_.emplace(line.start, line.end);
+    // The empty last line selects nothing, and nothing to extend by, as in Qt's editors.
+    clickedLine_.reset();
+    if (line.start != line.end)
+        clickedLine_.emplace(line.start, line.end);
     return update;
 }
 
@@ -252,6 +255,10 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
                            : MemoMotions::Previous(model_, layouts_, cursor_, Mode::SkipWords);
         });
     };
+    // A key that deletes ends a run of vertical moves, also where it finds nothing to take.
+    if (command == Backspace || command == Delete || command == DeleteWordBefore ||
+        command == DeleteWordAfter)
+        goalX_ = -1;
     switch (command) {
     case NextChar:
     case SelectNextChar:

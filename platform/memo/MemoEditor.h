@@ -81,6 +81,9 @@ public:
 
     std::int64_t Cursor() const noexcept { return cursor_; }
     std::int64_t Anchor() const noexcept { return anchor_; }
+    // The x that Up and Down keep to, in the line's layout; negative when they start from the
+    // caret's own.
+    qreal GoalX() const noexcept { return goalX_; }
     bool HasSelection() const noexcept { return cursor_ != anchor_; }
     MemoUpdate SetSelection(std::int64_t anchor, std::int64_t cursor);
     // The caret to a position (a click), or the selection extended to it (Shift, a drag).

@@ -162,6 +162,10 @@ private slots:
         row("Shift+End selects to the end of the row", "|mmm mmm", {"Shift+End"}, "^mmm mmm|");
         row("Home on the second row of a wrapped line", "mmm mm|m", {"Home"}, "|mmm mmm");
         row("Typing over a selection is one step", "^abc|", {"type:f7", "Ctrl+Z"}, "abc|");
+        // A key that deletes ends a run of Up and Down, also with nothing to delete.
+        row("Delete at the end forgets the column", "mmm|\nm", {"Down", "Delete", "Up"}, "m|mm\nm");
+        row("Ctrl+Delete at the end forgets the column", "mmm|\nm", {"Down", "Ctrl+Del", "Up"},
+            "m|mm\nm");
     }
     void keysLeaveTextCaretAndSelection() {
         QFETCH(qreal, width);
@@ -189,6 +193,31 @@ private slots:
         memo.Act({"Shift+Home"});
         QCOMPARE(memo.editor.Cursor(), rows[2].first);
         QCOMPARE(memo.editor.Model().LineCount(), static_cast<int>(rows.size()));
+    }
+
+    // A Shift+click after a triple click reaches whole lines, unless the triple click
+    // selected nothing (the empty last line).
+    void shiftClickAfterTripleClick_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tripleClickAt");
+        QTest::addColumn<int>("shiftClickAt");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("up to the start of a line above")
+            << "ab\ncd\nef" << 4 << 1 << "|ab\ncd\n^ef";
+        QTest::newRow("down to the end of a line below")
+            << "ab\ncd\nef" << 1 << 4 << "^ab\ncd\n|ef";
+        QTest::newRow("inside the clicked line") << "ab\ncd" << 4 << 3 << "ab\n^cd|";
+        QTest::newRow("from the empty last line") << "ab\n" << 3 << 1 << "a|b\n^";
+    }
+    void shiftClickAfterTripleClick() {
+        QFETCH(QString, text);
+        QFETCH(int, tripleClickAt);
+        QFETCH(int, shiftClickAt);
+        QFETCH(QString, after);
+        Editing memo(text);
+        memo.editor.SelectLineAt(tripleClickAt);
+        memo.editor.ExtendTo(shiftClickAt, 0);
+        QCOMPARE(memo.Marked(), after);
     }
 
     // Up and Down go back to the column they left, past a shorter row between.
