@@ -1,9 +1,11 @@
 // The memo's text model against its reference, driven by fuzz bytes: each edit (insert,
 // delete, replace a selection, undo, redo) is applied to the model and to a plain QString,
 // and after each the texts and the line counts agree, the reference's from QTextLayout, and
-// so does the count up to a limit.
-#include "MemoReference.h"
+// so does the count up to a limit. The bytes also choose how many lines the text starts
+// with (up to a few hundred, over many chunks) and from what size on an edit's text moves
+// into the history as chunks rather than being copied.
 #include "MemoModel.h"
+#include "MemoReference.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -35,7 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qreal width = 40 + bytes.Next() * 3;
     MemoModel model;
     model.SetFormat(font, width);
+    static constexpr std::int64_t movedFrom[] = {0, 1, 40, 500, MemoModel::MovedEditUnits};
+    model.SetMovedEditUnits(movedFrom[bytes.Next() % std::size(movedFrom)]);
     QString reference;
+    for (int line = bytes.Next() * 2; line > 0; --line)
+        reference += EditPieces()[bytes.Next() % EditPieces().size()] + "\n";
+    reference = Normalised(reference);
+    model.SetText(View(reference));
     std::vector<QString> undone, redone;
     for (int step = 0; step < 24 && bytes.size > 0; ++step) {
         const std::uint8_t kind = bytes.Next() % 5;
@@ -61,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             redone.pop_back();
         } else {
             const qsizetype at = place((bytes.Next() << 8 | bytes.Next()) % (length + 1));
-            const qsizetype end = kind == 0 ? at : place(at + bytes.Next() % 64);
+            // Mostly a few characters, now and then many lines.
+            const std::uint8_t span = bytes.Next();
+            const qsizetype end = kind == 0 ? at : place(at + (span < 224 ? span % 64 : span * 40));
             QString inserted;
             if (kind != 1)
                 for (int n = bytes.Next() % 4; n >= 0; --n)

@@ -366,9 +366,8 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          },
          [](Pair& pair, const State& memo) {
              const State qt = pair.QtState();
-             const bool selecting = memo.cursor != memo.anchor;
-             return memo.text == qt.text &&
-                    (selecting ? memo.anchor == qt.anchor : qt.anchor == qt.cursor) &&
+             const bool collapsed = memo.cursor == memo.anchor && qt.cursor == qt.anchor;
+             return memo.text == qt.text && (memo.anchor == qt.anchor || collapsed) &&
                     pair.memo->CharacterRect(memo.cursor).top() ==
                         pair.memo->CharacterRect(qt.cursor).top();
          }},

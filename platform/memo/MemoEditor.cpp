@@ -462,8 +462,8 @@ void MemoEditor::TopAfterEdit(const MemoText::Change& change) {
 
 MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
     MemoUpdate update;
-    const QString before = announce_ ? PlainText() : QString();
-    const std::int64_t at = undo ? model_.Undo() : model_.Redo();
+    const MemoModel::Stepped stepped = undo ? model_.Undo(announce_) : model_.Redo(announce_);
+    const std::int64_t at = stepped.position + stepped.inserted;
     goalX_ = -1;
     clickedWord_.reset();
     clickedLine_.reset();
@@ -471,10 +471,11 @@ MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
     // The step may have taken lines from above the view: its top stays on the same line
     // number, kept in range.
     ClampTop();
+    // What the step changed, once: never the whole text.
     if (announce_)
-        update.edits.push_back({0, before, PlainText()});
+        update.edits.push_back({stepped.position, QString::fromStdU16String(stepped.removedText),
+                                TextRange(stepped.position, at)});
     update.textChanged = true;
-    update.replacedWhole = announce_;
     update.DirtyAll();
     update |= Moved(at, at);
     return update;

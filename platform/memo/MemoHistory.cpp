@@ -12,7 +12,7 @@ bool IsSpace(char16_t unit) {
 
 bool MemoHistory::Extends(const Step& last, std::int64_t position, const std::u16string& removed,
                           const std::u16string& inserted) const {
-    if (sealed_)
+    if (sealed_ || last.away)
         return false;
     const auto end = last.position + static_cast<std::int64_t>(last.inserted.size());
     // Typing on: one character right after the last one typed (also where that one replaced a
@@ -45,15 +45,39 @@ MemoHistory::Prepared MemoHistory::Prepare(std::int64_t position, std::u16string
         if (grown.capacity() < grown.size() + added)
             grown.reserve(std::max(2 * grown.capacity(), grown.size() + added));
         prepared.extends = true;
-        prepared.step = {position, std::move(removed), std::move(inserted)};
+        prepared.step.position = position;
+        prepared.step.removed = std::move(removed);
+        prepared.step.inserted = std::move(inserted);
         return prepared;
     }
     // Redo steps are dropped by Commit; room for the new one is made here, growing as
     // push_back would, so that recording stays O(1) on average.
     if (steps_.capacity() < done_ + 1)
         steps_.reserve(std::max<std::size_t>(2 * steps_.capacity(), 16));
-    prepared.step = {position, std::move(removed), std::move(inserted)};
+    prepared.step.position = position;
+    prepared.step.removed = std::move(removed);
+    prepared.step.inserted = std::move(inserted);
     return prepared;
+}
+
+MemoHistory::Prepared MemoHistory::PrepareMoved(std::int64_t position, std::int64_t removedLength,
+                                                std::int64_t insertedLength) {
+    if (steps_.capacity() < done_ + 1)
+        steps_.reserve(std::max<std::size_t>(2 * steps_.capacity(), 16));
+    Prepared prepared;
+    prepared.step.position = position;
+    prepared.step.away = std::make_unique<MemoText>();
+    prepared.step.removedLength = removedLength;
+    prepared.step.insertedLength = insertedLength;
+    return prepared;
+}
+
+void MemoHistory::CommitMoved(Prepared&& prepared, MemoText&& removed) noexcept {
+    *prepared.step.away = std::move(removed);
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
+    steps_.push_back(std::move(prepared.step)); // within the reserved room
+    done_ = steps_.size();
+    sealed_ = true; // the next edit starts a step of its own
 }
 
 void MemoHistory::Commit(Prepared&& prepared) noexcept {
@@ -85,19 +109,22 @@ void MemoHistory::Clear() {
     sealed_ = true;
 }
 
-const MemoHistory::Step& MemoHistory::Undo() {
+MemoHistory::Step& MemoHistory::Undo() {
     sealed_ = true;
     return steps_[--done_];
 }
 
-const MemoHistory::Step& MemoHistory::Redo() {
+MemoHistory::Step& MemoHistory::Redo() {
     sealed_ = true;
     return steps_[done_++];
 }
 
 std::size_t MemoHistory::MemoryUse() const {
     std::size_t bytes = steps_.capacity() * sizeof(Step);
-    for (const Step& step : steps_)
+    for (const Step& step : steps_) {
         bytes += (step.removed.capacity() + step.inserted.capacity()) * sizeof(char16_t);
+        if (step.away)
+            bytes += sizeof(MemoText) + step.away->MemoryUse();
+    }
     return bytes;
 }

@@ -107,37 +107,61 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
                                     std::u16string_view text) {
     position = std::clamp<std::int64_t>(position, 0, text_.Length());
     length = std::clamp<std::int64_t>(length, 0, text_.Length() - position);
-    // Everything the history needs is allocated first and the text is changed only as a
-    // whole, so when memory runs out neither is left half edited.
-    MemoHistory::Prepared step =
-        history_.Prepare(position, text_.Mid(position, length), std::u16string(text));
-    const MemoText::Change change = text_.Replace(position, length, text);
-    history_.Commit(std::move(step));
+    const auto inserted = static_cast<std::int64_t>(text.size());
+    if (length + inserted < movedEditUnits_ || (length == 0 && inserted == 0)) {
+        // Everything the history needs is allocated first and the text is changed only as a
+        // whole, so when memory runs out neither is left half edited.
+        MemoHistory::Prepared step =
+            history_.Prepare(position, text_.Mid(position, length), std::u16string(text));
+        const MemoText::Change change = text_.Replace(position, length, text);
+        history_.Commit(std::move(step));
+        return change;
+    }
+    // A big edit: what comes in is copied once, into chunks; what goes out moves into the
+    // history as the chunks it was in.
+    MemoText piece;
+    piece.Assign(text);
+    MemoHistory::Prepared step = history_.PrepareMoved(position, length, inserted);
+    MemoText::Change change;
+    MemoText removed = text_.Swap(position, length, piece, change);
+    history_.CommitMoved(std::move(step), std::move(removed));
     return change;
 }
 
-std::int64_t MemoModel::Undo() {
-    if (!history_.CanUndo())
-        return 0;
-    const MemoHistory::Step& step = history_.Undo();
-    try {
-        text_.Replace(step.position, static_cast<std::int64_t>(step.inserted.size()), step.removed);
-    } catch (...) {
-        history_.Redo(); // the text is as it was: so is the history
-        throw;
-    }
-    return step.position + static_cast<std::int64_t>(step.removed.size());
+MemoModel::Stepped MemoModel::Undo(bool withRemovedText) {
+    return Step(true, withRemovedText);
 }
 
-std::int64_t MemoModel::Redo() {
-    if (!history_.CanRedo())
-        return 0;
-    const MemoHistory::Step& step = history_.Redo();
+MemoModel::Stepped MemoModel::Redo(bool withRemovedText) {
+    return Step(false, withRemovedText);
+}
+
+MemoModel::Stepped MemoModel::Step(bool undo, bool withRemovedText) {
+    if (undo ? !history_.CanUndo() : !history_.CanRedo())
+        return {};
+    MemoHistory::Step& step = undo ? history_.Undo() : history_.Redo();
+    // Undo takes out what the step inserted and puts back what it removed; redo the reverse.
+    Stepped stepped;
+    stepped.position = step.position;
+    stepped.removed = undo ? step.InsertedLength() : step.RemovedLength();
+    stepped.inserted = undo ? step.RemovedLength() : step.InsertedLength();
     try {
-        text_.Replace(step.position, static_cast<std::int64_t>(step.removed.size()), step.inserted);
+        if (withRemovedText)
+            stepped.removedText = text_.Mid(step.position, stepped.removed);
+        if (step.away) {
+            MemoText::Change change;
+            MemoText out = text_.Swap(step.position, stepped.removed, *step.away, change);
+            *step.away = std::move(out);
+        } else {
+            text_.Replace(step.position, stepped.removed, undo ? step.removed : step.inserted);
+        }
     } catch (...) {
-        history_.Undo();
+        // The text is as it was: so is the history.
+        if (undo)
+            history_.Redo();
+        else
+            history_.Undo();
         throw;
     }
-    return step.position + static_cast<std::int64_t>(step.inserted.size());
+    return stepped;
 }

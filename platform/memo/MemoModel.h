@@ -43,14 +43,26 @@ public:
     MemoText::RowPlace PlaceOfRow(std::int64_t row);
 
     // An edit: replaces `length` code units at `position` with `text`, recorded for undo.
+    // Past MovedEditUnits (removed and inserted together) the text's chunks move into the
+    // history and back instead of being copied.
     MemoText::Change Replace(std::int64_t position, std::int64_t length, std::u16string_view text);
+    static constexpr std::int64_t MovedEditUnits = 1 << 15;
+    // Another bound, for tests that want every edit, or none, to move chunks.
+    void SetMovedEditUnits(std::int64_t units) noexcept { movedEditUnits_ = units; }
     // Ends the current undo step: the next edit starts one of its own.
     void SealUndoStep() noexcept { history_.Seal(); }
     bool CanUndo() const noexcept { return history_.CanUndo(); }
     bool CanRedo() const noexcept { return history_.CanRedo(); }
-    // Take back, or do again, one step; the caret goes to the returned position.
-    std::int64_t Undo();
-    std::int64_t Redo();
+    // Take back, or do again, one step: where it replaced what, and the text that went out
+    // (given only when asked for, for a screen reader). The caret goes after what came in.
+    struct Stepped {
+        std::int64_t position = 0;
+        std::int64_t removed = 0; // code units that went out of the text
+        std::int64_t inserted = 0;
+        std::u16string removedText;
+    };
+    Stepped Undo(bool withRemovedText = false);
+    Stepped Redo(bool withRemovedText = false);
 
     std::size_t MemoryUse() const { return text_.MemoryUse() + history_.MemoryUse(); }
 
@@ -59,8 +71,10 @@ private:
     // is left, one starts at or past `limit` rows, or too many were broken so.
     enum class Breaking { AllKnown, LimitReached, TooMany };
     Breaking BreakFewUnknown(int end, std::int64_t limit);
+    Stepped Step(bool undo, bool withRemovedText);
 
     MemoText text_;
     MemoRowBreaker breaker_;
     MemoHistory history_;
+    std::int64_t movedEditUnits_ = MovedEditUnits;
 };

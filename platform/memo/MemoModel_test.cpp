@@ -26,18 +26,28 @@ class MemoModelTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Random edits, applied to the model and to the reference: after every step the texts
-    // and the line counts agree.
+    // Random edits, undos and redos, applied to the model and to the reference: after every
+    // step the texts and the line counts agree. Edits are copied into the history, or (past a
+    // bound) their text moves there as chunks, or both mixed.
+    void editsAgreeWithTheReference_data() {
+        QTest::addColumn<qint64>("movedEditUnits");
+        QTest::newRow("edits copied") << qint64{INT64_MAX};
+        QTest::newRow("edits moved as chunks") << qint64{0};
+        QTest::newRow("big edits moved, small ones copied") << qint64{300};
+    }
     void editsAgreeWithTheReference() {
+        QFETCH(qint64, movedEditUnits);
         const QFont font = MemoFont();
         for (const qreal width : {120.0, 300.0, 689.0}) {
             for (int sequence = 0; sequence < 100; ++sequence) {
                 QRandomGenerator random(static_cast<quint32>(sequence * 7919 + width));
                 MemoModel model;
                 model.SetFormat(font, width);
+                model.SetMovedEditUnits(movedEditUnits);
                 QString reference = Normalised(RandomPiece(random));
                 model.SetText(View(reference));
                 std::vector<QString> undo;
+                std::vector<QString> redo;
                 for (int step = 0; step < 30; ++step) {
                     const qsizetype length = reference.size();
                     // The caret never stands inside a surrogate pair.
@@ -47,14 +57,20 @@ private slots:
                     };
                     const qsizetype at = between(
                         static_cast<qsizetype>(random.bounded(static_cast<quint32>(length + 1))));
-                    const int kind = static_cast<int>(random.bounded(6));
+                    const int kind = static_cast<int>(random.bounded(7));
                     if (kind == 5 && model.CanUndo()) {
                         model.Undo();
+                        redo.push_back(reference);
                         reference = undo.back();
                         undo.pop_back();
+                    } else if (kind == 6 && model.CanRedo()) {
+                        model.Redo();
+                        undo.push_back(reference);
+                        reference = redo.back();
+                        redo.pop_back();
                     } else {
                         // Insert, delete or replace a selection; a paste of many lines now and
-                        // then.
+                        // then, so that the text spans many chunks.
                         const qsizetype removed =
                             kind == 0 ? 0
                                       : between(at + static_cast<qsizetype>(random.bounded(
@@ -62,10 +78,12 @@ private slots:
                                             at;
                         QString inserted = kind == 1 ? QString() : RandomPiece(random);
                         if (kind == 4)
-                            inserted = QString("pasted line\r\n").repeated(40);
+                            inserted = QString("pasted line\r\n").repeated(100);
                         // An edit that changes nothing is no step to take back.
-                        if (removed > 0 || !inserted.isEmpty())
+                        if (removed > 0 || !inserted.isEmpty()) {
                             undo.push_back(reference);
+                            redo.clear();
+                        }
                         model.SealUndoStep();
                         model.Replace(at, removed, View(Normalised(inserted)));
                         reference.replace(at, removed, Normalised(inserted));
@@ -226,7 +244,9 @@ private slots:
         model.Replace(at - 1, 1, u"");
         model.Replace(at - 2, 1, u"");
         QCOMPARE(model.PlainText(), u"start two wor");
-        QVERIFY(model.Undo() > 0);
+        const MemoModel::Stepped undone = model.Undo(true);
+        QCOMPARE(undone.position + undone.inserted, 15); // the caret after "ds"
+        QVERIFY(undone.removedText.empty());
         QCOMPARE(model.PlainText(), u"start two words");
         model.Undo();
         QCOMPARE(model.PlainText(), u"start two");
@@ -255,6 +275,36 @@ private slots:
         model.Replace(middle, 0, QString("word ").repeated(100).toStdU16String());
         QVERIFY(model.LineCount() > 20000);
         QCOMPARE(model.Text().UnknownLines(), unknown);
+    }
+
+    // A big edit moves the lines it takes into the history and back with their rows: undo and
+    // redo of it leave only the two lines at its edges to break again.
+    void aMovedEditKeepsTheRowsOfTheLinesItMoves() {
+        MemoModel model;
+        model.SetFormat(MemoFont(), 300);
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += QString("line %1\n").arg(i);
+        model.SetText(View(text));
+        QCOMPARE(model.LineCount(), 20000);
+        const int unknown = model.Text().UnknownLines();
+        const std::int64_t from = model.Text().LineStart(100) + 2;
+        const std::int64_t to = model.Text().LineStart(19900) + 3;
+        QVERIFY(to - from >= MemoModel::MovedEditUnits);
+        const MemoText::Change change = model.Replace(from, to - from, u"cut");
+        QCOMPARE(change.first, 100);
+        QCOMPARE(change.removed, 19801);
+        QCOMPARE(change.inserted, 1);
+        QCOMPARE(model.Text().UnknownLines(), unknown + 1); // the joined line
+        QCOMPARE(model.LineCount(), 200);                   // 100 lines, the joined one, 99
+        model.Undo();
+        QCOMPARE(QString::fromStdU16String(model.PlainText()), text);
+        QCOMPARE(model.Text().UnknownLines(), unknown + 2); // the lines at the edges
+        QCOMPARE(model.LineCount(), 20000);
+        model.Redo();
+        QCOMPARE(model.LineCount(), 200);
+        QCOMPARE(QString::fromStdU16String(model.PlainText()),
+                 QString(text).replace(from, to - from, "cut"));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 namespace {
 
@@ -138,9 +139,13 @@ MemoText MemoText::Builder::Finish() {
     line_.clear();
     CloseChunk();
     MemoText text;
-    chunks_.shrink_to_fit();
+    // Exactly as many as there are (shrink_to_fit would hide a failure to allocate them).
+    std::vector<Chunk> exact;
+    exact.reserve(chunks_.size());
     text.totals_.Reserve(chunks_.size());
-    text.chunks_.swap(chunks_);
+    std::move(chunks_.begin(), chunks_.end(), std::back_inserter(exact));
+    chunks_.clear();
+    text.chunks_.swap(exact);
     text.RebuildTotals();
     return text;
 }
@@ -336,6 +341,130 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
                    std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     RebuildTotals();
     return change;
+}
+
+void MemoText::AddLine(Chunk& chunk, std::u16string_view text, std::int32_t rows) {
+    chunk.text.append(text);
+    chunk.lines.push_back({static_cast<std::uint32_t>(text.size()), rows});
+    if (rows < 0)
+        ++chunk.unknown;
+    else
+        chunk.knownRows += rows;
+}
+
+void MemoText::AddLines(Chunk& chunk, const Chunk& source, std::size_t from, std::size_t to,
+                        std::size_t offset) {
+    for (std::size_t i = from; i < to; ++i) {
+        const LineInfo& info = source.lines[i];
+        AddLine(chunk, std::u16string_view(source.text).substr(offset, info.length), info.rows);
+        offset += info.length;
+    }
+}
+
+MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& piece,
+                        Change& change) {
+    position = std::clamp<std::int64_t>(position, 0, Length());
+    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    const Located head = Locate(position);
+    const Located tail = Locate(position + length);
+    const std::size_t c0 = head.place.chunk;
+    const std::size_t c1 = tail.place.chunk;
+    const auto i0 = static_cast<std::size_t>(head.place.line);
+    const auto i1 = static_cast<std::size_t>(tail.place.line);
+    const Chunk& a = chunks_[c0];
+    const Chunk& b = chunks_[c1];
+    const auto p0 = static_cast<std::size_t>(position - head.lineStart);
+    const auto p1 = static_cast<std::size_t>(position + length - tail.lineStart);
+    const std::u16string_view lineA =
+        std::u16string_view(a.text).substr(head.offset, a.lines[i0].length);
+    const std::u16string_view lineB =
+        std::u16string_view(b.text).substr(tail.offset, b.lines[i1].length);
+    const std::size_t afterA = head.offset + lineA.size();
+    const std::size_t afterB = tail.offset + lineB.size();
+
+    // Everything is built and every room made first; the texts change only at the end, where
+    // nothing allocates. What is taken out: the first line's end, the lines after it in its
+    // chunk, the chunks between (moved later), the last chunk's lines up to the last line's
+    // start.
+    std::vector<Chunk> taken;
+    taken.reserve(c1 - c0 + 1);
+    Chunk& takenHead = taken.emplace_back();
+    Chunk takenTail;
+    if (c0 == c1 && i0 == i1) {
+        AddLine(takenHead, lineA.substr(p0, p1 - p0), -1);
+    } else {
+        AddLine(takenHead, lineA.substr(p0), -1);
+        AddLines(takenHead, a, i0 + 1, c0 == c1 ? i1 : a.lines.size(), afterA);
+        Chunk& last = c0 == c1 ? takenHead : takenTail;
+        AddLines(last, b, 0, c0 == c1 ? 0 : i1, 0);
+        AddLine(last, lineB.substr(0, p1), -1);
+    }
+
+    // What goes in: the piece's first line joins the start of the first line; its last line,
+    // the end of the last. Its chunks between move in whole.
+    const std::vector<Chunk>& pieces = piece.chunks_;
+    const Chunk& p = pieces.front();
+    const Chunk& q = pieces.back();
+    const bool oneLine = piece.lineCount_ == 1;
+    const std::u16string_view pieceFirst = std::u16string_view(p.text).substr(0, p.lines[0].length);
+    const std::u16string_view pieceLast =
+        std::u16string_view(q.text).substr(q.text.size() - q.lines.back().length);
+    Chunk front;
+    AddLines(front, a, 0, i0, 0);
+    std::u16string joined;
+    joined.reserve(p0 + pieceFirst.size() + (oneLine ? lineB.size() - p1 : 0));
+    joined.append(lineA.substr(0, p0)).append(pieceFirst);
+    if (oneLine)
+        joined.append(lineB.substr(p1));
+    AddLine(front, joined, -1);
+    Chunk pieceHead; // the rest of the piece's first chunk
+    Chunk pieceTail; // and of its last
+    Chunk back;
+    Chunk& end = oneLine ? front : back;
+    if (!oneLine) {
+        const std::size_t firstEnd = pieces.size() == 1 ? p.lines.size() - 1 : p.lines.size();
+        AddLines(pieceHead, p, 1, firstEnd, pieceFirst.size());
+        if (pieces.size() > 1)
+            AddLines(pieceTail, q, 0, q.lines.size() - 1, 0);
+        joined.assign(pieceLast).append(lineB.substr(p1));
+        AddLine(back, joined, -1);
+    }
+    AddLines(end, b, i1 + 1, b.lines.size(), afterB);
+
+    const std::size_t movedIn = pieces.size() > 2 ? pieces.size() - 2 : 0;
+    std::vector<Chunk> next;
+    next.reserve(chunks_.size() - (c1 - c0 + 1) + 4 + movedIn);
+    MemoText removed;
+    removed.totals_.Reserve(c1 - c0 + 1);
+    MemoText emptied;
+    totals_.Reserve(next.capacity());
+    change = {head.line, tail.line - head.line + 1, piece.lineCount_};
+
+    // From here on nothing allocates: chunks move, and the vectors have their room.
+    for (std::size_t c = 0; c < c0; ++c)
+        next.push_back(std::move(chunks_[c]));
+    next.push_back(std::move(front));
+    if (!oneLine) {
+        if (!pieceHead.lines.empty())
+            next.push_back(std::move(pieceHead));
+        for (std::size_t c = 1; c + 1 < pieces.size(); ++c)
+            next.push_back(std::move(piece.chunks_[c]));
+        if (!pieceTail.lines.empty())
+            next.push_back(std::move(pieceTail));
+        next.push_back(std::move(back));
+    }
+    for (std::size_t c = c1 + 1; c < chunks_.size(); ++c)
+        next.push_back(std::move(chunks_[c]));
+    for (std::size_t c = c0 + 1; c < c1; ++c)
+        taken.push_back(std::move(chunks_[c]));
+    if (c0 != c1)
+        taken.push_back(std::move(takenTail));
+    chunks_.swap(next);
+    RebuildTotals();
+    removed.chunks_.swap(taken);
+    removed.RebuildTotals();
+    piece = std::move(emptied);
+    return removed;
 }
 
 std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {

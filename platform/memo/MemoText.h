@@ -44,6 +44,13 @@ public:
     };
     Change Replace(std::int64_t position, std::int64_t length, std::u16string_view text);
 
+    // The same edit for big texts: the `length` code units at `position` are taken out and
+    // returned as a text of their own, and `piece`'s text goes in their place, leaving `piece`
+    // empty. Whole chunks move between the texts rather than being copied, and the lines in
+    // them keep their rows, so the cost grows with the number of chunks, not with the
+    // characters; only the two lines at the edges are rewritten. A failure changes neither.
+    MemoText Swap(std::int64_t position, std::int64_t length, MemoText& piece, Change& change);
+
     std::u16string Mid(std::int64_t position, std::int64_t length) const;
     std::u16string Text() const { return Mid(0, Length()); }
 
@@ -140,6 +147,10 @@ private:
     Located Locate(std::int64_t position) const;
     std::size_t OffsetInChunk(const Chunk& chunk, int line) const;
     static std::int64_t UnitsOf(const Chunk& chunk);
+    static void AddLine(Chunk& chunk, std::u16string_view text, std::int32_t rows);
+    // Adds the lines [from, to) of `source`, with their rows, starting at `offset` in its text.
+    static void AddLines(Chunk& chunk, const Chunk& source, std::size_t from, std::size_t to,
+                         std::size_t offset);
     void RebuildTotals();
     // Chunks for these lines (their text and their rows, -1 for unknown).
     static void AppendChunks(std::vector<Chunk>& chunks,
