@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -250,6 +252,150 @@ void BM_MemoCtrlHome_AfterEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoCtrlHome_AfterEnd)->Apply(JumpArguments);
 
+// Big edits in 100 MiB of the mixed text, each to its repaint, the window shown: select all
+// and Delete, its undo, its redo, and a paste of the whole text (copied before) at the end.
+// The floor is one memcpy of the text's UTF-16. The memo is loaded anew for every step.
+enum class BigEdit { Delete, Undo, Redo, Paste };
+
+struct BigMemo {
+    BenchDrive drive;
+    std::unique_ptr<TForm1> form;
+    MemoView* view = nullptr;
+    BigMemo() {
+        drive.WriteDataFile("Memo1........\r\n");
+        form = NewWindow();
+        form->Show();
+        view = MemoOf(*form);
+        drive.WriteDataFile(KoreanMixedText(std::size_t{100} << 20));
+    }
+    void Load() {
+        form->Memo1->Lines->LoadFromFile("C:\\test2.txt");
+        view->repaint();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(view, &press);
+        view->repaint();
+    }
+    // Everything before the step timed.
+    void Before(BigEdit edit) {
+        Load();
+        Key(Qt::Key_A);
+        if (edit == BigEdit::Paste) {
+            Key(Qt::Key_C);
+            Key(Qt::Key_End);
+            return;
+        }
+        if (edit != BigEdit::Delete)
+            Key(Qt::Key_Delete, Qt::NoModifier);
+        if (edit == BigEdit::Redo)
+            Key(Qt::Key_Z);
+    }
+    void Step(BigEdit edit) {
+        switch (edit) {
+        case BigEdit::Delete:
+            return Key(Qt::Key_Delete, Qt::NoModifier);
+        case BigEdit::Undo:
+            return Key(Qt::Key_Z);
+        case BigEdit::Redo:
+            return Key(Qt::Key_Y);
+        case BigEdit::Paste:
+            return Key(Qt::Key_V);
+        }
+    }
+};
+
+std::unique_ptr<BigMemo> bigMemo; // released before the toolkit goes, at the end of main
+
+BigMemo& Big() {
+    if (!bigMemo)
+        bigMemo = std::make_unique<BigMemo>();
+    return *bigMemo;
+}
+
+void BM_MemoBigEdit(benchmark::State& state) {
+    const auto edit = static_cast<BigEdit>(state.range(0));
+    BigMemo& memo = Big();
+    for (auto _ : state) {
+        state.PauseTiming();
+        memo.Before(edit);
+        state.ResumeTiming();
+        memo.Step(edit);
+    }
+    static const char* const labels[] = {"select all + Delete", "undo", "redo", "paste all"};
+    state.SetLabel(labels[state.range(0)]);
+}
+BENCHMARK(BM_MemoBigEdit)
+    ->ArgName("edit")
+    ->DenseRange(0, 3)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// One copy of the 100 MiB text's UTF-16, the plain way: into memory of its own (which, as any
+// copy's, the system must first give and clear), and into memory already touched.
+void BM_MemoBigEdit_Floor_Memcpy(benchmark::State& state) {
+    BigMemo& memo = Big();
+    memo.Load();
+    const std::u16string text = memo.view->Model().PlainText();
+    const std::size_t bytes = text.size() * sizeof(char16_t);
+    std::unique_ptr<char[]> touched;
+    if (state.range(0) == 1) {
+        touched = std::make_unique<char[]>(bytes);
+        std::memset(touched.get(), 1, bytes);
+    }
+    for (auto _ : state) {
+        std::unique_ptr<char[]> fresh;
+        char* to = touched.get();
+        if (!to) {
+            fresh.reset(new char[bytes]);
+            to = fresh.get();
+        }
+        std::memcpy(to, text.data(), bytes);
+        benchmark::DoNotOptimize(to);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(state.range(0) == 1 ? "into touched memory" : "into new memory");
+}
+BENCHMARK(BM_MemoBigEdit_Floor_Memcpy)
+    ->ArgName("touched")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// Peak memory across the four, one after the other, against the memory at rest (the text
+// loaded, selected and copied to the clipboard) and the text pasted.
+std::int64_t StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::strtoll(line.c_str() + std::strlen(field), nullptr, 10);
+    return 0;
+}
+
+void BM_MemoBigEdits_PeakRSS(benchmark::State& state) {
+    BigMemo& memo = Big();
+    for (auto _ : state) {
+        memo.Load();
+        memo.Key(Qt::Key_A);
+        memo.Key(Qt::Key_C);
+        const double pasted = static_cast<double>(memo.view->Model().Text().Length()) * 2 / 1024;
+        const auto rest = static_cast<double>(StatusKiB("VmRSS:"));
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        memo.Key(Qt::Key_Delete, Qt::NoModifier);
+        memo.Key(Qt::Key_Z);
+        memo.Key(Qt::Key_Y);
+        memo.Key(Qt::Key_V);
+        const auto peak = static_cast<double>(StatusKiB("VmHWM:"));
+        state.counters["rest_MiB"] = rest / 1024;
+        state.counters["peak_MiB"] = peak / 1024;
+        state.counters["pasted_MiB"] = pasted / 1024;
+        state.counters["peak_vs_goal"] = peak / (1.3 * rest + pasted);
+    }
+}
+BENCHMARK(BM_MemoBigEdits_PeakRSS)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -260,5 +406,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     for (std::unique_ptr<EditedMemo>& memo : editedMemos)
         memo.reset();
+    bigMemo.reset();
     return 0;
 }
