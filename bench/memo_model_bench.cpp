@@ -4,15 +4,21 @@
 // the full count of 10 MiB with wrapping lines.
 #include "BenchSupport.h"
 #include "CodePage.h"
+#include "MemoModel.h"
 #include "MemoReference.h"
 #include "TextFromFile.h"
 #include "WholeFile.h"
-#include "MemoModel.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iconv.h>
 #include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +77,71 @@ void BM_ModelLoad_Floor_ReadAndDecode(benchmark::State& state) {
         benchmark::DoNotOptimize(AnsiToUnicode(ReadDataFile(), Korean()));
 }
 BENCHMARK(BM_ModelLoad_Floor_ReadAndDecode)->Apply(Sizes);
+
+// As the memo loads a file: read in blocks, decoded as they come straight into the text's
+// chunks, the rows counted as far as the record table needs.
+void BM_ModelLoad_Streamed(benchmark::State& state) {
+    DriveWith(state.range(0));
+    for (auto _ : state) {
+        MemoModel model;
+        model.SetFormat(MemoFont(), RowWidth);
+        MemoText::Builder text;
+        TextFileDecoder decoder(Korean(),
+                                [&text](std::u16string_view piece) { text.Append(piece); });
+        ReadFileInBlocks("C:\\test2.txt", std::int64_t{1} << 40,
+                         [&decoder](std::string_view block) { decoder.Feed(block); });
+        decoder.Finish();
+        model.SetText(text.Finish());
+        benchmark::DoNotOptimize(model.LineCountUpTo(TableSlots));
+    }
+}
+BENCHMARK(BM_ModelLoad_Streamed)->Apply(Sizes);
+
+// The plain way, none of our code: read(2) the whole file into memory, and one iconv(3) of it
+// to UTF-16. Into memory of its own each time (which the system must first give and clear),
+// or (touched:1) into memory that already served.
+void BM_Floor_ReadAndIconv(benchmark::State& state) {
+    DriveWith(state.range(0));
+    const std::string path = std::string(std::getenv("CODECOUNT_DRIVE_C")) + "/test2.txt";
+    struct stat info {};
+    stat(path.c_str(), &info);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::unique_ptr<char[]> keptBytes;
+    std::unique_ptr<char[]> keptText;
+    if (state.range(1) == 1) {
+        keptBytes.reset(new char[size]);
+        keptText.reset(new char[2 * size + 16]);
+        std::memset(keptBytes.get(), 0, size);
+        std::memset(keptText.get(), 0, 2 * size + 16);
+    }
+    for (auto _ : state) {
+        std::unique_ptr<char[]> bytes(keptBytes ? nullptr : new char[size]);
+        std::unique_ptr<char[]> text(keptText ? nullptr : new char[2 * size + 16]);
+        char* const into = keptBytes ? keptBytes.get() : bytes.get();
+        const int fd = open(path.c_str(), O_RDONLY);
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = read(fd, into + got, size - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        close(fd);
+        iconv_t cd = iconv_open("UTF-16LE", "CP949");
+        char* in = into;
+        std::size_t inLeft = got;
+        char* out = keptText ? keptText.get() : text.get();
+        std::size_t outLeft = 2 * size + 16;
+        iconv(cd, &in, &inLeft, &out, &outLeft);
+        iconv_close(cd);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Floor_ReadAndIconv)
+    ->ArgNames({"MiB", "touched"})
+    ->ArgsProduct({{0, 1, 10, 100}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // A key typed and taken back again, the count brought up to date after each.
 void TypeAndUndo(MemoModel& model, std::int64_t at) {

@@ -23,32 +23,37 @@ Iconv OpenIconv(const char* to, const char* from) {
     return Iconv(cd == failed ? nullptr : cd);
 }
 
-// Runs the whole input through cd. Where iconv meets a sequence it cannot convert, the
-// replacement is written and `skip(input, left)` input bytes are passed over: usually the
+// Runs the whole input through cd into `buffer`, handing on what it holds to `emit(bytes,
+// size)` each time it fills, and at the end. Where iconv meets a sequence it cannot convert,
+// the replacement is written and `skip(input, left)` input bytes are passed over: usually the
 // first byte of the sequence, none when iconv has already passed the sequence itself.
-template <typename Skip>
-std::string Convert(iconv_t cd, std::string_view input, std::string_view replacement,
-                    std::size_t outputGuess, Skip skip) {
-    std::string output(outputGuess + 16, '\0');
+template <typename Skip, typename Emit>
+void ConvertInPieces(iconv_t cd, std::string_view input, std::string_view replacement,
+                     std::span<char> buffer, Skip skip, Emit emit) {
+    std::size_t written = 0;
+    const auto flush = [&] {
+        if (written > 0)
+            emit(buffer.data(), written);
+        written = 0;
+    };
     char* in = const_cast<char*>(input.data());
     std::size_t inLeft = input.size();
-    std::size_t written = 0;
     const char* lastFailure = nullptr;
     while (inLeft > 0) {
-        char* out = output.data() + written;
-        std::size_t outLeft = output.size() - written;
+        char* out = buffer.data() + written;
+        std::size_t outLeft = buffer.size() - written;
         const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-        written = output.size() - outLeft;
+        written = buffer.size() - outLeft;
         if (result != static_cast<std::size_t>(-1))
             break;
         if (errno == E2BIG) {
-            output.resize(output.size() * 2);
+            flush();
             continue;
         }
         // EILSEQ: an invalid or unmappable sequence; EINVAL: one cut off by the end.
-        if (output.size() - written < replacement.size())
-            output.resize(output.size() * 2);
-        std::memcpy(output.data() + written, replacement.data(), replacement.size());
+        if (buffer.size() - written < replacement.size())
+            flush();
+        std::memcpy(buffer.data() + written, replacement.data(), replacement.size());
         written += replacement.size();
         if (errno == EINVAL || inLeft == 0)
             break;
@@ -62,15 +67,26 @@ std::string Convert(iconv_t cd, std::string_view input, std::string_view replace
     }
     // Flush any shift state the target charset keeps.
     for (;;) {
-        char* out = output.data() + written;
-        std::size_t outLeft = output.size() - written;
+        char* out = buffer.data() + written;
+        std::size_t outLeft = buffer.size() - written;
         if (iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1)) {
-            written = output.size() - outLeft;
+            written = buffer.size() - outLeft;
             break;
         }
-        output.resize(output.size() * 2);
+        flush();
     }
-    output.resize(written);
+    flush();
+}
+
+// The same into a string, reserved for `outputGuess` bytes and never cleared beforehand.
+template <typename Skip>
+std::string Convert(iconv_t cd, std::string_view input, std::string_view replacement,
+                    std::size_t outputGuess, Skip skip) {
+    std::string output;
+    output.reserve(outputGuess);
+    char buffer[16 << 10];
+    ConvertInPieces(cd, input, replacement, buffer, skip,
+                    [&output](const char* bytes, std::size_t size) { output.append(bytes, size); });
     return output;
 }
 
@@ -91,27 +107,44 @@ bool StartsValid(iconv_t probe, const char* text, std::size_t left) {
     return result != static_cast<std::size_t>(-1) || in != text || (errno == EINVAL && whole);
 }
 
-UnicodeString BytesToUnicode(const std::string& bytes) {
-    UnicodeString text(bytes.size() / 2, u'\0');
-    std::memcpy(text.data(), bytes.data(), text.size() * 2);
-    return text;
-}
-
 } // namespace
 
-UnicodeString DecodeCharset(std::string_view bytes, const char* charset) {
+void DecodeCharsetInPieces(std::string_view bytes, const char* charset, std::span<char16_t> scratch,
+                           const std::function<void(std::span<char16_t> piece)>& onPiece) {
     Iconv cd = OpenIconv(Utf16, charset);
-    if (!cd)
-        return UnicodeString(bytes.begin(), bytes.end());
+    if (!cd) {
+        // Byte for byte.
+        while (!bytes.empty()) {
+            const std::size_t size = std::min(bytes.size(), scratch.size());
+            std::copy_n(reinterpret_cast<const unsigned char*>(bytes.data()), size, scratch.data());
+            onPiece(scratch.first(size));
+            bytes.remove_prefix(size);
+        }
+        return;
+    }
     const char16_t replacement = u'\uFFFD';
     const std::string_view replacementBytes(reinterpret_cast<const char*>(&replacement), 2);
     Iconv probe = OpenIconv(Utf16, charset);
     auto skip = [&probe](const char* in, std::size_t left) -> std::size_t {
         return probe && StartsValid(static_cast<iconv_t>(probe.get()), in, left) ? 0 : 1;
     };
+    // iconv writes whole UTF-16 units: every piece is a whole number of them.
+    const std::span<char> buffer(reinterpret_cast<char*>(scratch.data()), scratch.size_bytes());
+    ConvertInPieces(static_cast<iconv_t>(cd.get()), bytes, replacementBytes, buffer, skip,
+                    [&](const char* data, std::size_t size) {
+                        onPiece({reinterpret_cast<char16_t*>(const_cast<char*>(data)), size / 2});
+                    });
+}
+
+UnicodeString DecodeCharset(std::string_view bytes, const char* charset) {
+    UnicodeString text;
     // Every input byte yields at most one UTF-16 unit (a four-byte UTF-8 sequence two).
-    return BytesToUnicode(
-        Convert(static_cast<iconv_t>(cd.get()), bytes, replacementBytes, bytes.size() * 2, skip));
+    text.reserve(bytes.size());
+    char16_t scratch[8 << 10];
+    DecodeCharsetInPieces(bytes, charset, scratch, [&text](std::span<char16_t> piece) {
+        text.append(piece.data(), piece.size());
+    });
+    return text;
 }
 
 std::string EncodeCharset(std::u16string_view text, const char* charset) {

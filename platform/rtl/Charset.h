@@ -2,6 +2,8 @@
 
 #include "Strings.h"
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,12 @@
 // lacks encode to "?". An unknown charset decodes byte for byte and encodes every unit to
 // "?". This unit knows nothing of the program's code page setting (CodePage.h builds on it).
 UnicodeString DecodeCharset(std::string_view bytes, const char* charset);
+// DecodeCharset for large inputs: the text is decoded into `scratch` (at least two units: a
+// character may take two) and handed on from there
+// in pieces, each as soon as the scratch is full. Nothing is allocated or cleared per piece;
+// the pieces may be changed in place. The pieces joined are DecodeCharset of the bytes.
+void DecodeCharsetInPieces(std::string_view bytes, const char* charset, std::span<char16_t> scratch,
+                           const std::function<void(std::span<char16_t> piece)>& onPiece);
 std::string EncodeCharset(std::u16string_view text, const char* charset);
 // True when iconv converts both from and to the charset.
 bool CharsetConvertsBothWays(const char* charset);

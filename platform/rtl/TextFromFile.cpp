@@ -1,5 +1,7 @@
 #include "TextFromFile.h"
 
+#include "Charset.h"
+
 #include <algorithm>
 
 UnicodeString TextFromFileBytes(std::string_view bytes, const CodePage& codePage) {
@@ -22,14 +24,34 @@ UnicodeString TextFromFileBytes(std::string_view bytes, const CodePage& codePage
     return text;
 }
 
-TextFileDecoder::TextFileDecoder(const CodePage& codePage, Sink sink, std::size_t batch)
-    : codePage_(codePage), sink_(std::move(sink)), batch_(batch) {}
+TextFileDecoder::TextFileDecoder(const CodePage& codePage, Sink sink, std::size_t batch,
+                                 std::size_t scratchUnits)
+    : codePage_(codePage), sink_(std::move(sink)), batch_(batch),
+      scratchUnits_(std::max<std::size_t>(2, scratchUnits)) {}
 
 void TextFileDecoder::Decode(std::string_view bytes) {
     if (bytes.empty())
         return;
-    const UnicodeString text = TextFromFileBytes(bytes, codePage_);
-    sink_(text);
+    if (!scratch_)
+        scratch_.reset(new char16_t[scratchUnits_]); // written before it is read
+    DecodeCharsetInPieces(bytes, codePage_.iconvName.c_str(), {scratch_.get(), scratchUnits_},
+                          [this](std::span<char16_t> piece) { Normalise(piece); });
+}
+
+void TextFileDecoder::Normalise(std::span<char16_t> piece) {
+    // As TextFromFileBytes does, across pieces: CR LF and a lone CR become '\n'.
+    auto out = piece.begin();
+    for (const char16_t unit : piece) {
+        if (afterCr_ && unit == u'\n') {
+            afterCr_ = false;
+            continue;
+        }
+        afterCr_ = unit == u'\r';
+        *out++ = afterCr_ ? u'\n' : unit;
+    }
+    const auto size = static_cast<std::size_t>(out - piece.begin());
+    if (size > 0)
+        sink_(std::u16string_view(piece.data(), size));
 }
 
 void TextFileDecoder::Feed(std::string_view block) {
@@ -42,14 +64,20 @@ void TextFileDecoder::Feed(std::string_view block) {
         pending_.clear();
         return;
     }
-    pending_.append(block);
-    if (pending_.size() < batch_)
+    const auto lastFeed = block.rfind('\n');
+    if (pending_.size() + block.size() < batch_ || lastFeed == std::string_view::npos) {
+        pending_.append(block); // one long line so far, or too little: wait for more
         return;
-    const auto lastFeed = pending_.rfind('\n');
-    if (lastFeed == std::string::npos)
-        return; // one long line so far: wait for its end
-    Decode(std::string_view(pending_).substr(0, lastFeed + 1));
-    pending_.erase(0, lastFeed + 1);
+    }
+    // Up to the block's last line feed; decoded from the block itself when nothing waits.
+    const std::string_view lines = block.substr(0, lastFeed + 1);
+    if (pending_.empty()) {
+        Decode(lines);
+    } else {
+        pending_.append(lines);
+        Decode(pending_);
+    }
+    pending_.assign(block.substr(lastFeed + 1));
 }
 
 void TextFileDecoder::Finish() {

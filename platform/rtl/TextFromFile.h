@@ -4,6 +4,8 @@
 #include "Strings.h"
 
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,20 +23,29 @@ UnicodeString TextFromFileBytes(std::string_view bytes,
 class TextFileDecoder {
 public:
     using Sink = std::function<void(std::u16string_view piece)>;
-    // Bytes are decoded once `batch` of them have gathered up to a line feed.
-    TextFileDecoder(const CodePage& codePage, Sink sink, std::size_t batch = 256 << 10);
+    // Bytes are decoded once `batch` of them have gathered up to a line feed, through a
+    // scratch of `scratchUnits` UTF-16 units (at least two).
+    TextFileDecoder(const CodePage& codePage, Sink sink, std::size_t batch = 256 << 10,
+                    std::size_t scratchUnits = 32 << 10);
     void Feed(std::string_view block);
     // The rest, once the last block is in.
     void Finish();
 
 private:
     void Decode(std::string_view bytes);
+    // Line breaks made single '\n's in place, then handed on.
+    void Normalise(std::span<char16_t> piece);
 
     const CodePage& codePage_;
     Sink sink_;
     std::size_t batch_;
-    std::string pending_; // bytes after the last line feed seen
-    bool cut_ = false;    // a NUL byte was met: the text has ended
+    std::size_t scratchUnits_;
+    std::string pending_;  // bytes after the last line feed seen
+    bool cut_ = false;     // a NUL byte was met: the text has ended
+    bool afterCr_ = false; // the last unit handed on was a CR's '\n'
+    // What iconv writes into, reused and never cleared: the text goes from here straight
+    // into the sink.
+    std::unique_ptr<char16_t[]> scratch_;
 };
 
 // Text with '\n' separators written back with CR LF, as the memo reports its text.

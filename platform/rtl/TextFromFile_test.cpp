@@ -48,6 +48,9 @@ TEST(TextFileDecoder, GivesTheWholeDecodeWhereverTheBlocksEnd) {
         const UnicodeString whole = TextFromFileBytes(c.bytes, codePage);
         for (std::size_t blockSize = 1; blockSize <= c.bytes.size(); ++blockSize) {
             for (std::size_t batch : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+                // A scratch of two units splits a surrogate pair's neighbours, CR from LF and
+                // a replacement from what follows.
+                const std::size_t scratch = batch == 3 ? 2 : blockSize % 2 == 0 ? 3 : 32 << 10;
                 UnicodeString joined;
                 std::size_t pieces = 0;
                 TextFileDecoder decoder(
@@ -56,12 +59,12 @@ TEST(TextFileDecoder, GivesTheWholeDecodeWhereverTheBlocksEnd) {
                         joined += piece;
                         ++pieces;
                     },
-                    batch);
+                    batch, scratch);
                 for (std::size_t at = 0; at < c.bytes.size(); at += blockSize)
                     decoder.Feed(c.bytes.substr(at, blockSize));
                 decoder.Finish();
-                EXPECT_EQ(joined, whole)
-                    << c.codePage << " blocks of " << blockSize << ", batch " << batch;
+                EXPECT_EQ(joined, whole) << c.codePage << " blocks of " << blockSize << ", batch "
+                                         << batch << ", scratch " << scratch;
                 if (batch == 1 && blockSize == 1) {
                     EXPECT_GT(pieces, 1U) << "decoded as it came";
                 }
