@@ -220,6 +220,53 @@ private slots:
         QCOMPARE(memo.Marked(), after);
     }
 
+    // What a screen reader is told of an edit, an undo and a redo: the text each took out
+    // and put in, once, never the whole text.
+    void announcementsCarryWhatChanged_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("typing") << "ab|\ncd" << QStringList{"type:x"} << qint64{2} << ""
+                                << "x";
+        QTest::newRow("undo of typing")
+            << "ab|\ncd" << QStringList{"type:xy", "Ctrl+Z"} << qint64{2} << "xy"
+            << "";
+        QTest::newRow("redo of typing")
+            << "ab|\ncd" << QStringList{"type:xy", "Ctrl+Z", "Ctrl+Y"} << qint64{2} << ""
+            << "xy";
+        QTest::newRow("undo of a deleted selection")
+            << "a^b\nc|d" << QStringList{"Delete", "Ctrl+Z"} << qint64{1} << ""
+            << "b\nc";
+    }
+    void announcementsCarryWhatChanged() {
+        QFETCH(QString, before);
+        QFETCH(QStringList, keys);
+        QFETCH(qint64, position);
+        QFETCH(QString, removed);
+        QFETCH(QString, inserted);
+        Editing memo(before);
+        memo.editor.SetAnnounce(true);
+        memo.Act(keys.mid(0, keys.size() - 1));
+        const QString last = keys.back();
+        MemoUpdate update;
+        if (last.startsWith("type:")) {
+            for (const QChar c : last.mid(5))
+                update |= *memo.editor.Key(
+                    QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c)));
+        } else {
+            const QKeyCombination key = QKeySequence(last)[0];
+            update =
+                *memo.editor.Key(QKeyEvent(QEvent::KeyPress, key.key(), key.keyboardModifiers()));
+        }
+        QVERIFY(!update.replacedWhole);
+        QCOMPARE(update.edits.size(), std::size_t{1});
+        QCOMPARE(update.edits[0].position, position);
+        QCOMPARE(update.edits[0].removed, removed);
+        QCOMPARE(update.edits[0].inserted, inserted);
+    }
+
     // Up and Down go back to the column they left, past a shorter row between.
     void verticalMovesKeepTheirColumn() {
         Editing memo("mmmmmmmm|mm\nm\nmmmmmmmmmm");
