@@ -357,9 +357,10 @@ const std::vector<Deliberate>& DeliberateDifferences() {
         {"Up and Down keep to the goal x exactly",
          "the memo keeps the x it goes up and down to as the text's layout gives it; Qt's editor "
          "cuts it to the whole pixel below, so among narrow characters (a run of spaces) the "
-         "two can land a character apart, and just past a row's last letter one can land "
-         "after it and the other after the spaces that hang past the row's edge; always on the "
-         "same row",
+         "two can land a character apart: on the same row, or at the end of a row broken inside "
+         "a word, one before the row's last letter and the other after it; and just past a "
+         "row's last letter one can land after it and the other after the spaces that hang "
+         "past the row's edge",
          [](Pair&, const Action& action, const State&) {
              return IsKey(action, {QKeySequence("Up"), QKeySequence("Down"),
                                    QKeySequence("Shift+Up"), QKeySequence("Shift+Down")});
@@ -368,8 +369,9 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              const State qt = pair.QtState();
              const bool collapsed = memo.cursor == memo.anchor && qt.cursor == qt.anchor;
              return memo.text == qt.text && (memo.anchor == qt.anchor || collapsed) &&
-                    pair.memo->CharacterRect(memo.cursor).top() ==
-                        pair.memo->CharacterRect(qt.cursor).top();
+                    (std::abs(memo.cursor - qt.cursor) == 1 ||
+                     pair.memo->CharacterRect(memo.cursor).top() ==
+                         pair.memo->CharacterRect(qt.cursor).top());
          }},
         {"Undo takes back typing a word at a time",
          "the memo's history keeps a typed word as a step (a space after a word starts the "
