@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 #include <filesystem>
 #include <new>
@@ -51,6 +52,29 @@ void LoadKoreanToolkitTexts() {
     else
         delete translator;
 }
+
+// Gives the windows the program's icon once the first of them has painted: the icon (an SVG
+// the toolkit renders at every size the window system asks for) is no part of the first
+// picture, and costs the start-up several milliseconds.
+class IconAfterFirstPaint : public QObject {
+public:
+    explicit IconAfterFirstPaint(QString icon)
+        : QObject(QCoreApplication::instance()), icon_(std::move(icon)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // After this paint has reached the screen.
+            QTimer::singleShot(0, this, [this] {
+                QApplication::setWindowIcon(QIcon(icon_));
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QString icon_;
+};
 
 } // namespace
 
@@ -95,8 +119,8 @@ void TApplication::Initialize(const std::vector<std::string>& toolkitOptions) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.codecount.codecount"));
     // The icon is the program's resource; the layer's own tests run without it.
     const QString icon = QStringLiteral(":/icons/MAINICON.svg");
-    if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
+    if (QFile::exists(icon) && QApplication::windowIcon().isNull())
+        QCoreApplication::instance()->installEventFilter(new IconAfterFirstPaint(icon));
     // Refuse an unusable code page setting now, before any text is read.
     ActiveCodePage();
 }
