@@ -253,9 +253,10 @@ void BM_MemoCtrlHome_AfterEnd(benchmark::State& state) {
 BENCHMARK(BM_MemoCtrlHome_AfterEnd)->Apply(JumpArguments);
 
 // Big edits in 100 MiB of the mixed text, each to its repaint, the window shown: select all
-// and Delete, its undo, its redo, and a paste of the whole text (copied before) at the end.
+// and Delete, its undo, its redo, a paste of the whole text (copied before) at the end, and
+// the copy of all of it to the clipboard.
 // The floor is one memcpy of the text's UTF-16. The memo is loaded anew for every step.
-enum class BigEdit { Delete, Undo, Redo, Paste };
+enum class BigEdit { Delete, Undo, Redo, Paste, Copy };
 
 struct BigMemo {
     BenchDrive drive;
@@ -281,6 +282,8 @@ struct BigMemo {
     void Before(BigEdit edit) {
         Load();
         Key(Qt::Key_A);
+        if (edit == BigEdit::Copy)
+            return;
         if (edit == BigEdit::Paste) {
             Key(Qt::Key_C);
             Key(Qt::Key_End);
@@ -301,6 +304,8 @@ struct BigMemo {
             return Key(Qt::Key_Y);
         case BigEdit::Paste:
             return Key(Qt::Key_V);
+        case BigEdit::Copy:
+            return Key(Qt::Key_C);
         }
     }
 };
@@ -322,12 +327,13 @@ void BM_MemoBigEdit(benchmark::State& state) {
         state.ResumeTiming();
         memo.Step(edit);
     }
-    static const char* const labels[] = {"select all + Delete", "undo", "redo", "paste all"};
+    static const char* const labels[] = {"select all + Delete", "undo", "redo", "paste all",
+                                         "copy all"};
     state.SetLabel(labels[state.range(0)]);
 }
 BENCHMARK(BM_MemoBigEdit)
     ->ArgName("edit")
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

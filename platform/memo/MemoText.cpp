@@ -473,19 +473,23 @@ std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
     std::u16string out;
     if (length == 0)
         return out;
-    out.reserve(static_cast<std::size_t>(length));
-    int line = LineAt(position);
-    std::int64_t start = LineStart(line);
-    while (static_cast<std::int64_t>(out.size()) < length) {
-        const std::u16string_view text = Line(line);
-        const auto from = static_cast<std::size_t>(std::max<std::int64_t>(0, position - start));
-        const auto take = std::min<std::size_t>(text.size() - std::min(from, text.size()),
-                                                static_cast<std::size_t>(length) - out.size());
-        out.append(text.substr(std::min(from, text.size()), take));
-        if (static_cast<std::int64_t>(out.size()) < length)
-            out.push_back(u'\n');
-        start += static_cast<std::int64_t>(text.size()) + 1;
-        ++line;
+    const auto wanted = static_cast<std::size_t>(length);
+    out.reserve(wanted);
+    // Chunk by chunk from where the range starts: one look-up, then straight copies.
+    const Located at = Locate(position);
+    auto from = static_cast<std::size_t>(position - at.lineStart); // inside the first line
+    std::size_t offset = at.offset;
+    std::size_t line = static_cast<std::size_t>(at.place.line);
+    for (std::size_t c = at.place.chunk; out.size() < wanted; ++c, line = 0, offset = 0) {
+        const Chunk& chunk = chunks_[c];
+        for (; line < chunk.lines.size() && out.size() < wanted; ++line) {
+            const std::size_t size = chunk.lines[line].length;
+            out.append(chunk.text, offset + from, std::min(size - from, wanted - out.size()));
+            offset += size;
+            from = 0;
+            if (out.size() < wanted)
+                out.push_back(u'\n');
+        }
     }
     return out;
 }
