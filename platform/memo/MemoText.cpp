@@ -479,7 +479,7 @@ std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
     const Located at = Locate(position);
     auto from = static_cast<std::size_t>(position - at.lineStart); // inside the first line
     std::size_t offset = at.offset;
-    std::size_t line = static_cast<std::size_t>(at.place.line);
+    auto line = static_cast<std::size_t>(at.place.line);
     for (std::size_t c = at.place.chunk; out.size() < wanted; ++c, line = 0, offset = 0) {
         const Chunk& chunk = chunks_[c];
         for (; line < chunk.lines.size() && out.size() < wanted; ++line) {
