@@ -97,7 +97,13 @@ QString MemoEditor::PlainText() const {
 }
 
 QString MemoEditor::TextRange(std::int64_t start, std::int64_t end) const {
-    return QString::fromStdU16String(model_.Text().Mid(start, end - start));
+    // Straight from the text's chunks: a large range is copied once, not twice.
+    QString range;
+    range.reserve(static_cast<qsizetype>(std::max<std::int64_t>(0, end - start)));
+    model_.Text().CopyRange(start, end - start, [&range](const char16_t* units, std::size_t size) {
+        range.append(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(size));
+    });
+    return range;
 }
 
 QString MemoEditor::SelectedText() const {

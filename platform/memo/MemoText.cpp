@@ -468,29 +468,10 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
 }
 
 std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
-    position = std::clamp<std::int64_t>(position, 0, Length());
-    length = std::clamp<std::int64_t>(length, 0, Length() - position);
     std::u16string out;
-    if (length == 0)
-        return out;
-    const auto wanted = static_cast<std::size_t>(length);
-    out.reserve(wanted);
-    // Chunk by chunk from where the range starts: one look-up, then straight copies.
-    const Located at = Locate(position);
-    auto from = static_cast<std::size_t>(position - at.lineStart); // inside the first line
-    std::size_t offset = at.offset;
-    auto line = static_cast<std::size_t>(at.place.line);
-    for (std::size_t c = at.place.chunk; out.size() < wanted; ++c, line = 0, offset = 0) {
-        const Chunk& chunk = chunks_[c];
-        for (; line < chunk.lines.size() && out.size() < wanted; ++line) {
-            const std::size_t size = chunk.lines[line].length;
-            out.append(chunk.text, offset + from, std::min(size - from, wanted - out.size()));
-            offset += size;
-            from = 0;
-            if (out.size() < wanted)
-                out.push_back(u'\n');
-        }
-    }
+    out.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(length, 0, Length())));
+    CopyRange(position, length,
+              [&out](const char16_t* units, std::size_t size) { out.append(units, size); });
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ public:
     MemoText Swap(std::int64_t position, std::int64_t length, MemoText& piece, Change& change);
 
     std::u16string Mid(std::int64_t position, std::int64_t length) const;
+    // The same range handed to `append(const char16_t*, std::size_t)` piece by piece (a
+    // line's text or its '\n'), for a caller that keeps it in a string of its own.
+    template <typename Append>
+    void CopyRange(std::int64_t position, std::int64_t length, Append&& append) const;
     std::u16string Text() const { return Mid(0, Length()); }
 
     int Rows(int line) const;
@@ -256,4 +261,35 @@ bool MemoText::BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rows
         offset += info.length;
     }
     return false;
+}
+
+template <typename Append>
+void MemoText::CopyRange(std::int64_t position, std::int64_t length, Append&& append) const {
+    position = std::clamp<std::int64_t>(position, 0, Length());
+    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    if (length == 0)
+        return;
+    // Chunk by chunk from where the range starts: one look-up, then straight copies.
+    auto left = static_cast<std::size_t>(length);
+    const Located at = Locate(position);
+    auto from = static_cast<std::size_t>(position - at.lineStart); // inside the first line
+    std::size_t offset = at.offset;
+    auto line = static_cast<std::size_t>(at.place.line);
+    static constexpr char16_t Break = u'\n';
+    for (std::size_t c = at.place.chunk; left > 0; ++c, line = 0, offset = 0) {
+        const Chunk& chunk = chunks_[c];
+        for (; line < chunk.lines.size() && left > 0; ++line) {
+            const std::size_t size = chunk.lines[line].length;
+            const std::size_t take = std::min(size - from, left);
+            if (take > 0)
+                append(chunk.text.data() + offset + from, take);
+            left -= take;
+            offset += size;
+            from = 0;
+            if (left > 0) {
+                append(&Break, 1);
+                --left;
+            }
+        }
+    }
 }
