@@ -20,6 +20,17 @@ QString RandomPiece(QRandomGenerator& random) {
     return text;
 }
 
+// A model holding `count` short numbered lines, every one's rows counted.
+QString NumberedLines(MemoModel& model, int count) {
+    model.SetFormat(MemoFont(), 300);
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QString("line %1\n").arg(i);
+    model.SetText(View(text));
+    model.LineCount();
+    return text;
+}
+
 } // namespace
 
 class MemoModelTest : public QObject {
@@ -262,11 +273,7 @@ private slots:
     // An edit re-breaks only the lines it touches: the rows of the others stay known.
     void anEditForgetsOnlyTheLinesItTouches() {
         MemoModel model;
-        model.SetFormat(MemoFont(), 300);
-        QString text;
-        for (int i = 0; i < 20000; ++i)
-            text += QString("line %1\n").arg(i);
-        model.SetText(View(text));
+        NumberedLines(model, 20000);
         QCOMPARE(model.LineCount(), 20000);
         const int unknown = model.Text().UnknownLines(); // the empty last line is never needed
         const std::int64_t middle = model.Text().LineStart(10000) + 2;
@@ -281,11 +288,7 @@ private slots:
     // redo of it leave only the two lines at its edges to break again.
     void aMovedEditKeepsTheRowsOfTheLinesItMoves() {
         MemoModel model;
-        model.SetFormat(MemoFont(), 300);
-        QString text;
-        for (int i = 0; i < 20000; ++i)
-            text += QString("line %1\n").arg(i);
-        model.SetText(View(text));
+        const QString text = NumberedLines(model, 20000);
         QCOMPARE(model.LineCount(), 20000);
         const int unknown = model.Text().UnknownLines();
         const std::int64_t from = model.Text().LineStart(100) + 2;
