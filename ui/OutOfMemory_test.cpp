@@ -155,7 +155,6 @@ private slots:
                 break;
             }
             ++failures;
-            qWarning("skip %d text %d", skip, int(memo->PlainText().size()));
             QCOMPARE(watcher.Texts(), QStringList{"Out of memory."});
             QCOMPARE(memo->PlainText(), before);
             QCOMPARE(form.Memo1->Lines->Count(), 3);

@@ -50,10 +50,7 @@ MemoHistory::Prepared MemoHistory::Prepare(std::int64_t position, std::u16string
         prepared.step.inserted = std::move(inserted);
         return prepared;
     }
-    // Redo steps are dropped by Commit; room for the new one is made here, growing as
-    // push_back would, so that recording stays O(1) on average.
-    if (steps_.capacity() < done_ + 1)
-        steps_.reserve(std::max<std::size_t>(2 * steps_.capacity(), 16));
+    MakeRoomForStep();
     prepared.step.position = position;
     prepared.step.removed = std::move(removed);
     prepared.step.inserted = std::move(inserted);
@@ -62,8 +59,7 @@ MemoHistory::Prepared MemoHistory::Prepare(std::int64_t position, std::u16string
 
 MemoHistory::Prepared MemoHistory::PrepareMoved(std::int64_t position, std::int64_t removedLength,
                                                 std::int64_t insertedLength) {
-    if (steps_.capacity() < done_ + 1)
-        steps_.reserve(std::max<std::size_t>(2 * steps_.capacity(), 16));
+    MakeRoomForStep();
     Prepared prepared;
     prepared.step.position = position;
     prepared.step.away = std::make_unique<MemoText>();
@@ -74,10 +70,19 @@ MemoHistory::Prepared MemoHistory::PrepareMoved(std::int64_t position, std::int6
 
 void MemoHistory::CommitMoved(Prepared&& prepared, MemoText&& removed) noexcept {
     *prepared.step.away = std::move(removed);
-    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
-    steps_.push_back(std::move(prepared.step)); // within the reserved room
-    done_ = steps_.size();
+    Push(std::move(prepared.step));
     sealed_ = true; // the next edit starts a step of its own
+}
+
+void MemoHistory::MakeRoomForStep() {
+    if (steps_.capacity() < done_ + 1)
+        steps_.reserve(std::max<std::size_t>(2 * steps_.capacity(), 16));
+}
+
+void MemoHistory::Push(Step&& step) noexcept {
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
+    steps_.push_back(std::move(step)); // within the room MakeRoomForStep made
+    done_ = steps_.size();
 }
 
 void MemoHistory::Commit(Prepared&& prepared) noexcept {
@@ -96,10 +101,8 @@ void MemoHistory::Commit(Prepared&& prepared) noexcept {
             last.removed += step.removed;
         }
     } else {
-        steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_), steps_.end());
-        steps_.push_back(std::move(prepared.step)); // within the reserved room
+        Push(std::move(prepared.step));
     }
-    done_ = steps_.size();
     sealed_ = false;
 }
 

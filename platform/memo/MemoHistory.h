@@ -66,6 +66,10 @@ public:
 private:
     bool Extends(const Step& last, std::int64_t position, const std::u16string& removed,
                  const std::u16string& inserted) const;
+    // Room for one more step once the redo steps are dropped, growing as push_back would so
+    // that recording stays O(1) on average; then the push itself cannot fail.
+    void MakeRoomForStep();
+    void Push(Step&& step) noexcept;
 
     std::vector<Step> steps_;
     std::size_t done_ = 0;
