@@ -10,7 +10,8 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 id=org.codecount.codecount
-for file in bin/codecount share/man/man1/codecount.1.gz share/applications/$id.desktop \
+for file in bin/codecount share/man/man1/codecount.1.gz share/man/ko/man1/codecount.1.gz \
+    share/locale/ko/LC_MESSAGES/codecount.mo share/applications/$id.desktop \
     share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
     share/icons/hicolor/48x48/apps/$id.png share/doc/codecount/copyright \
     share/doc/codecount/changelog.gz share/bash-completion/completions/codecount; do
@@ -19,18 +20,31 @@ done
 desktop-file-validate "$work/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net --pedantic "$work/usr/share/metainfo/$id.metainfo.xml"
 appstream-util validate-relax --nonet "$work/usr/share/metainfo/$id.metainfo.xml"
-# The manual page renders without a warning.
-warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l \
-    "$work/usr/share/man/man1/codecount.1.gz" 2>&1 >/dev/null)
-[ -z "$warnings" ] || { echo "codecount(1): $warnings" >&2; exit 1; }
-# It has the sections a command's page needs, the options among them.
-page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/usr/share/man/man1/codecount.1.gz" 2>/dev/null)
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES 'EXIT STATUS' EXAMPLES; do
-    grep -qx "$section" <<<"$page" || { echo "codecount(1) has no $section section" >&2; exit 1; }
-done
-for option in --count --help --version; do
-    grep -q -- "$option" <<<"$page" || { echo "codecount(1) does not describe $option" >&2; exit 1; }
-done
+# The manual pages, English and Korean, render without a warning and have the sections a
+# command's page needs, the options among them.
+check_page() {
+    local page=$1 locale=$2 sections=$3 warnings text section option
+    warnings=$(LC_ALL=$locale MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "$page: $warnings" >&2; exit 1; }
+    text=$(LC_ALL=$locale MANWIDTH=80 man -l "$page" 2>/dev/null)
+    while IFS= read -r section; do
+        grep -qx "$section" <<<"$text" || { echo "$page has no $section section" >&2; exit 1; }
+    done <<<"$sections"
+    for option in --count --help --version; do
+        grep -q -- "$option" <<<"$text" || { echo "$page does not describe $option" >&2; exit 1; }
+    done
+}
+check_page "$work/usr/share/man/man1/codecount.1.gz" C.UTF-8 \
+    "$(printf '%s\n' NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES 'EXIT STATUS' EXAMPLES)"
+check_page "$work/usr/share/man/ko/man1/codecount.1.gz" ko_KR.UTF-8 \
+    "$(printf '%s\n' 이름 개요 설명 옵션 환경 파일 '종료 상태' 예)"
+# man finds the Korean page for a Korean user.
+MANPATH="$work/usr/share/man" LC_ALL=ko_KR.UTF-8 MANWIDTH=80 man codecount 2>/dev/null | grep -qx '이름' ||
+    { echo "man -L ko does not find the Korean codecount(1)" >&2; exit 1; }
+
+# The installed program finds its catalogue beside it.
+help=$(LANGUAGE=ko LANG=ko_KR.UTF-8 "$work/usr/bin/codecount" --help)
+grep -q '^사용법: codecount' <<<"$help" || { echo "the installed codecount --help is not Korean" >&2; exit 1; }
 
 # The bash completion completes the options, and nothing after --count.
 complete_words() {

@@ -2,6 +2,8 @@
 #include "Charset.h"
 #include "CodePage.h"
 #include "CommandLine.h"
+#include "Messages.h"
+#include "RuntimeFolder.h"
 #include "Unit1.h"
 
 #include <cerrno>
@@ -23,7 +25,8 @@ void PrintError(const std::exception& error) {
 // pipe is an error, not a silent loss of the counts.
 int FlushStandardOutput(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        (void)std::fprintf(stderr, "codecount: write error: %s\n", std::strerror(errno));
+        const std::string error = std::strerror(errno);
+        (void)std::fprintf(stderr, "codecount: %s\n", Format(Tr("write error: %s"), error).c_str());
         return 1;
     }
     return status;
@@ -41,6 +44,7 @@ int RunWindow(const CommandLine& line) {
 // are loaded as far as those rows reach. Then each code is counted as the count box would.
 int RunCounts(const CommandLine& line) {
     (void)setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const PrivateRuntimeFolder runtime;
     bool failed = false;
     Application->OnException = [&failed](const std::exception& error) {
         PrintError(error);
@@ -61,6 +65,7 @@ int RunCounts(const CommandLine& line) {
 } // namespace
 
 int main(int argc, char** argv) {
+    StartMessages();
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
     case CommandLine::Action::Help:
@@ -70,8 +75,9 @@ int main(int argc, char** argv) {
         (void)std::fputs(VersionText().c_str(), stdout);
         return FlushStandardOutput(0);
     case CommandLine::Action::Error:
-        (void)std::fprintf(stderr, "codecount: %s\nTry 'codecount --help' for more information.\n",
-                           line.error.c_str());
+        if (!line.error.empty())
+            (void)std::fprintf(stderr, "codecount: %s\n", line.error.c_str());
+        (void)std::fputs(TryHelpText().c_str(), stderr);
         return 2;
     case CommandLine::Action::Count:
     case CommandLine::Action::Window:

@@ -34,6 +34,29 @@ std::string IconvNameFor(int number) {
     }
 }
 
+// Windows numbers these Unicode forms as code pages too; iconv has them under other names,
+// but their characters are not the one- and two-byte ones the program's strings are made of.
+const char* UnicodeFormOf(int number) {
+    switch (number) {
+    case 1200:
+        return "UTF-16";
+    case 1201:
+        return "UTF-16, big-endian";
+    case 12000:
+        return "UTF-32";
+    case 12001:
+        return "UTF-32, big-endian";
+    case 65000:
+        return "UTF-7";
+    default:
+        return nullptr;
+    }
+}
+
+constexpr std::string_view WhatIsTaken =
+    "the program takes code pages whose characters are one or two bytes, with ASCII as single "
+    "bytes (such as 949 or 1252), and 65001 (UTF-8)";
+
 Exception Refusal(std::string_view setting, std::string_view why) {
     return Exception(u"CODECOUNT_CODEPAGE=\"" + Utf8ToUnicode(setting) + u"\": " +
                      AsciiToUnicode(why));
@@ -49,6 +72,9 @@ CodePage CodePageFromSetting(const char* setting) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size() || number <= 0)
         throw Refusal(text, "not a Windows code page number (such as 949, or 65001 for UTF-8)");
+    if (const char* form = UnicodeFormOf(number))
+        throw Refusal(text, "code page " + std::to_string(number) + " is " + form + ": " +
+                                std::string(WhatIsTaken));
     CodePage codePage{number, IconvNameFor(number)};
     if (!CharsetConvertsBothWays(codePage.iconvName.c_str()))
         throw Refusal(text, "iconv on this system has no code page " + std::to_string(number));
@@ -57,7 +83,8 @@ CodePage CodePageFromSetting(const char* setting) {
     const std::u16string_view probe = u"\r\n0Az~";
     if (EncodeCharset(probe, codePage.iconvName.c_str()) != std::string_view("\r\n0Az~") ||
         DecodeCharset(std::string_view("\0", 1), codePage.iconvName.c_str()) != u"\0"sv)
-        throw Refusal(text, "code page " + std::to_string(number) + " is not an 8-bit code page");
+        throw Refusal(text, "code page " + std::to_string(number) +
+                                " is not an 8-bit code page: " + std::string(WhatIsTaken));
     return codePage;
 }
 

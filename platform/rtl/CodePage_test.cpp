@@ -34,8 +34,12 @@ TEST(CodePageFromSetting, RefusesWhatItCannotServeByName) {
         {"0", "not a Windows code page number"},
         {"99999999999", "not a Windows code page number"},
         {"12345", "iconv on this system has no code page 12345"},
-        {"1200", "iconv on this system has no code page 1200"},
-        {"500", "code page 500 is not an 8-bit code page"},
+        {"1200", "code page 1200 is UTF-16: the program takes code pages whose characters are one "
+                 "or two bytes"},
+        {"65000", "code page 65000 is UTF-7: the program takes code pages whose characters are "
+                  "one or two bytes"},
+        {"500", "code page 500 is not an 8-bit code page: the program takes code pages whose "
+                "characters are one or two bytes"},
     };
     for (const auto& c : cases) {
         try {
