@@ -58,10 +58,9 @@ MemoView::MemoView(QWidget* parent)
 // --- Text and format
 
 void MemoView::SetText(std::u16string_view text) {
-    editor_.SetAnnounce(QAccessible::isActive());
     widestRow_ = 0;
     xOffset_ = 0;
-    Show(editor_.SetText(text));
+    Apply([&](MemoEditor& e) { return e.SetText(text); });
 }
 
 void MemoView::SetText(const QString& text) {
@@ -70,10 +69,9 @@ void MemoView::SetText(const QString& text) {
 }
 
 void MemoView::SetText(MemoText&& text) {
-    editor_.SetAnnounce(QAccessible::isActive());
     widestRow_ = 0;
     xOffset_ = 0;
-    Show(editor_.SetText(std::move(text)));
+    Apply([&](MemoEditor& e) { return e.SetText(std::move(text)); });
 }
 
 void MemoView::SetWordWrap(bool wrap) {
@@ -128,6 +126,10 @@ void MemoView::changeEvent(QEvent* event) {
 }
 
 // --- Showing what changed
+
+void MemoView::PrepareToApply() {
+    editor_.SetAnnounce(QAccessible::isActive());
+}
 
 void MemoView::Show(const MemoUpdate& change) {
     const qreal rowHeight = editor_.Layouts().RowHeight();
@@ -305,13 +307,13 @@ void MemoView::timerEvent(QTimerEvent* event) {
 
 void MemoView::keyPressEvent(QKeyEvent* event) {
     MemoGuarded([&] {
-        editor_.SetAnnounce(QAccessible::isActive());
-        if (const std::optional<MemoUpdate> update = editor_.Key(*event)) {
-            Show(*update);
-            event->accept();
-        } else {
-            event->ignore();
-        }
+        bool handled = false;
+        Apply([&](MemoEditor& e) {
+            std::optional<MemoUpdate> update = e.Key(*event);
+            handled = update.has_value();
+            return update ? std::move(*update) : MemoUpdate();
+        });
+        event->setAccepted(handled);
     });
 }
 
@@ -449,7 +451,6 @@ void MemoView::contextMenuEvent(QContextMenuEvent* event) {
 
 void MemoView::inputMethodEvent(QInputMethodEvent* event) {
     MemoGuarded([&] {
-        editor_.SetAnnounce(QAccessible::isActive());
         Apply([&](MemoEditor& e) { return ApplyInputMethodEvent(e, *event); });
         event->accept();
     });

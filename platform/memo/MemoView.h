@@ -53,8 +53,13 @@ public:
     QString SelectedText() const { return editor_.SelectedText(); }
     QString Preedit() const { return editor_.Preedit(); }
 
-    // Runs an editor call and shows what it changed, as every event of the view does.
-    template <typename Call> void Apply(Call&& call) { Show(call(editor_)); }
+    // The one way an edit, a move or a scroll reaches the editor, from every event of the
+    // view, its menu, the accessibility interface and SetText: whether a screen reader is to
+    // be told is decided here, at the time of the call, then what the call changed is shown.
+    template <typename Call> void Apply(Call&& call) {
+        PrepareToApply();
+        Show(call(editor_));
+    }
     void SetSelection(std::int64_t anchor, std::int64_t cursor) {
         Apply([&](MemoEditor& e) { return e.SetSelection(anchor, cursor); });
     }
@@ -89,6 +94,9 @@ protected:
 private:
     static constexpr int CaretWidth = 1;
 
+    // Whether the editor records what its edits change for a screen reader: only while one
+    // listens, which may begin at any time.
+    void PrepareToApply();
     // Redraws, scrolls, announces and tells the input method what an update changed.
     void Show(const MemoUpdate& update);
     QRect TextArea() const;

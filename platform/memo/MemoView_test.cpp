@@ -10,11 +10,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTextLayout>
 #include <QTextLine>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -87,10 +93,43 @@ void Act(MemoView* view, const QStringList& actions) {
     }
 }
 
+// What a screen reader is told of edits: "inserted POSITION TEXT" or "removed POSITION TEXT".
 struct AccessibleEvents {
-    static inline QList<QAccessible::Event> seen;
-    static void Handler(QAccessibleEvent* event) { seen.append(event->type()); }
+    static inline QStringList edits;
+    static void Handler(QAccessibleEvent* event) {
+        if (event->type() == QAccessible::TextInserted) {
+            const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+            edits << QString("inserted %1 %2")
+                         .arg(inserted->changePosition())
+                         .arg(inserted->textInserted());
+        } else if (event->type() == QAccessible::TextRemoved) {
+            const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+            edits << QString("removed %1 %2")
+                         .arg(removed->changePosition())
+                         .arg(removed->textRemoved());
+        } else if (event->type() == QAccessible::TextUpdated) {
+            const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+            edits << QString("updated %1 %2 -> %3")
+                         .arg(updated->changePosition())
+                         .arg(updated->textRemoved(), updated->textInserted());
+        }
+    }
 };
+
+// Turns the desktop's accessibility on as a screen reader starting does: the accessibility
+// bus's IsEnabled, which Qt's AT-SPI bridge follows. False where there is no such bus, or Qt
+// does not follow it within a few seconds. (Qt stays active once it is.)
+bool SetScreenReader(bool on) {
+    QDBusInterface status("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
+                          QDBusConnection::sessionBus());
+    if (!status.isValid())
+        return false;
+    const QDBusMessage reply =
+        status.call("Set", "org.a11y.Status", "IsEnabled", QVariant::fromValue(QDBusVariant(on)));
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return false;
+    return QTest::qWaitFor([on] { return QAccessible::isActive() == on; }, 5000);
+}
 
 } // namespace
 
@@ -400,22 +439,98 @@ private slots:
         QCOMPARE(textInterface->cursorPosition(), 3);
     }
 
+    // A screen reader may start at any time: once one listens, every edit sends what it
+    // changed, once, whatever way it came in. Every memo here is shown and has had a key
+    // before the screen reader starts, as when one is started after the program.
     void accessibleEventsFollowEdits() {
-        Memo memo("ab|");
-        AccessibleEvents::seen.clear();
+        using Action = std::function<void(Memo&)>;
+        struct Case {
+            const char* name;
+            QString before;
+            Action action;
+            QString after;
+            QStringList events; // kind, position and text of each edit event
+        };
+        auto menu = [](const QString& title) {
+            return Action([title](Memo& memo) {
+                std::unique_ptr<QMenu> opened(memo.view->CreateContextMenu());
+                for (QAction* action : opened->actions())
+                    if (action->text().section(u'\t', 0, 0) == title)
+                        action->trigger();
+            });
+        };
+        auto accessible = [](auto call) {
+            return Action([call](Memo& memo) {
+                call(QAccessible::queryAccessibleInterface(memo.view)->editableTextInterface());
+            });
+        };
+        using Editable = QAccessibleEditableTextInterface;
+        std::vector<Case> cases = {
+            {"a key",
+             "ab|",
+             [](Memo& memo) { QTest::keyClicks(memo.view, "c"); },
+             "abc|",
+             {"inserted 2 c"}},
+            {"the menu's cut",
+             "one ^two| three",
+             menu("잘라내기(&T)"),
+             "one | three",
+             {"removed 4 two"}},
+            {"the menu's paste",
+             "one |three",
+             menu("붙여넣기(&P)"),
+             "one pasted|three",
+             {"inserted 4 pasted"}},
+            {"the menu's delete", "^one| three", menu("삭제"), "| three", {"removed 0 one"}},
+            {"the accessible interface's insert",
+             "ab|",
+             accessible([](Editable* e) { e->insertText(1, "xy"); }),
+             "axyb|",
+             {"inserted 1 xy"}},
+            {"the accessible interface's delete",
+             "abcd|",
+             accessible([](Editable* e) { e->deleteText(1, 3); }),
+             "ad|",
+             {"removed 1 bc"}},
+            {"the accessible interface's replace",
+             "abcd|",
+             accessible([](Editable* e) { e->replaceText(1, 3, "X"); }),
+             "aXd|",
+             {"removed 1 bc", "inserted 1 X"}},
+        };
+        if (QApplication::clipboard()->supportsSelection()) {
+            cases.push_back(
+                {"a middle click's paste",
+                 "hello| world",
+                 [](Memo& memo) {
+                     memo.view->SetSelection(0, 5);
+                     QTRY_COMPARE(QApplication::clipboard()->text(QClipboard::Selection),
+                                  QString("hello"));
+                     const QPoint end = memo.view->CharacterRect(11).topLeft() + QPoint(1, 2);
+                     QTest::mouseClick(memo.view, Qt::MiddleButton, {}, end);
+                 },
+                 "hello worldhello|",
+                 {"inserted 11 hello"}});
+        }
+        std::vector<std::unique_ptr<Memo>> memos;
+        for (const Case& c : cases) {
+            memos.push_back(std::make_unique<Memo>(c.before));
+            QTest::keyClick(memos.back()->view, Qt::Key_Shift);
+        }
+        if (!SetScreenReader(true))
+            QSKIP("no accessibility bus here (the X11 run starts one)");
         QAccessible::installUpdateHandler(&AccessibleEvents::Handler);
-        // Qt hands events on only while a screen reader listens through the desktop's bus.
-        if (!QAccessible::isActive())
-            QSKIP("no assistive technology is listening here");
-        QTest::keyClicks(memo.view, "c");
-        QTest::keyClick(memo.view, Qt::Key_Backspace);
-        QTest::keyClick(memo.view, Qt::Key_Left, Qt::ShiftModifier);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            QApplication::clipboard()->setText("pasted");
+            AccessibleEvents::edits.clear();
+            cases[i].action(*memos[i]);
+            const QString row = QString(" (%1)").arg(cases[i].name);
+            QVERIFY2(MarkedOf(*memos[i]->view) == cases[i].after,
+                     qPrintable(MarkedOf(*memos[i]->view) + row));
+            QVERIFY2(AccessibleEvents::edits == cases[i].events,
+                     qPrintable(AccessibleEvents::edits.join(", ") + row));
+        }
         QAccessible::installUpdateHandler(nullptr);
-        QAccessible::setActive(false);
-        QVERIFY(AccessibleEvents::seen.contains(QAccessible::TextInserted));
-        QVERIFY(AccessibleEvents::seen.contains(QAccessible::TextRemoved));
-        QVERIFY(AccessibleEvents::seen.contains(QAccessible::TextCaretMoved));
-        QVERIFY(AccessibleEvents::seen.contains(QAccessible::TextSelectionChanged));
     }
 
     // The palette's colours, a dark one too: the base behind the text, the highlight behind
