@@ -105,11 +105,4 @@ std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, Place place, 
     return model.Text().LineStart(place.line) + layouts.FromLayout(place.line, inLayout);
 }
 
-qreal XOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
-    const Spot spot = SpotOf(model, layouts, position);
-    QTextLayout& layout = layouts.Of(model, spot.line);
-    return layout.lineAt(spot.rowInLine)
-        .cursorToX(layouts.ToLayout(spot.line, spot.positionInLine));
-}
-
 } // namespace MemoGeometry

@@ -42,7 +42,5 @@ Span RowSpan(MemoModel& model, MemoLayouts& layouts, Place place);
 // The position at x (from the row's left edge) in a row; a row that wraps keeps to itself,
 // ending before the space it wrapped at.
 std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, Place place, qreal x);
-// The x of a position in its row, and the width of the character after it.
-qreal XOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position);
 
 } // namespace MemoGeometry

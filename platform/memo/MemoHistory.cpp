@@ -25,10 +25,6 @@ bool MemoHistory::Extends(const Step& last, std::int64_t position, const std::u1
     return false;
 }
 
-void MemoHistory::Record(std::int64_t position, std::u16string removed, std::u16string inserted) {
-    Commit(Prepare(position, std::move(removed), std::move(inserted)));
-}
-
 MemoHistory::Prepared MemoHistory::Prepare(std::int64_t position, std::u16string removed,
                                            std::u16string inserted) {
     Prepared prepared;

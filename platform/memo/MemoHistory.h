@@ -34,10 +34,9 @@ public:
         }
     };
 
-    // Records a replacement done to the text; drops what could have been redone.
-    void Record(std::int64_t position, std::u16string removed, std::u16string inserted);
-    // The same in two halves, for a caller that must not be left half done: Prepare makes
-    // every allocation the record needs (and may throw), Commit cannot fail.
+    // Records a replacement done to the text, dropping what could have been redone, in two
+    // halves for a caller that must not be left half done: Prepare makes every allocation
+    // the record needs (and may throw), Commit cannot fail.
     struct Prepared {
         bool extends = false;
         bool empty = false;

@@ -13,8 +13,8 @@
 //
 // Rows are counted only as far as something needs them. The memo line count (the rows less
 // an empty last row) is asked for up to a limit, and the lines are broken from the top only
-// until the limit is passed; the record loader and the code count never need more than the
-// table's slots. The full count is computed when asked for and then kept, and an edit
+// until the limit is passed, so a caller that needs only the first so many rows never pays for
+// the rest. The full count is computed when asked for and then kept, and an edit
 // re-breaks only the lines it touches. A change of font or width drops every row.
 class MemoModel {
 public:

@@ -21,7 +21,6 @@ public:
     void SetFormat(const QFont& font, qreal rowWidth);
     const QFont& Font() const noexcept { return font_; }
     qreal RowWidth() const noexcept { return rowWidth_; }
-    const QTextOption& Option() const noexcept { return option_; }
 
     int RowsOf(std::u16string_view line) const;
     // Lays `layout` (holding one line's text) out in rows as the memo draws it.

@@ -193,7 +193,10 @@ private slots:
         QVERIFY2(first >= page - 3 && first <= page + 1, qPrintable(QString::number(first)));
         QCOMPARE(memo.view->Model().Text().LineAt(memo.view->CursorPosition()), first);
         Act(memo.view, {"Ctrl+End"});
-        QCOMPARE(memo.view->Editor().TopRowNumber() + (page - 3) <= 499, true);
+        // The last row at the bottom of the view: the rows above it fill a page, less the
+        // rows the frame and margins take.
+        const qint64 last = memo.view->Editor().TopRowNumber();
+        QVERIFY2(last >= 499 - page && last + (page - 3) <= 499, qPrintable(QString::number(last)));
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
         Act(memo.view, {"Ctrl+Home"});
         QCOMPARE(memo.view->Editor().TopRowNumber(), 0);

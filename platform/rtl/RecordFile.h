@@ -40,7 +40,6 @@ public:
     void CloseQuietly() noexcept;
 
     bool IsOpen() const noexcept { return fd_ >= 0; }
-    std::size_t RecordSize() const noexcept { return recordSize_; }
 
 private:
     [[noreturn]] void Fail(int errorCode);

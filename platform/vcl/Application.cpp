@@ -163,10 +163,14 @@ void TApplication::ShowException(const std::exception& error) {
     // Without a toolkit there is no box to show; the caller has the message on stderr.
     if (!QApplication::instance())
         return;
+    ShowBox(Box::Error, ErrorBoxText(ExceptionMessage(error)));
+}
+
+void TApplication::ShowBox(Box kind, const UnicodeString& text) {
     // Before the window shows (at start-up) the box has no parent.
     QWidget* parent = mainForm_ && mainForm_->Visible() ? mainForm_->Handle().window : nullptr;
-    RunMessageBox(parent, QMessageBox::Critical, ToQString(Title),
-                  ToQString(ErrorBoxText(ExceptionMessage(error))));
+    RunMessageBox(parent, kind == Box::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                  ToQString(Title), ToQString(text));
 }
 
 UnicodeString ExceptionMessage(const std::exception& error) {

@@ -56,6 +56,10 @@ public:
     std::function<void(const std::exception&)> OnException;
     // The error box itself.
     void ShowException(const std::exception& error);
+    // A modal box with the application's title and a single OK, over the main form once it
+    // shows (before, at start-up, over nothing): the error box, or a plain message's.
+    enum class Box { Message, Error };
+    void ShowBox(Box kind, const UnicodeString& text);
 
 protected:
     void Notification(TComponent* removed) override;

@@ -64,9 +64,3 @@ void TComponent::DestroyComponents() {
         last->owner_ = nullptr;
     }
 }
-
-void TComponent::AbandonComponents() noexcept {
-    for (auto& owned : owned_)
-        static_cast<void>(owned.release());
-    owned_.clear();
-}

@@ -43,9 +43,6 @@ public:
 protected:
     // Releases the owned components now, before a subclass's own parts go.
     void DestroyComponents();
-    // Lets go of the owned components without destroying them: for a process that is ending
-    // after the toolkit under their widgets has gone, where destroying them would crash.
-    void AbandonComponents() noexcept;
     // Called when an owned component is destroyed by someone other than its owner, so that
     // the owner forgets what it knew of it.
     virtual void Notification(TComponent* /*removed*/) {}
