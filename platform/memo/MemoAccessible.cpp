@@ -77,8 +77,8 @@ void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOff
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || !View()->HasSelection())
         return;
-    *startOffset = static_cast<int>(std::min(View()->CursorPosition(), View()->Anchor()));
-    *endOffset = static_cast<int>(std::max(View()->CursorPosition(), View()->Anchor()));
+    *startOffset = static_cast<int>(View()->Editor().Selection().Start());
+    *endOffset = static_cast<int>(View()->Editor().Selection().End());
 }
 
 int MemoAccessible::selectionCount() const {
@@ -206,8 +206,9 @@ int MemoAccessible::offsetAtPoint(const QPoint& point) const {
 }
 
 void MemoAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
-    MemoGuarded(
-        [&] { View()->Apply([&](MemoEditor& e) { return e.ScrollToPosition(startIndex); }); });
+    MemoGuarded([&] {
+        View()->Apply([&](MemoEditor& e) { return e.Viewport().ScrollToPosition(startIndex); });
+    });
 }
 
 QString MemoAccessible::attributes(int offset, int* startOffset, int* endOffset) const {

@@ -20,13 +20,11 @@ void AnnounceMemoUpdate(QObject* view, const MemoEditor& editor, const MemoUpdat
         }
     }
     if (update.caretMoved) {
-        const std::int64_t cursor = editor.Cursor();
-        const std::int64_t anchor = editor.Anchor();
-        QAccessibleTextCursorEvent cursorEvent(view, static_cast<int>(cursor));
+        const MemoSelection& selection = editor.Selection();
+        QAccessibleTextCursorEvent cursorEvent(view, static_cast<int>(selection.cursor));
         QAccessible::updateAccessibility(&cursorEvent);
-        QAccessibleTextSelectionEvent selectionEvent(view,
-                                                     static_cast<int>(std::min(cursor, anchor)),
-                                                     static_cast<int>(std::max(cursor, anchor)));
+        QAccessibleTextSelectionEvent selectionEvent(view, static_cast<int>(selection.Start()),
+                                                     static_cast<int>(selection.End()));
         QAccessible::updateAccessibility(&selectionEvent);
     }
 }

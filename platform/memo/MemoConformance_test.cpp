@@ -452,7 +452,9 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              return action.kind != Action::Key && action.kind != Action::Type &&
                     action.kind != Action::Wheel;
          },
-         [](Pair& pair, const State&) { return !(pair.memo->Editor().Top() == pair.topBefore); }},
+         [](Pair& pair, const State&) {
+             return !(pair.memo->Editor().Viewport().Top() == pair.topBefore);
+         }},
         {"Page keys move by the rows the view shows whole",
          "the memo keeps its margin above the text as it scrolls and moves caret and view by "
          "the same rows; Qt's editor scrolls its margin away and keeps the caret's height on "
@@ -623,7 +625,7 @@ class MemoConformanceTest : public QObject {
             for (const Deliberate& row : DeliberateDifferences())
                 if (row.applies(pair, action, before))
                     deliberate.push_back(&row);
-            pair.topBefore = pair.memo->Editor().Top();
+            pair.topBefore = pair.memo->Editor().Viewport().Top();
             if (!pair.Play(action))
                 continue;
             if (std::any_of(deliberate.begin(), deliberate.end(),

@@ -3,10 +3,8 @@
 #include "MemoGeometry.h"
 #include "MemoMotions.h"
 
-#include <QFontMetricsF>
 #include <QTextLine>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -15,25 +13,6 @@ std::u16string_view ViewOf(const QString& text) {
 }
 
 } // namespace
-
-MemoUpdate& MemoUpdate::operator|=(const MemoUpdate& other) {
-    textChanged = textChanged || other.textChanged;
-    if (other.dirtyFrom >= 0) {
-        if (dirtyFrom < 0) {
-            dirtyFrom = other.dirtyFrom;
-            dirtyTo = other.dirtyTo;
-        } else {
-            dirtyTo = dirtyTo < 0 || other.dirtyTo < 0 ? -1 : std::max(dirtyTo, other.dirtyTo);
-            dirtyFrom = std::min(dirtyFrom, other.dirtyFrom);
-        }
-    }
-    scrolled = scrolled || other.scrolled;
-    caretMoved = caretMoved || other.caretMoved;
-    preeditChanged = preeditChanged || other.preeditChanged;
-    edits.insert(edits.end(), other.edits.begin(), other.edits.end());
-    replacedWhole = replacedWhole || other.replacedWhole;
-    return *this;
-}
 
 MemoEditor::MemoEditor() {
     SetFormat(QFont(), 0);
@@ -46,22 +25,8 @@ void MemoEditor::SetFormat(const QFont& font, qreal rowWidth) {
         layouts_.RowHeight() > 1)
         return;
     model_.SetFormat(font, rowWidth);
-    // Every row is as tall as a row of the font, or of its Hangul fallback where that is
-    // taller, rounded up as Qt rounds a laid-out line; the baselines sit at the same depth.
-    QTextLayout probe(QStringLiteral("Ag\u00C5\uAC00\uD7A3"), font);
-    probe.beginLayout();
-    const QTextLine line = probe.createLine();
-    probe.endLayout();
-    const QFontMetricsF metrics(font);
-    const qreal ascent = std::max(metrics.ascent(), line.ascent());
-    const qreal descent = std::max(metrics.descent(), line.descent());
-    layouts_.SetRowMetrics(ascent, std::ceil(ascent + descent));
-    ClampTop();
-}
-
-void MemoEditor::SetPageRows(int rows) {
-    pageRows_ = std::max(1, rows);
-    ClampTop();
+    layouts_.SetRowMetricsOf(font);
+    viewport_.Clamp();
 }
 
 MemoUpdate MemoEditor::SetText(std::u16string_view text) {
@@ -81,9 +46,9 @@ MemoUpdate MemoEditor::TextReplaced(const QString& old) {
     layouts_.SetPreedit({});
     clickedWord_.reset();
     clickedLine_.reset();
-    cursor_ = anchor_ = 0;
-    top_ = {};
-    goalX_ = -1;
+    selection_.cursor = selection_.anchor = 0;
+    viewport_.Reset();
+    selection_.goalX = -1;
     MemoUpdate update;
     update.textChanged = update.caretMoved = update.scrolled = update.replacedWhole = true;
     update.DirtyAll();
@@ -107,34 +72,34 @@ QString MemoEditor::TextRange(std::int64_t start, std::int64_t end) const {
 }
 
 QString MemoEditor::SelectedText() const {
-    return TextRange(std::min(cursor_, anchor_), std::max(cursor_, anchor_));
+    return TextRange(selection_.Start(), selection_.End());
 }
 
 // --- Caret and selection
 
 MemoUpdate MemoEditor::Moved(std::int64_t cursor, std::int64_t anchor) {
     const std::int64_t length = model_.Text().Length();
-    cursor_ = std::clamp<std::int64_t>(cursor, 0, length);
-    anchor_ = std::clamp<std::int64_t>(anchor, 0, length);
+    selection_.cursor = std::clamp<std::int64_t>(cursor, 0, length);
+    selection_.anchor = std::clamp<std::int64_t>(anchor, 0, length);
     // A move ends the undo step: typing after it starts one of its own.
     model_.SealUndoStep();
-    MemoUpdate update = ScrollToPosition(cursor_);
+    MemoUpdate update = viewport_.ScrollToPosition(selection_.cursor);
     update.caretMoved = true;
     return update;
 }
 
 MemoUpdate MemoEditor::SetSelection(std::int64_t anchor, std::int64_t cursor) {
-    goalX_ = -1;
+    selection_.goalX = -1;
     return Moved(cursor, anchor);
 }
 
 MemoUpdate MemoEditor::MoveTo(std::int64_t position, bool select) {
-    goalX_ = -1;
+    selection_.goalX = -1;
     if (!select) {
         clickedWord_.reset();
         clickedLine_.reset();
     }
-    return Moved(position, select ? anchor_ : position);
+    return Moved(position, select ? selection_.anchor : position);
 }
 
 MemoUpdate MemoEditor::ExtendTo(std::int64_t position, qreal x) {
@@ -172,7 +137,7 @@ MemoUpdate MemoEditor::ExtendTo(std::int64_t position, qreal x) {
         return {};
     const std::int64_t anchor = position < clickedStart ? clickedEnd : clickedStart;
     const std::int64_t cursor = x - startX < endX - x ? word.start : word.end;
-    goalX_ = -1;
+    selection_.goalX = -1;
     return Moved(cursor, anchor);
 }
 
@@ -214,57 +179,63 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
     // Vertical moves keep to the goal x they set; any other move forgets it.
     const auto move = [&](bool select, auto&& target, bool vertical = false) {
         if (!vertical)
-            goalX_ = -1;
+            selection_.goalX = -1;
         const std::int64_t to = target();
-        return Moved(to, select ? anchor_ : to);
+        return Moved(to, select ? selection_.anchor : to);
     };
     const auto nextChar = [&](bool select) {
         // Without Shift, an arrow collapses a selection to its side.
         return move(select, [&] {
             return !select && HasSelection()
-                       ? std::max(cursor_, anchor_)
-                       : MemoMotions::Next(model_, layouts_, cursor_, Mode::SkipCharacters);
+                       ? selection_.End()
+                       : MemoMotions::Next(model_, layouts_, selection_.cursor,
+                                           Mode::SkipCharacters);
         });
     };
     const auto previousChar = [&](bool select) {
         return move(select, [&] {
             return !select && HasSelection()
-                       ? std::min(cursor_, anchor_)
-                       : MemoMotions::Previous(model_, layouts_, cursor_, Mode::SkipCharacters);
+                       ? selection_.Start()
+                       : MemoMotions::Previous(model_, layouts_, selection_.cursor,
+                                               Mode::SkipCharacters);
         });
     };
     const auto rows = [&](bool select, std::int64_t count) {
         return move(
             select,
-            [&] { return MemoMotions::Vertical(model_, layouts_, cursor_, count, goalX_, true); },
+            [&] {
+                return MemoMotions::Vertical(model_, layouts_, selection_.cursor, count,
+                                             selection_.goalX, true);
+            },
             true);
     };
     const auto page = [&](bool select, int direction) {
-        const std::int64_t rows = std::int64_t{direction} * pageRows_;
-        const std::int64_t to =
-            MemoMotions::Vertical(model_, layouts_, cursor_, rows, goalX_, false);
+        const std::int64_t rows = std::int64_t{direction} * viewport_.PageRows();
+        const std::int64_t to = MemoMotions::Vertical(model_, layouts_, selection_.cursor, rows,
+                                                      selection_.goalX, false);
         // On the first page (or the last), with no row to move to, the caret and the selection
         // stay as they are; the next vertical move starts from the caret's own x.
-        if (to == cursor_) {
-            goalX_ = -1;
-            return ScrollBy(rows);
+        if (to == selection_.cursor) {
+            selection_.goalX = -1;
+            return viewport_.ScrollBy(rows);
         }
-        const qreal goal = goalX_;
-        MemoUpdate update = ScrollBy(rows);
-        update |= Moved(to, select ? anchor_ : to);
-        goalX_ = goal;
+        const qreal goal = selection_.goalX;
+        MemoUpdate update = viewport_.ScrollBy(rows);
+        update |= Moved(to, select ? selection_.anchor : to);
+        selection_.goalX = goal;
         return update;
     };
     const auto word = [&](bool select, bool forward) {
         return move(select, [&] {
-            return forward ? MemoMotions::Next(model_, layouts_, cursor_, Mode::SkipWords)
-                           : MemoMotions::Previous(model_, layouts_, cursor_, Mode::SkipWords);
+            return forward ? MemoMotions::Next(model_, layouts_, selection_.cursor, Mode::SkipWords)
+                           : MemoMotions::Previous(model_, layouts_, selection_.cursor,
+                                                   Mode::SkipWords);
         });
     };
     // A key that deletes ends a run of vertical moves, also where it finds nothing to take.
     if (command == Backspace || command == Delete || command == DeleteWordBefore ||
         command == DeleteWordAfter)
-        goalX_ = -1;
+        selection_.goalX = -1;
     switch (command) {
     case NextChar:
     case SelectNextChar:
@@ -287,11 +258,11 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
     case RowEnd:
     case SelectRowEnd:
         return move(command == SelectRowEnd,
-                    [&] { return MemoMotions::RowEnd(model_, layouts_, cursor_); });
+                    [&] { return MemoMotions::RowEnd(model_, layouts_, selection_.cursor); });
     case RowStart:
     case SelectRowStart:
         return move(command == SelectRowStart,
-                    [&] { return MemoMotions::RowStart(model_, layouts_, cursor_); });
+                    [&] { return MemoMotions::RowStart(model_, layouts_, selection_.cursor); });
     case TextEnd:
     case SelectTextEnd:
         return move(command == SelectTextEnd, [&] { return model_.Text().Length(); });
@@ -324,11 +295,13 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
         return SetSelection(0, model_.Text().Length());
     case DeleteWordBefore:
         if (!HasSelection())
-            anchor_ = MemoMotions::Previous(model_, layouts_, cursor_, Mode::SkipWords);
+            selection_.anchor =
+                MemoMotions::Previous(model_, layouts_, selection_.cursor, Mode::SkipWords);
         return DeleteSelection();
     case DeleteWordAfter:
         if (!HasSelection())
-            anchor_ = MemoMotions::Next(model_, layouts_, cursor_, Mode::SkipWords);
+            selection_.anchor =
+                MemoMotions::Next(model_, layouts_, selection_.cursor, Mode::SkipWords);
         return DeleteSelection();
     case NewLine: {
         // A line break is a step of its own, and so is what is typed after it.
@@ -340,21 +313,23 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
     case Backspace: {
         if (HasSelection())
             return DeleteSelection();
-        if (cursor_ == 0)
+        if (selection_.cursor == 0)
             return {};
         // Back by one character, a surrogate pair whole.
-        const QString before = TextRange(std::max<std::int64_t>(0, cursor_ - 2), cursor_);
+        const QString before =
+            TextRange(std::max<std::int64_t>(0, selection_.cursor - 2), selection_.cursor);
         const int units =
             before.size() == 2 && before[1].isLowSurrogate() && before[0].isHighSurrogate() ? 2 : 1;
-        return Edit(cursor_ - units, units, QString());
+        return Edit(selection_.cursor - units, units, QString());
     }
     case Delete:
         if (HasSelection())
             return DeleteSelection();
-        if (cursor_ >= model_.Text().Length())
+        if (selection_.cursor >= model_.Text().Length())
             return {};
-        return Edit(cursor_,
-                    MemoMotions::Next(model_, layouts_, cursor_, Mode::SkipCharacters) - cursor_,
+        return Edit(selection_.cursor,
+                    MemoMotions::Next(model_, layouts_, selection_.cursor, Mode::SkipCharacters) -
+                        selection_.cursor,
                     QString());
     }
     return {};
@@ -392,12 +367,8 @@ MemoUpdate MemoEditor::Replace(std::int64_t position, std::int64_t length, const
 }
 
 MemoUpdate MemoEditor::ReplaceSelection(const QString& text) {
-    const std::int64_t start = std::min(cursor_, anchor_);
-    return Edit(start, std::max(cursor_, anchor_) - start, text);
-}
-
-std::int64_t MemoEditor::ViewRowOfLine(int line) {
-    return MemoGeometry::RowsBetween(model_, top_, {line, 0}, pageRows_ + 1);
+    const std::int64_t start = selection_.Start();
+    return Edit(start, selection_.End() - start, text);
 }
 
 MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, const QString& text) {
@@ -419,8 +390,8 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, const QS
     }
     const MemoText::Change change = model_.Replace(position, length, ViewOf(text));
     layouts_.Changed(change);
-    TopAfterEdit(change);
-    goalX_ = -1;
+    viewport_.FollowEdit(change);
+    selection_.goalX = -1;
     // Keep the caret and the anchor where they were in the text around the edit; the caret
     // of the one who edits goes after what was inserted.
     const std::int64_t inserted = text.size();
@@ -431,10 +402,9 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, const QS
             return at - length + inserted;
         return position + inserted;
     };
-    const bool atCaret =
-        position == std::min(cursor_, anchor_) && position + length == std::max(cursor_, anchor_);
-    cursor_ = atCaret ? position + inserted : moved(cursor_);
-    anchor_ = atCaret ? cursor_ : moved(anchor_);
+    const bool atCaret = position == selection_.Start() && position + length == selection_.End();
+    selection_.cursor = atCaret ? position + inserted : moved(selection_.cursor);
+    selection_.anchor = atCaret ? selection_.cursor : moved(selection_.anchor);
     // An edit ends extending by the words or lines a click selected.
     clickedWord_.reset();
     clickedLine_.reset();
@@ -449,34 +419,26 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, const QS
             newRows += model_.RowsOfLine(line);
         }
     }
-    const std::int64_t from = std::max<std::int64_t>(0, ViewRowOfLine(change.first));
-    if (from <= pageRows_) {
+    const std::int64_t from = std::max<std::int64_t>(0, viewport_.ViewRowOfLine(change.first));
+    if (from <= viewport_.PageRows()) {
         update.dirtyFrom = from;
         update.dirtyTo = newRows >= 0 && newRows == oldRows ? from + newRows : -1;
     }
-    update |= ScrollToPosition(cursor_);
+    update |= viewport_.ScrollToPosition(selection_.cursor);
     return update;
-}
-
-void MemoEditor::TopAfterEdit(const MemoText::Change& change) {
-    if (top_.line >= change.first + change.removed)
-        top_.line += change.inserted - change.removed;
-    else if (top_.line >= change.first)
-        top_.line = std::min(top_.line, change.first + std::max(0, change.inserted - 1));
-    ClampTop();
 }
 
 MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
     MemoUpdate update;
     const MemoModel::Stepped stepped = undo ? model_.Undo(announce_) : model_.Redo(announce_);
     const std::int64_t at = stepped.position + stepped.inserted;
-    goalX_ = -1;
+    selection_.goalX = -1;
     clickedWord_.reset();
     clickedLine_.reset();
     layouts_.Clear();
     // The step may have taken lines from above the view: its top stays on the same line
     // number, kept in range.
-    ClampTop();
+    viewport_.Clamp();
     // What the step changed, once: never the whole text.
     if (announce_)
         update.edits.push_back({stepped.position, QString::fromStdU16String(stepped.removedText),
@@ -494,7 +456,7 @@ MemoUpdate MemoEditor::SetPreedit(const QString& text,
                                   bool cursorVisible) {
     MemoLayouts::Preedit preedit;
     if (!text.isEmpty()) {
-        const MemoGeometry::Spot spot = MemoGeometry::SpotOf(model_, layouts_, cursor_);
+        const MemoGeometry::Spot spot = MemoGeometry::SpotOf(model_, layouts_, selection_.cursor);
         preedit.line = spot.line;
         preedit.position = spot.positionInLine;
         preedit.text = text;
@@ -503,7 +465,7 @@ MemoUpdate MemoEditor::SetPreedit(const QString& text,
     preeditCursor_ = cursor;
     preeditCursorVisible_ = cursorVisible;
     layouts_.SetPreedit(std::move(preedit));
-    MemoUpdate update = ScrollToPosition(cursor_);
+    MemoUpdate update = viewport_.ScrollToPosition(selection_.cursor);
     update.preeditChanged = true;
     update.DirtyAll();
     return update;
@@ -515,8 +477,10 @@ MemoUpdate MemoEditor::Commit(const QString& text, int replacementStart, int rep
     model_.SealUndoStep();
     if (!HasSelection() && replacementLength > 0) {
         const std::int64_t length = model_.Text().Length();
-        anchor_ = std::clamp<std::int64_t>(cursor_ + replacementStart, 0, length);
-        cursor_ = std::clamp<std::int64_t>(anchor_ + replacementLength, 0, length);
+        selection_.anchor =
+            std::clamp<std::int64_t>(selection_.cursor + replacementStart, 0, length);
+        selection_.cursor =
+            std::clamp<std::int64_t>(selection_.anchor + replacementLength, 0, length);
     }
     // A commit is one undo step.
     MemoUpdate update = ReplaceSelection(text);
@@ -531,79 +495,4 @@ MemoUpdate MemoEditor::CommitPreedit() {
     MemoUpdate update = SetPreedit(QString(), {}, 0, true);
     update |= Commit(text, 0, 0);
     return update;
-}
-
-// --- Scrolling
-
-void MemoEditor::ClampTop() {
-    const int lines = model_.Text().LineCount();
-    top_.line = std::clamp(top_.line, 0, lines - 1);
-    top_.rowInLine = std::clamp(top_.rowInLine, 0, model_.RowsOfLine(top_.line) - 1);
-    // No room below the last row: it is at the bottom of a full view, or the view is at the top.
-    const MemoText::RowPlace last = MemoGeometry::LastRow(model_);
-    if (MemoGeometry::RowsBetween(model_, top_, last, pageRows_) < pageRows_ - 1) {
-        top_ = last;
-        MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
-    }
-}
-
-MemoUpdate MemoEditor::ScrolledFrom(const MemoText::RowPlace& before) {
-    ClampTop();
-    MemoUpdate update;
-    if (!(top_ == before)) {
-        update.scrolled = true;
-        update.DirtyAll();
-    }
-    return update;
-}
-
-MemoUpdate MemoEditor::ScrollBy(std::int64_t rows) {
-    const MemoText::RowPlace before = top_;
-    MemoGeometry::Step(model_, top_, rows);
-    return ScrolledFrom(before);
-}
-
-MemoUpdate MemoEditor::ScrollToPosition(std::int64_t position) {
-    const MemoGeometry::Place place =
-        MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
-    const std::int64_t row = MemoGeometry::RowsBetween(model_, top_, place, pageRows_);
-    if (row >= 0 && row < pageRows_)
-        return {};
-    const MemoText::RowPlace before = top_;
-    top_ = place;
-    if (row >= pageRows_)
-        MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
-    return ScrolledFrom(before);
-}
-
-std::int64_t MemoEditor::ViewRowOf(std::int64_t position, std::int64_t limit) {
-    const MemoGeometry::Place place =
-        MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
-    return MemoGeometry::RowsBetween(model_, top_, place, limit);
-}
-
-std::int64_t MemoEditor::PositionAt(std::int64_t row, qreal x) {
-    MemoGeometry::Place place = top_;
-    const std::int64_t moved = MemoGeometry::Step(model_, place, row);
-    if (moved != row)
-        return row < 0 ? 0 : model_.Text().Length();
-    return MemoGeometry::PositionInRow(model_, layouts_, place, x);
-}
-
-std::int64_t MemoEditor::TopRowNumber() {
-    return model_.RowsBeforeLine(top_.line) + top_.rowInLine;
-}
-
-std::int64_t MemoEditor::DisplayRows() {
-    std::int64_t rows = model_.LineCount();
-    // An empty last line is not counted, but it is drawn (the caret may stand in it).
-    if (model_.Text().LastLineLength() == 0)
-        ++rows;
-    return rows;
-}
-
-MemoUpdate MemoEditor::ScrollToRowNumber(std::int64_t row) {
-    const MemoText::RowPlace before = top_;
-    top_ = model_.PlaceOfRow(row);
-    return ScrolledFrom(before);
 }

@@ -3,6 +3,9 @@
 #include "MemoKeys.h"
 #include "MemoLayouts.h"
 #include "MemoModel.h"
+#include "MemoSelection.h"
+#include "MemoUpdate.h"
+#include "MemoViewport.h"
 
 #include <QList>
 #include <QString>
@@ -19,32 +22,6 @@ public:
     virtual ~MemoClipboard() = default;
     virtual QString Text() const = 0;
     virtual void SetText(const QString& text) = 0;
-};
-
-// What a command did, for a view to show it.
-struct MemoUpdate {
-    bool textChanged = false;
-    // Rows of the view to draw again, counted from its top row: [dirtyFrom, dirtyTo), or to
-    // the bottom when dirtyTo is negative. None when dirtyFrom is negative.
-    std::int64_t dirtyFrom = -1;
-    std::int64_t dirtyTo = -1;
-    bool scrolled = false;   // the top row moved: all is drawn again
-    bool caretMoved = false; // the caret or the selection moved
-    bool preeditChanged = false;
-    // For assistive technology, when the editor announces: what an edit replaced.
-    struct Edit {
-        std::int64_t position = 0;
-        QString removed;
-        QString inserted;
-    };
-    std::vector<Edit> edits;
-    bool replacedWhole = false; // the text was set anew
-
-    MemoUpdate& operator|=(const MemoUpdate& other);
-    void DirtyAll() {
-        dirtyFrom = 0;
-        dirtyTo = -1;
-    }
 };
 
 // The memo's editing without a widget: the model, the layouts of the lines near the view,
@@ -66,8 +43,6 @@ public:
     // The font and the row width (none: no wrapping) the text is laid out in, and how many
     // rows the view shows. Row metrics are the font's, with its Hangul fallback.
     void SetFormat(const QFont& font, qreal rowWidth);
-    void SetPageRows(int rows);
-    int PageRows() const noexcept { return pageRows_; }
     void SetClipboard(MemoClipboard* clipboard) noexcept { clipboard_ = clipboard; }
     // With announcing on, updates carry the text of every edit.
     void SetAnnounce(bool announce) noexcept { announce_ = announce; }
@@ -79,12 +54,13 @@ public:
     QString TextRange(std::int64_t start, std::int64_t end) const;
     QString SelectedText() const;
 
-    std::int64_t Cursor() const noexcept { return cursor_; }
-    std::int64_t Anchor() const noexcept { return anchor_; }
+    std::int64_t Cursor() const noexcept { return selection_.cursor; }
+    std::int64_t Anchor() const noexcept { return selection_.anchor; }
     // The x that Up and Down keep to, in the line's layout; negative when they start from the
     // caret's own.
-    qreal GoalX() const noexcept { return goalX_; }
-    bool HasSelection() const noexcept { return cursor_ != anchor_; }
+    qreal GoalX() const noexcept { return selection_.goalX; }
+    bool HasSelection() const noexcept { return !selection_.Empty(); }
+    const MemoSelection& Selection() const noexcept { return selection_; }
     MemoUpdate SetSelection(std::int64_t anchor, std::int64_t cursor);
     // The caret to a position (a click), or the selection extended to it (Shift, a drag).
     MemoUpdate MoveTo(std::int64_t position, bool select);
@@ -117,21 +93,9 @@ public:
     int PreeditCursor() const noexcept { return preeditCursor_; }
     bool PreeditCursorVisible() const noexcept { return preeditCursorVisible_; }
 
-    // The top row in view, and scrolling.
-    MemoText::RowPlace Top() const noexcept { return top_; }
-    MemoUpdate ScrollBy(std::int64_t rows);
-    MemoUpdate ScrollToPosition(std::int64_t position);
-    // The row of a position counted from the top row in view: negative above it. Looked at
-    // only as far as `limit` rows; past that, the limit + 1 (or its negative).
-    std::int64_t ViewRowOf(std::int64_t position, std::int64_t limit);
-    // The position at x in the row `row` of the view (counted from its top row); above the
-    // first row, the start of the text, below the last, its end.
-    std::int64_t PositionAt(std::int64_t row, qreal x);
-    // For scroll bars only, which need it: the top row's number and the rows in all, which
-    // break every line above (or every line).
-    std::int64_t TopRowNumber();
-    std::int64_t DisplayRows();
-    MemoUpdate ScrollToRowNumber(std::int64_t row);
+    // The rows in view, and scrolling.
+    MemoViewport& Viewport() noexcept { return viewport_; }
+    const MemoViewport& Viewport() const noexcept { return viewport_; }
 
 private:
     // Edits of up to FewLines lines have their rows compared, so that only what changed is
@@ -143,26 +107,17 @@ private:
     MemoUpdate ReplaceSelection(const QString& text);
     MemoUpdate StepThroughHistory(bool undo);
     MemoUpdate TextReplaced(const QString& old);
-    // Keeps the top row where the text around it still is, and in range.
-    void TopAfterEdit(const MemoText::Change& change);
-    void ClampTop();
-    // After the top row was moved from `before`: kept in range, and whether the view scrolled.
-    MemoUpdate ScrolledFrom(const MemoText::RowPlace& before);
-    std::int64_t ViewRowOfLine(int line);
 
     MemoModel model_;
     MemoLayouts layouts_;
     MemoClipboard* clipboard_ = nullptr;
     bool announce_ = false;
-    std::int64_t cursor_ = 0;
-    std::int64_t anchor_ = 0;
-    qreal goalX_ = -1; // Up and Down keep to this x; negative: the caret's own
+    MemoSelection selection_;
     // The word a double click selected, or the line a triple click did, while a Shift+click
     // or a drag extends by words or lines.
     std::optional<std::pair<std::int64_t, std::int64_t>> clickedWord_;
     std::optional<std::pair<std::int64_t, std::int64_t>> clickedLine_;
-    MemoText::RowPlace top_;
-    int pageRows_ = 1;
+    MemoViewport viewport_{model_, layouts_};
     int preeditCursor_ = 0;
     bool preeditCursorVisible_ = true;
 };

@@ -35,7 +35,7 @@ struct Editing {
     explicit Editing(const QString& marked, qreal rowWidth = Wide, int pageRows = 8) {
         editor.SetClipboard(&clipboard);
         editor.SetFormat(MemoFont(), rowWidth);
-        editor.SetPageRows(pageRows);
+        editor.Viewport().SetPageRows(pageRows);
         const MarkedText parsed = MarkedText::Parse(marked);
         editor.SetText(ViewOf(parsed.text));
         editor.SetSelection(parsed.anchor, parsed.cursor);

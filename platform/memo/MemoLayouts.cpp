@@ -1,15 +1,25 @@
 #include "MemoLayouts.h"
 
+#include <QFontMetricsF>
 #include <QTextLine>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // Layouts kept beyond the view's: enough for a few pages of short lines.
 constexpr std::size_t KeptLayouts = 256;
 } // namespace
 
-void MemoLayouts::SetRowMetrics(qreal ascent, qreal height) {
-    rowAscent_ = ascent;
-    rowHeight_ = height;
+void MemoLayouts::SetRowMetricsOf(const QFont& font) {
+    // Measured on a probe of Latin letters and Hangul, rounded up as Qt rounds a laid-out
+    // line.
+    QTextLayout probe(QStringLiteral("Ag\u00C5\uAC00\uD7A3"), font);
+    probe.beginLayout();
+    const QTextLine line = probe.createLine();
+    probe.endLayout();
+    const QFontMetricsF metrics(font);
+    rowAscent_ = std::max(metrics.ascent(), line.ascent());
+    rowHeight_ = std::ceil(rowAscent_ + std::max(metrics.descent(), line.descent()));
     layouts_.clear();
 }
 

@@ -25,8 +25,9 @@ public:
         QList<QTextLayout::FormatRange> formats; // relative to the preedit
     };
 
-    // The row metrics of a font: every row is this tall, its baseline this far down.
-    void SetRowMetrics(qreal ascent, qreal height);
+    // The rows' metrics for a font: every row is as tall as a row of the font, or of its
+    // Hangul fallback where that is taller, its baseline at the same depth in every row.
+    void SetRowMetricsOf(const QFont& font);
     qreal RowHeight() const noexcept { return rowHeight_; }
 
     QTextLayout& Of(MemoModel& model, int line);

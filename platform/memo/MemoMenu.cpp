@@ -33,8 +33,7 @@ QMenu* CreateMemoMenu(QWidget* parent, const MemoEditor& editor, const MemoMenuT
     add(texts.remove, QKeySequence::UnknownKey, selection, MemoCommand::Delete);
     menu->addSeparator();
     const std::int64_t length = editor.Model().Text().Length();
-    const bool all = std::min(editor.Cursor(), editor.Anchor()) == 0 &&
-                     std::max(editor.Cursor(), editor.Anchor()) == length;
+    const bool all = editor.Selection().Start() == 0 && editor.Selection().End() == length;
     add(texts.selectAll, QKeySequence::SelectAll, length > 0 && !all, MemoCommand::SelectAll);
     return menu;
 }

@@ -12,9 +12,9 @@ qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
     const MemoText& text = model.Text();
     const QRect area = paint.area;
     const qreal rowHeight = layouts.RowHeight();
-    const MemoText::RowPlace first = editor.Top();
-    const std::int64_t selectionStart = std::min(editor.Cursor(), editor.Anchor());
-    const std::int64_t selectionEnd = std::max(editor.Cursor(), editor.Anchor());
+    const MemoText::RowPlace first = editor.Viewport().Top();
+    const std::int64_t selectionStart = editor.Selection().Start();
+    const std::int64_t selectionEnd = editor.Selection().End();
     const MemoGeometry::Spot caret = MemoGeometry::SpotOf(model, layouts, editor.Cursor());
 
     QTextCharFormat selected;

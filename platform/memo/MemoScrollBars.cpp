@@ -43,10 +43,10 @@ void MemoScrollBars::Update(MemoEditor& editor, int pageRows, int xOffset, int o
                             int pageWidth) {
     if (vertical_) {
         const QSignalBlocker blocker(vertical_.data());
-        const std::int64_t rows = editor.DisplayRows();
+        const std::int64_t rows = editor.Viewport().DisplayRows();
         vertical_->setRange(0, static_cast<int>(std::max<std::int64_t>(0, rows - pageRows)));
         vertical_->setPageStep(pageRows);
-        vertical_->setValue(static_cast<int>(editor.TopRowNumber()));
+        vertical_->setValue(static_cast<int>(editor.Viewport().TopRowNumber()));
     }
     if (horizontal_) {
         const QSignalBlocker blocker(horizontal_.data());

@@ -37,7 +37,7 @@ MemoView::MemoView(QWidget* parent)
       bars_(this, [this](Qt::Orientation orientation, int value) {
           MemoGuarded([&] {
               if (orientation == Qt::Vertical) {
-                  Apply([&](MemoEditor& e) { return e.ScrollToRowNumber(value); });
+                  Apply([&](MemoEditor& e) { return e.Viewport().ScrollToRowNumber(value); });
               } else {
                   xOffset_ = value;
                   update();
@@ -102,7 +102,7 @@ int MemoView::PageRows() const {
 void MemoView::UpdateFormat() {
     // The rows are as wide as the text area, as in Qt's own editors.
     editor_.SetFormat(font(), wordWrap_ ? std::max(1, TextArea().width()) : 0);
-    editor_.SetPageRows(PageRows());
+    editor_.Viewport().SetPageRows(PageRows());
     UpdateScrollBars();
     update();
 }
@@ -188,7 +188,7 @@ QRect MemoView::CharacterRect(std::int64_t position) {
     const qreal next = row.cursorToX(std::min(inLayout + 1, row.textStart() + row.textLength()));
     // Far from the view only the lines up to a page past it are looked at: the place is
     // then off the view, which is all that matters of it.
-    const std::int64_t viewRow = editor_.ViewRowOf(position, 2LL * PageRows());
+    const std::int64_t viewRow = editor_.Viewport().ViewRowOf(position, 2LL * PageRows());
     const QRect area = TextArea();
     return QRectF(area.left() + x - xOffset_,
                   area.top() + static_cast<qreal>(viewRow) * layouts.RowHeight(),
@@ -205,7 +205,7 @@ std::int64_t MemoView::PositionAt(QPoint point) {
     const QRect area = TextArea();
     const auto row = static_cast<std::int64_t>(
         std::floor((point.y() - area.top()) / editor_.Layouts().RowHeight()));
-    return editor_.PositionAt(row, point.x() - area.left() + xOffset_);
+    return editor_.Viewport().PositionAt(row, point.x() - area.left() + xOffset_);
 }
 
 // --- Scrolling
@@ -291,7 +291,7 @@ void MemoView::timerEvent(QTimerEvent* event) {
             const QRect area = TextArea();
             const int rows = dragPoint_.y() < area.top() ? -1 : dragPoint_.y() > area.bottom();
             Apply([&](MemoEditor& e) {
-                MemoUpdate update = e.ScrollBy(rows);
+                MemoUpdate update = e.Viewport().ScrollBy(rows);
                 update |= e.MoveTo(PositionAt(dragPoint_), true);
                 return update;
             });
@@ -351,7 +351,7 @@ void MemoView::mousePressEvent(QMouseEvent* event) {
             const std::int64_t position = PositionAt(point);
             // A press soon after a double click, on the place in the text it was on (the view
             // not scrolled since), is a third click.
-            if (tripleClick_.isActive() && editor_.Top() == tripleClickTop_ &&
+            if (tripleClick_.isActive() && editor_.Viewport().Top() == tripleClickTop_ &&
                 (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
                 tripleClick_.stop();
                 Apply([&](MemoEditor& e) { return e.SelectLineAt(position); });
@@ -406,7 +406,7 @@ void MemoView::mouseDoubleClickEvent(QMouseEvent* event) {
         const QPoint point = event->position().toPoint();
         if (event->button() != Qt::LeftButton || !contentsRect().contains(point))
             return;
-        tripleClickTop_ = editor_.Top();
+        tripleClickTop_ = editor_.Viewport().Top();
         Apply([&](MemoEditor& e) { return e.SelectWordAt(PositionAt(point)); });
         tripleClickPoint_ = point;
         tripleClick_.start(QApplication::doubleClickInterval(), this);
@@ -420,7 +420,7 @@ void MemoView::wheelEvent(QWheelEvent* event) {
         const int rows = wheelDelta_ * QApplication::wheelScrollLines() / 120;
         if (rows != 0) {
             wheelDelta_ -= rows * 120 / QApplication::wheelScrollLines();
-            Apply([&](MemoEditor& e) { return e.ScrollBy(-rows); });
+            Apply([&](MemoEditor& e) { return e.Viewport().ScrollBy(-rows); });
         }
         event->accept();
     });

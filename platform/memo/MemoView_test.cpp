@@ -187,23 +187,23 @@ private slots:
             lines << QString("line %1").arg(i);
         Memo memo("|" + lines.join('\n'));
         const int page = memo.view->height() / QFontMetrics(MemoFont()).height();
-        QCOMPARE(memo.view->Editor().TopRowNumber(), 0);
+        QCOMPARE(memo.view->Editor().Viewport().TopRowNumber(), 0);
         Act(memo.view, {"PgDown"});
-        const qint64 first = memo.view->Editor().TopRowNumber();
+        const qint64 first = memo.view->Editor().Viewport().TopRowNumber();
         QVERIFY2(first >= page - 3 && first <= page + 1, qPrintable(QString::number(first)));
         QCOMPARE(memo.view->Model().Text().LineAt(memo.view->CursorPosition()), first);
         Act(memo.view, {"Ctrl+End"});
         // The last row at the bottom of the view: the rows above it fill a page, less the
         // rows the frame and margins take.
-        const qint64 last = memo.view->Editor().TopRowNumber();
+        const qint64 last = memo.view->Editor().Viewport().TopRowNumber();
         QVERIFY2(last >= 499 - page && last + (page - 3) <= 499, qPrintable(QString::number(last)));
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
         Act(memo.view, {"Ctrl+Home"});
-        QCOMPARE(memo.view->Editor().TopRowNumber(), 0);
+        QCOMPARE(memo.view->Editor().Viewport().TopRowNumber(), 0);
         for (int i = 0; i < 100; ++i)
             Act(memo.view, {"Down"});
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
-        QVERIFY(memo.view->Editor().TopRowNumber() > 0);
+        QVERIFY(memo.view->Editor().Viewport().TopRowNumber() > 0);
         // Typing at the bottom keeps the new line in view.
         Act(memo.view, {"Ctrl+End", "Return", "type:new"});
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
@@ -244,12 +244,12 @@ private slots:
         QWheelEvent wheel(QPointF(10, 10), memo.view->mapToGlobal(QPointF(10, 10)), QPoint(),
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(memo.view, &wheel);
-        QCOMPARE(memo.view->Editor().TopRowNumber(), QApplication::wheelScrollLines());
+        QCOMPARE(memo.view->Editor().Viewport().TopRowNumber(), QApplication::wheelScrollLines());
         QCOMPARE(memo.view->CursorPosition(), 0); // the caret stays where it was
         QWheelEvent back(QPointF(10, 10), memo.view->mapToGlobal(QPointF(10, 10)), QPoint(),
                          QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(memo.view, &back);
-        QCOMPARE(memo.view->Editor().TopRowNumber(), 0);
+        QCOMPARE(memo.view->Editor().Viewport().TopRowNumber(), 0);
     }
 
     // Under X11: a selection becomes the primary selection, a middle click pastes it.

@@ -426,7 +426,7 @@ private slots:
             QCOMPARE(bars[0]->value(), bars[0]->maximum());
             // Moving the bar moves the view.
             bars[0]->setValue(0);
-            QCOMPARE(memo->Editor().TopRowNumber(), 0);
+            QCOMPARE(memo->Editor().Viewport().TopRowNumber(), 0);
         }
     }
 

@@ -1,0 +1,95 @@
+#include "MemoViewport.h"
+
+#include "MemoGeometry.h"
+
+#include <algorithm>
+
+void MemoViewport::SetPageRows(int rows) {
+    pageRows_ = std::max(1, rows);
+    Clamp();
+}
+
+void MemoViewport::Clamp() {
+    const int lines = model_.Text().LineCount();
+    top_.line = std::clamp(top_.line, 0, lines - 1);
+    top_.rowInLine = std::clamp(top_.rowInLine, 0, model_.RowsOfLine(top_.line) - 1);
+    // No room below the last row: it is at the bottom of a full view, or the view is at the top.
+    const MemoText::RowPlace last = MemoGeometry::LastRow(model_);
+    if (MemoGeometry::RowsBetween(model_, top_, last, pageRows_) < pageRows_ - 1) {
+        top_ = last;
+        MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
+    }
+}
+
+MemoUpdate MemoViewport::ScrolledFrom(const MemoText::RowPlace& before) {
+    Clamp();
+    MemoUpdate update;
+    if (!(top_ == before)) {
+        update.scrolled = true;
+        update.DirtyAll();
+    }
+    return update;
+}
+
+MemoUpdate MemoViewport::ScrollBy(std::int64_t rows) {
+    const MemoText::RowPlace before = top_;
+    MemoGeometry::Step(model_, top_, rows);
+    return ScrolledFrom(before);
+}
+
+MemoUpdate MemoViewport::ScrollToPosition(std::int64_t position) {
+    const MemoGeometry::Place place =
+        MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
+    const std::int64_t row = MemoGeometry::RowsBetween(model_, top_, place, pageRows_);
+    if (row >= 0 && row < pageRows_)
+        return {};
+    const MemoText::RowPlace before = top_;
+    top_ = place;
+    if (row >= pageRows_)
+        MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
+    return ScrolledFrom(before);
+}
+
+MemoUpdate MemoViewport::ScrollToRowNumber(std::int64_t row) {
+    const MemoText::RowPlace before = top_;
+    top_ = model_.PlaceOfRow(row);
+    return ScrolledFrom(before);
+}
+
+std::int64_t MemoViewport::ViewRowOf(std::int64_t position, std::int64_t limit) {
+    const MemoGeometry::Place place =
+        MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
+    return MemoGeometry::RowsBetween(model_, top_, place, limit);
+}
+
+std::int64_t MemoViewport::ViewRowOfLine(int line) {
+    return MemoGeometry::RowsBetween(model_, top_, {line, 0}, pageRows_ + 1);
+}
+
+std::int64_t MemoViewport::PositionAt(std::int64_t row, qreal x) {
+    MemoGeometry::Place place = top_;
+    const std::int64_t moved = MemoGeometry::Step(model_, place, row);
+    if (moved != row)
+        return row < 0 ? 0 : model_.Text().Length();
+    return MemoGeometry::PositionInRow(model_, layouts_, place, x);
+}
+
+std::int64_t MemoViewport::TopRowNumber() {
+    return model_.RowsBeforeLine(top_.line) + top_.rowInLine;
+}
+
+std::int64_t MemoViewport::DisplayRows() {
+    std::int64_t rows = model_.LineCount();
+    // An empty last line is not counted, but it is drawn (the caret may stand in it).
+    if (model_.Text().LastLineLength() == 0)
+        ++rows;
+    return rows;
+}
+
+void MemoViewport::FollowEdit(const MemoText::Change& change) {
+    if (top_.line >= change.first + change.removed)
+        top_.line += change.inserted - change.removed;
+    else if (top_.line >= change.first)
+        top_.line = std::min(top_.line, change.first + std::max(0, change.inserted - 1));
+    Clamp();
+}
