@@ -154,12 +154,13 @@ EditedMemo& Edited(std::int64_t which) {
         memo->form->Show();
         memo->view = MemoOf(*memo->form);
         // The middle of the first short line past half the text, the same in both memos.
-        const MemoText& text = memo->view->Model().Text();
+        const MemoText& text = memo->view->Editor().Model().Text();
         int line = text.LineAt(text.Length() / 2);
         while (text.Line(line).size() != 13)
             ++line;
         memo->middle = text.LineStart(line) + 6;
-        memo->view->SetSelection(memo->middle, memo->middle);
+        memo->view->Apply(
+            [&](MemoEditor& e) { return e.SetSelection(memo->middle, memo->middle); });
         memo->view->repaint();
     }
     return *memo;
@@ -195,9 +196,10 @@ void BM_MemoPageDown(benchmark::State& state) {
     MemoView* view = memo.view;
     for (auto _ : state) {
         // At the end of the text, back to the middle: every page timed is one to scroll to.
-        if (state.range(0) != 0 && view->CursorPosition() == view->Model().Text().Length()) {
+        if (state.range(0) != 0 &&
+            view->Editor().Cursor() == view->Editor().Model().Text().Length()) {
             state.PauseTiming();
-            view->SetSelection(memo.middle, memo.middle);
+            view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
             QApplication::processEvents();
             state.ResumeTiming();
         }
@@ -342,7 +344,7 @@ BENCHMARK(BM_MemoBigEdit)
 void BM_MemoBigEdit_Floor_Memcpy(benchmark::State& state) {
     BigMemo& memo = Big();
     memo.Load();
-    const std::u16string text = memo.view->Model().PlainText();
+    const std::u16string text = memo.view->Editor().Model().PlainText();
     const std::size_t bytes = text.size() * sizeof(char16_t);
     std::unique_ptr<char[]> touched;
     if (state.range(0) == 1) {
@@ -386,7 +388,8 @@ void BM_MemoBigEdits_PeakRSS(benchmark::State& state) {
         memo.Load();
         memo.Key(Qt::Key_A);
         memo.Key(Qt::Key_C);
-        const double pasted = static_cast<double>(memo.view->Model().Text().Length()) * 2 / 1024;
+        const double pasted =
+            static_cast<double>(memo.view->Editor().Model().Text().Length()) * 2 / 1024;
         const auto rest = static_cast<double>(StatusKiB("VmRSS:"));
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         memo.Key(Qt::Key_Delete, Qt::NoModifier);

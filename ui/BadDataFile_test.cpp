@@ -2,12 +2,12 @@
 // never a crash, a hang or a full read of a huge file, and the window still opens.
 #include "BoxWatcher.h"
 #include "CodeCount.h"
+#include "MemoView.h"
 #include "QtTestMain.h"
 #include "StartupFixtures.h"
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
-#include "MemoView.h"
 
 #include <filesystem>
 #include <sys/resource.h>
@@ -76,8 +76,9 @@ private slots:
 
         // The memo's own text, before any conversion back to the code page.
         if (!memo.isNull())
-            QCOMPARE(static_cast<MemoView*>(form->Memo1->Handle().widget.data())->PlainText(),
-                     QString(memo).replace("\r\n", "\n"));
+            QCOMPARE(
+                static_cast<MemoView*>(form->Memo1->Handle().widget.data())->Editor().PlainText(),
+                QString(memo).replace("\r\n", "\n"));
         if (filledBytes != StartupFixture::Unchecked) {
             std::string expected(sizeof(TRecordTable), '\0');
             expected.replace(0, fileBytes.size(), fileBytes);

@@ -38,7 +38,7 @@ QString TextOf(TControl* control) {
     QWidget* widget = control->Handle().widget;
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         return edit->text();
-    return static_cast<MemoView*>(widget)->PlainText();
+    return static_cast<MemoView*>(widget)->Editor().PlainText();
 }
 
 // The input method framework ime_test.sh started: "ibus" or "fcitx5".

@@ -4,11 +4,11 @@
 #include "Application.h"
 #include "BoxWatcher.h"
 #include "CodeCount.h"
+#include "MemoView.h"
 #include "QtTestMain.h"
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
-#include "MemoView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -112,13 +112,13 @@ private slots:
         TForm1 form(nullptr);
         form.Create();
         form.Show();
-        const QString before = MemoOf(form)->PlainText();
+        const QString before = MemoOf(form)->Editor().PlainText();
 
         BoxWatcher watcher;
         action(form, drive);
         QVERIFY2(!armed, "the allocation failed");
         QCOMPARE(watcher.Texts(), QStringList{"Out of memory."});
-        QCOMPARE(MemoOf(form)->PlainText(), before);
+        QCOMPARE(MemoOf(form)->Editor().PlainText(), before);
 
         // The program goes on: the next count is answered.
         watcher.boxes.clear();
@@ -136,7 +136,7 @@ private slots:
         form.Show();
         MemoView* memo = MemoOf(form);
         QTest::keyClicks(memo, "typed");
-        const QString before = memo->PlainText();
+        const QString before = memo->Editor().PlainText();
         QString pasted;
         for (int i = 0; i < 20000; ++i)
             pasted += QStringLiteral("pasted line %1\n").arg(i);
@@ -151,20 +151,20 @@ private slots:
             if (armed) { // every allocation went through
                 armed = false;
                 QVERIFY(watcher.Texts().isEmpty());
-                QCOMPARE(memo->PlainText(), QString(before).insert(5, pasted));
+                QCOMPARE(memo->Editor().PlainText(), QString(before).insert(5, pasted));
                 break;
             }
             ++failures;
             QCOMPARE(watcher.Texts(), QStringList{"Out of memory."});
-            QCOMPARE(memo->PlainText(), before);
+            QCOMPARE(memo->Editor().PlainText(), before);
             QCOMPARE(form.Memo1->Lines->Count(), 3);
         }
         QVERIFY2(failures >= 3, "the paste allocates in several places");
         // One undo takes the whole paste back, a second the word typed before it.
         QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(memo->PlainText(), before);
+        QCOMPARE(memo->Editor().PlainText(), before);
         QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(memo->PlainText(), QString(before).remove(0, 5));
+        QCOMPARE(memo->Editor().PlainText(), QString(before).remove(0, 5));
     }
 };
 

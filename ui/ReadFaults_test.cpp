@@ -5,12 +5,12 @@
 #include "Application.h"
 #include "BoxWatcher.h"
 #include "CodeCount.h"
+#include "MemoView.h"
 #include "QtTestMain.h"
 #include "ReadFaults.h"
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
-#include "MemoView.h"
 
 #include <filesystem>
 #include <fstream>
@@ -31,7 +31,7 @@ struct Outcome {
 };
 
 QString MemoTextOf(const TForm1& form) {
-    return static_cast<MemoView*>(form.Memo1->Handle().widget.data())->PlainText();
+    return static_cast<MemoView*>(form.Memo1->Handle().widget.data())->Editor().PlainText();
 }
 
 std::string TableBytes(const TForm1& form) {

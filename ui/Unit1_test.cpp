@@ -2,11 +2,11 @@
 #include "BoxWatcher.h"
 #include "CodeCount.h"
 #include "CodePage.h"
+#include "MemoView.h"
 #include "QtTestMain.h"
 #include "TestDrive.h"
 #include "Unit1.h"
 #include "private/Handles.h"
-#include "MemoView.h"
 
 #include <QAccessible>
 #include <QFile>

@@ -60,14 +60,16 @@ QAccessible::State MemoAccessible::state() const {
 
 QString MemoAccessible::text(QAccessible::Text type) const {
     if (type == QAccessible::Value)
-        return View()->PlainText();
+        return View()->Editor().PlainText();
     return QAccessibleWidget::text(type);
 }
 
 void MemoAccessible::setText(QAccessible::Text type, const QString& text) {
     MemoGuarded([&] {
         if (type == QAccessible::Value)
-            View()->Replace(0, View()->Model().Text().Length(), text);
+            View()->Apply([&](MemoEditor& e) {
+                return e.Replace(0, View()->Editor().Model().Text().Length(), text);
+            });
         else
             QAccessibleWidget::setText(type, text);
     });
@@ -75,14 +77,14 @@ void MemoAccessible::setText(QAccessible::Text type, const QString& text) {
 
 void MemoAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = 0;
-    if (selectionIndex != 0 || !View()->HasSelection())
+    if (selectionIndex != 0 || !View()->Editor().HasSelection())
         return;
     *startOffset = static_cast<int>(View()->Editor().Selection().Start());
     *endOffset = static_cast<int>(View()->Editor().Selection().End());
 }
 
 int MemoAccessible::selectionCount() const {
-    return View()->HasSelection() ? 1 : 0;
+    return View()->Editor().HasSelection() ? 1 : 0;
 }
 
 void MemoAccessible::addSelection(int startOffset, int endOffset) {
@@ -91,22 +93,25 @@ void MemoAccessible::addSelection(int startOffset, int endOffset) {
 
 void MemoAccessible::removeSelection(int selectionIndex) {
     if (selectionIndex == 0)
-        View()->SetSelection(View()->CursorPosition(), View()->CursorPosition());
+        View()->Apply([&](MemoEditor& e) {
+            return e.SetSelection(View()->Editor().Cursor(), View()->Editor().Cursor());
+        });
 }
 
 void MemoAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
     MemoGuarded([&] {
         if (selectionIndex == 0)
-            View()->SetSelection(startOffset, endOffset);
+            View()->Apply([&](MemoEditor& e) { return e.SetSelection(startOffset, endOffset); });
     });
 }
 
 int MemoAccessible::cursorPosition() const {
-    return static_cast<int>(View()->CursorPosition());
+    return static_cast<int>(View()->Editor().Cursor());
 }
 
 void MemoAccessible::setCursorPosition(int position) {
-    MemoGuarded([&] { View()->SetSelection(position, position); });
+    MemoGuarded(
+        [&] { View()->Apply([&](MemoEditor& e) { return e.SetSelection(position, position); }); });
 }
 
 QString MemoAccessible::text(int startOffset, int endOffset) const {
@@ -114,13 +119,13 @@ QString MemoAccessible::text(int startOffset, int endOffset) const {
 }
 
 int MemoAccessible::characterCount() const {
-    return static_cast<int>(View()->Model().Text().Length());
+    return static_cast<int>(View()->Editor().Model().Text().Length());
 }
 
 void MemoAccessible::Around(int offset, QAccessible::TextBoundaryType type, int* start,
                             int* end) const {
     MemoView* view = View();
-    const MemoText& text = view->Model().Text();
+    const MemoText& text = view->Editor().Model().Text();
     const int length = characterCount();
     offset = std::clamp(offset, 0, length);
     if (type == QAccessible::NoBoundary) {
@@ -220,13 +225,20 @@ QString MemoAccessible::attributes(int offset, int* startOffset, int* endOffset)
 }
 
 void MemoAccessible::deleteText(int startOffset, int endOffset) {
-    MemoGuarded([&] { View()->Replace(startOffset, endOffset - startOffset, QString()); });
+    MemoGuarded([&] {
+        View()->Apply([&](MemoEditor& e) {
+            return e.Replace(startOffset, endOffset - startOffset, QString());
+        });
+    });
 }
 
 void MemoAccessible::insertText(int offset, const QString& text) {
-    MemoGuarded([&] { View()->Replace(offset, 0, text); });
+    MemoGuarded([&] { View()->Apply([&](MemoEditor& e) { return e.Replace(offset, 0, text); }); });
 }
 
 void MemoAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-    MemoGuarded([&] { View()->Replace(startOffset, endOffset - startOffset, text); });
+    MemoGuarded([&] {
+        View()->Apply(
+            [&](MemoEditor& e) { return e.Replace(startOffset, endOffset - startOffset, text); });
+    });
 }

@@ -75,6 +75,7 @@ struct State {
     qint64 anchor = 0;
     int rows = 0;
     bool operator==(const State&) const = default;
+    MemoSelection Selection() const { return {anchor, cursor}; }
     // Where the text differs from another's, a little of it around there.
     QString Describe(const State& other) const {
         qsizetype from = 0;
@@ -85,7 +86,7 @@ struct State {
                 ? QString("the same text")
                 : "text from " + QString::number(from) + " \"" +
                       text.mid(std::max<qsizetype>(0, from - 10), 40).replace('\n', "\\n") + "\"";
-        const qsizetype around = std::max<qsizetype>(0, std::min(cursor, anchor) - 20);
+        const qsizetype around = std::max<qsizetype>(0, Selection().Start() - 20);
         return QString("caret %1, anchor %2, %3 rows, %4; near the caret \"%5\"")
             .arg(cursor)
             .arg(anchor)
@@ -125,7 +126,8 @@ struct Pair {
         qt->moveCursor(QTextCursor::Start);
     }
     State MemoState() {
-        return {memo->PlainText(), memo->CursorPosition(), memo->Anchor(), memo->LineCount()};
+        return {memo->Editor().PlainText(), memo->Editor().Cursor(), memo->Editor().Anchor(),
+                memo->Editor().Model().LineCount()};
     }
     State QtState() const {
         QTextDocument* document = qt->document();
@@ -144,7 +146,7 @@ struct Pair {
     // Where a mouse action lands in each editor; false when that place is out of either's
     // view, and the action is played on neither.
     bool Aim(double where, QPoint nudge, QPoint& memoPoint, QPoint& qtPoint) {
-        const qint64 length = memo->PlainText().size();
+        const qint64 length = memo->Editor().PlainText().size();
         const auto position = std::min<qint64>(length, static_cast<qint64>(where * (length + 1)));
         QTextCursor cursor(qt->document());
         cursor.setPosition(static_cast<int>(position));
@@ -403,8 +405,7 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                  !pair.Aim(action.where, action.nudge, memoPoint, qtPoint))
                  return false;
              const qint64 at = pair.memo->PositionAt(memoPoint);
-             return at >= std::min(before.cursor, before.anchor) &&
-                    at <= std::max(before.cursor, before.anchor);
+             return at >= before.Selection().Start() && at <= before.Selection().End();
          }},
         {"A plain click or an edit ends extending by the clicked word or line",
          "after a double or triple click, Shift+click and drags extend by words or lines as in "
@@ -632,7 +633,7 @@ class MemoConformanceTest : public QObject {
                             [](const Deliberate* row) { return row->partsGoalX; }))
                 pair.HandGoalXToQt();
             pair.NoteClicks(action);
-            pair.seenTexts.push_back(pair.memo->PlainText());
+            pair.seenTexts.push_back(pair.memo->Editor().PlainText());
             played += "  " + action.Describe() + "\n";
             // CODECOUNT_CONFORMANCE_TRACE: every step's state as well.
             if (qEnvironmentVariableIsSet("CODECOUNT_CONFORMANCE_TRACE")) {

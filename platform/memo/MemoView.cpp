@@ -151,14 +151,14 @@ void MemoView::Show(const MemoUpdate& change) {
         ScrollHorizontally(editor_.Cursor());
     if (change.caretMoved && !change.textChanged) {
         // A caret that moved without a selection before or after: only its two places change.
-        if (shownCursor_ == shownAnchor_ && !HasSelection()) {
+        if (shownCursor_ == shownAnchor_ && !editor_.HasSelection()) {
             update(CaretRect(shownCursor_));
             update(CaretRect(editor_.Cursor()));
         } else {
             update();
         }
-        if (HasSelection() && QGuiApplication::clipboard()->supportsSelection())
-            QGuiApplication::clipboard()->setText(SelectedText(), QClipboard::Selection);
+        if (editor_.HasSelection() && QGuiApplication::clipboard()->supportsSelection())
+            QGuiApplication::clipboard()->setText(editor_.SelectedText(), QClipboard::Selection);
     }
     if (QAccessible::isActive())
         AnnounceMemoUpdate(this, editor_, change);
@@ -332,7 +332,7 @@ bool MemoView::event(QEvent* event) {
 // --- Mouse
 
 void MemoView::CommitPreedit() {
-    if (Preedit().isEmpty())
+    if (editor_.Preedit().isEmpty())
         return;
     QGuiApplication::inputMethod()->reset();
     // reset() may have delivered the commit already; if not, the syllable is kept as shown.

@@ -25,19 +25,16 @@ public:
     explicit MemoView(QWidget* parent);
     ~MemoView() override = default;
 
+    // The memo's editing, its text and its rows: what the view shows. Edits made from
+    // outside go through Apply, so that the view shows them.
     MemoEditor& Editor() noexcept { return editor_; }
-    MemoModel& Model() noexcept { return editor_.Model(); }
+    const MemoEditor& Editor() const noexcept { return editor_; }
 
     // The text, lines split at '\n' (or U+2029); the history and the selection go.
     void SetText(std::u16string_view text);
     void SetText(const QString& text);
     void SetText(MemoText&& text);
-    QString PlainText() const { return editor_.PlainText(); }
     void Clear() { SetText(std::u16string_view()); }
-
-    // Rows drawn, less an empty last row: the memo line count. Exact below `limit`.
-    int LineCountUpTo(int limit) { return editor_.Model().LineCountUpTo(limit); }
-    int LineCount() { return editor_.Model().LineCount(); }
 
     void SetWordWrap(bool wrap);
     void SetScrollBars(bool vertical, bool horizontal);
@@ -46,25 +43,12 @@ public:
     void SetFinalGeometry(const QRect& geometry);
     void SetMenuTexts(MemoMenuTexts texts) { menuTexts_ = std::move(texts); }
 
-    // The caret and the selection, in UTF-16 code units of the text.
-    std::int64_t CursorPosition() const noexcept { return editor_.Cursor(); }
-    std::int64_t Anchor() const noexcept { return editor_.Anchor(); }
-    bool HasSelection() const noexcept { return editor_.HasSelection(); }
-    QString SelectedText() const { return editor_.SelectedText(); }
-    QString Preedit() const { return editor_.Preedit(); }
-
     // The one way an edit, a move or a scroll reaches the editor, from every event of the
     // view, its menu, the accessibility interface and SetText: whether a screen reader is to
     // be told is decided here, at the time of the call, then what the call changed is shown.
     template <typename Call> void Apply(Call&& call) {
         PrepareToApply();
         Show(call(editor_));
-    }
-    void SetSelection(std::int64_t anchor, std::int64_t cursor) {
-        Apply([&](MemoEditor& e) { return e.SetSelection(anchor, cursor); });
-    }
-    void Replace(std::int64_t position, std::int64_t length, const QString& text) {
-        Apply([&](MemoEditor& e) { return e.Replace(position, length, text); });
     }
     // The context menu as it would open now (its commands' enabled states), for tests too.
     QMenu* CreateContextMenu();

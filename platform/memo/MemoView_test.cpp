@@ -25,7 +25,8 @@
 namespace {
 
 QString MarkedOf(const MemoView& view) {
-    return MarkedText::Mark(view.PlainText(), view.CursorPosition(), view.Anchor());
+    return MarkedText::Mark(view.Editor().PlainText(), view.Editor().Cursor(),
+                            view.Editor().Anchor());
 }
 
 // The menu's texts as the program gives them.
@@ -54,14 +55,14 @@ struct Memo {
         view->setFocus();
         const MarkedText parsed = MarkedText::Parse(marked);
         view->SetText(parsed.text);
-        view->SetSelection(parsed.anchor, parsed.cursor);
+        view->Apply([&](MemoEditor& e) { return e.SetSelection(parsed.anchor, parsed.cursor); });
     }
     Memo(const Memo&) = delete;
     Memo& operator=(const Memo&) = delete;
     // The rows Qt lays a line out in at the memo's font and width.
     std::vector<std::pair<int, int>> RowsOf(const QString& line) const {
         QTextLayout layout(line);
-        view->Model().Rows().LayOut(layout);
+        view->Editor().Model().Rows().LayOut(layout);
         std::vector<std::pair<int, int>> rows;
         for (int i = 0; i < layout.lineCount(); ++i)
             rows.emplace_back(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
@@ -176,7 +177,7 @@ private slots:
         view->setFocus();
         view->SetText(QStringLiteral("ab"));
         QTest::keyClick(view, Qt::Key_Tab);
-        QCOMPARE(view->PlainText(), QString("ab"));
+        QCOMPARE(view->Editor().PlainText(), QString("ab"));
         QCOMPARE(QApplication::focusWidget(), next);
     }
 
@@ -191,22 +192,22 @@ private slots:
         Act(memo.view, {"PgDown"});
         const qint64 first = memo.view->Editor().Viewport().TopRowNumber();
         QVERIFY2(first >= page - 3 && first <= page + 1, qPrintable(QString::number(first)));
-        QCOMPARE(memo.view->Model().Text().LineAt(memo.view->CursorPosition()), first);
+        QCOMPARE(memo.view->Editor().Model().Text().LineAt(memo.view->Editor().Cursor()), first);
         Act(memo.view, {"Ctrl+End"});
         // The last row at the bottom of the view: the rows above it fill a page, less the
         // rows the frame and margins take.
         const qint64 last = memo.view->Editor().Viewport().TopRowNumber();
         QVERIFY2(last >= 499 - page && last + (page - 3) <= 499, qPrintable(QString::number(last)));
-        QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
+        QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->Editor().Cursor())));
         Act(memo.view, {"Ctrl+Home"});
         QCOMPARE(memo.view->Editor().Viewport().TopRowNumber(), 0);
         for (int i = 0; i < 100; ++i)
             Act(memo.view, {"Down"});
-        QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
+        QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->Editor().Cursor())));
         QVERIFY(memo.view->Editor().Viewport().TopRowNumber() > 0);
         // Typing at the bottom keeps the new line in view.
         Act(memo.view, {"Ctrl+End", "Return", "type:new"});
-        QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->CursorPosition())));
+        QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->Editor().Cursor())));
     }
 
     void mouseActions() {
@@ -220,9 +221,9 @@ private slots:
         QCOMPARE(MarkedOf(*memo.view), QString("one ^two three\nsec|ond line"));
         // A double click selects the word, a third click the line.
         QTest::mouseDClick(memo.view, Qt::LeftButton, {}, pointAt(9));
-        QCOMPARE(memo.view->SelectedText(), QString("three"));
+        QCOMPARE(memo.view->Editor().SelectedText(), QString("three"));
         QTest::mouseClick(memo.view, Qt::LeftButton, {}, pointAt(9));
-        QCOMPARE(memo.view->SelectedText(), QString("one two three\n"));
+        QCOMPARE(memo.view->Editor().SelectedText(), QString("one two three\n"));
         // A drag selects from where it started.
         QTest::qWait(QApplication::doubleClickInterval() + 10);
         QTest::mousePress(memo.view, Qt::LeftButton, {}, pointAt(14));
@@ -230,10 +231,10 @@ private slots:
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(memo.view, &move);
         QTest::mouseRelease(memo.view, Qt::LeftButton, {}, pointAt(20));
-        QCOMPARE(memo.view->SelectedText(), QString("second"));
+        QCOMPARE(memo.view->Editor().SelectedText(), QString("second"));
         // Clicking past the last row puts the caret at the end.
         QTest::mouseClick(memo.view, Qt::LeftButton, {}, QPoint(5, memo.view->height() - 6));
-        QCOMPARE(memo.view->CursorPosition(), memo.view->Model().Text().Length());
+        QCOMPARE(memo.view->Editor().Cursor(), memo.view->Editor().Model().Text().Length());
     }
 
     void theWheelScrollsByRows() {
@@ -245,7 +246,7 @@ private slots:
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(memo.view, &wheel);
         QCOMPARE(memo.view->Editor().Viewport().TopRowNumber(), QApplication::wheelScrollLines());
-        QCOMPARE(memo.view->CursorPosition(), 0); // the caret stays where it was
+        QCOMPARE(memo.view->Editor().Cursor(), 0); // the caret stays where it was
         QWheelEvent back(QPointF(10, 10), memo.view->mapToGlobal(QPointF(10, 10)), QPoint(),
                          QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(memo.view, &back);
@@ -261,7 +262,7 @@ private slots:
         QTRY_COMPARE(clipboard->text(QClipboard::Selection), QString("hello"));
         const QPoint end = memo.view->CharacterRect(11).topLeft() + QPoint(1, 2);
         QTest::mouseClick(memo.view, Qt::MiddleButton, {}, end);
-        QCOMPARE(memo.view->PlainText(), QString("hello worldhello"));
+        QCOMPARE(memo.view->Editor().PlainText(), QString("hello worldhello"));
     }
 
     void contextMenuCommands_data() {
@@ -324,9 +325,9 @@ private slots:
         trigger("붙여넣기(&P)");
         QCOMPARE(MarkedOf(*memo.view), QString("one two| three"));
         trigger("실행 취소(&U)");
-        QCOMPARE(memo.view->PlainText(), QString("one  three"));
+        QCOMPARE(memo.view->Editor().PlainText(), QString("one  three"));
         trigger("모두 선택(&A)");
-        QCOMPARE(memo.view->SelectedText(), QString("one  three"));
+        QCOMPARE(memo.view->Editor().SelectedText(), QString("one  three"));
         trigger("삭제");
         QCOMPARE(MarkedOf(*memo.view), QString("|"));
     }
@@ -345,9 +346,9 @@ private slots:
             {QInputMethodEvent::Cursor, static_cast<int>(longSyllables.size()), 1, QVariant()}};
         QInputMethodEvent preedit(longSyllables, attributes);
         QApplication::sendEvent(memo.view, &preedit);
-        QCOMPARE(memo.view->Preedit(), longSyllables);
-        QCOMPARE(memo.view->PlainText(), QString("ab"));
-        QCOMPARE(memo.view->LineCount(), 1);
+        QCOMPARE(memo.view->Editor().Preedit(), longSyllables);
+        QCOMPARE(memo.view->Editor().PlainText(), QString("ab"));
+        QCOMPARE(memo.view->Editor().Model().LineCount(), 1);
         const QRect cursor =
             static_cast<QWidget*>(memo.view)->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         QVERIFY2(cursor.top() > caretBefore.top() || cursor.left() > caretBefore.left(),
@@ -370,7 +371,7 @@ private slots:
         commit.setCommitString("가나");
         QApplication::sendEvent(memo.view, &commit);
         QCOMPARE(MarkedOf(*memo.view), QString("ab가나|"));
-        QCOMPARE(memo.view->Preedit(), QString());
+        QCOMPARE(memo.view->Editor().Preedit(), QString());
         QInputMethodEvent second;
         second.setCommitString("다");
         QApplication::sendEvent(memo.view, &second);
@@ -386,8 +387,8 @@ private slots:
         QInputMethodEvent preedit("가", {});
         QApplication::sendEvent(memo.view, &preedit);
         QTest::mouseClick(memo.view, Qt::LeftButton, {}, QPoint(6, 6));
-        QCOMPARE(memo.view->PlainText(), QString("ab가"));
-        QCOMPARE(memo.view->Preedit(), QString());
+        QCOMPARE(memo.view->Editor().PlainText(), QString("ab가"));
+        QCOMPARE(memo.view->Editor().Preedit(), QString());
     }
 
     // Reading by lines meets exactly the rows drawn; an edit through the interface counts.
@@ -429,16 +430,16 @@ private slots:
         QCOMPARE(start, expected[1]);
         QCOMPARE(second, text.mid(expected[1], expected[2] - expected[1]));
 
-        const int before = memo.view->LineCount();
+        const int before = memo.view->Editor().Model().LineCount();
         QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
         QVERIFY(editable);
         editable->insertText(0, "new\n");
-        QCOMPARE(memo.view->LineCount(), before + 1);
-        QCOMPARE(memo.view->PlainText(), "new\n" + text);
+        QCOMPARE(memo.view->Editor().Model().LineCount(), before + 1);
+        QCOMPARE(memo.view->Editor().PlainText(), "new\n" + text);
         editable->deleteText(0, 4);
-        QCOMPARE(memo.view->PlainText(), text);
+        QCOMPARE(memo.view->Editor().PlainText(), text);
         textInterface->setSelection(0, 1, 3);
-        QCOMPARE(memo.view->SelectedText(), QString("or"));
+        QCOMPARE(memo.view->Editor().SelectedText(), QString("or"));
         QCOMPARE(textInterface->cursorPosition(), 3);
     }
 
@@ -506,7 +507,7 @@ private slots:
                 {"a middle click's paste",
                  "hello| world",
                  [](Memo& memo) {
-                     memo.view->SetSelection(0, 5);
+                     memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(0, 5); });
                      QTRY_COMPARE(QApplication::clipboard()->text(QClipboard::Selection),
                                   QString("hello"));
                      const QPoint end = memo.view->CharacterRect(11).topLeft() + QPoint(1, 2);
@@ -567,9 +568,9 @@ private slots:
             text += piece + " ";
         text = Normalised(text);
         Memo memo("|" + text, QSize(width, 200));
-        const MemoRowBreaker& rows = memo.view->Model().Rows();
+        const MemoRowBreaker& rows = memo.view->Editor().Model().Rows();
         const ReferenceRows reference = Reference(text, rows.Font(), rows.RowWidth());
-        QCOMPARE(memo.view->LineCount(), reference.count);
+        QCOMPARE(memo.view->Editor().Model().LineCount(), reference.count);
         QVERIFY(!reference.tooWide);
         // Walking the text by accessible lines meets as many rows as are counted.
         QAccessibleTextInterface* textInterface =

@@ -129,11 +129,11 @@ const TPropertyTable& TMemo::Properties() const {
 }
 
 int TMemoStrings::Count() const {
-    return WidgetOf<MemoView>(memo_)->LineCount();
+    return WidgetOf<MemoView>(memo_)->Editor().Model().LineCount();
 }
 
 int TMemoStrings::CountUpTo(int limit) const {
-    return WidgetOf<MemoView>(memo_)->LineCountUpTo(limit);
+    return WidgetOf<MemoView>(memo_)->Editor().Model().LineCountUpTo(limit);
 }
 
 void TMemoStrings::LoadFromFile(const AnsiString& fileName) {
@@ -154,7 +154,7 @@ void TMemoStrings::Clear() {
 }
 
 AnsiString TMemoStrings::Text() const {
-    return UnicodeToAnsi(WithCrLf(WidgetOf<MemoView>(memo_)->Model().PlainText()));
+    return UnicodeToAnsi(WithCrLf(WidgetOf<MemoView>(memo_)->Editor().Model().PlainText()));
 }
 
 void TMemoStrings::SetText(const AnsiString& text) {

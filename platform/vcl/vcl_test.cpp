@@ -95,8 +95,8 @@ OnClick = Button1Click
 
 // The rows Qt lays the memo's text out in, at the memo's font and row width.
 int ReferenceRowsOf(MemoView* memo) {
-    const MemoRowBreaker& rows = memo->Model().Rows();
-    return Reference(memo->PlainText(), rows.Font(), rows.RowWidth()).count;
+    const MemoRowBreaker& rows = memo->Editor().Model().Rows();
+    return Reference(memo->Editor().PlainText(), rows.Font(), rows.RowWidth()).count;
 }
 
 } // namespace
@@ -356,7 +356,7 @@ private slots:
         memo->SetText(Normalised(text));
         // Before the window shows, as in FormCreate.
         const int hidden = form->Memo1->Lines->Count();
-        QVERIFY(memo->Model().Rows().RowWidth() > 600);
+        QVERIFY(memo->Editor().Model().Rows().RowWidth() > 600);
         QCOMPARE(hidden, ReferenceRowsOf(memo));
         QCOMPARE(form->Memo1->Lines->CountUpTo(hidden + 1), hidden);
         // The bounded count the record loader and the count use: the full one, up to the table.
@@ -411,12 +411,13 @@ private slots:
         // The text area leaves the bars their room.
         const QRect frame = memo->contentsRect();
         if (bars[0])
-            QVERIFY(memo->Model().Rows().RowWidth() <= frame.width() - bars[0]->width() - 8 ||
+            QVERIFY(memo->Editor().Model().Rows().RowWidth() <=
+                        frame.width() - bars[0]->width() - 8 ||
                     !wraps);
 
         memo->setFocus();
         QTest::keyClick(memo, Qt::Key_End);
-        const QRect caret = memo->CharacterRect(memo->CursorPosition());
+        const QRect caret = memo->CharacterRect(memo->Editor().Cursor());
         QVERIFY2(frame.contains(caret.topLeft()), "the caret stays in view");
         if (bars[1])
             QTRY_VERIFY(bars[1]->value() > 0 && bars[1]->maximum() >= bars[1]->value());
