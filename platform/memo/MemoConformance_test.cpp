@@ -1,8 +1,9 @@
 // The memo against Qt's own editor: the same scripted and random sequences of keys and
 // mouse actions played on a QPlainTextEdit (same font, width and wrapping) and on the memo,
 // in one process, comparing the text, the caret, the selection and the row count after every
-// step. Each difference the memo has on purpose is listed below with its reason; any other
-// fails, with the sequence that led to it.
+// step. Each difference the memo has on purpose is listed below with its reason and what may
+// differ by it; any other fails, with the sequence that led to it. After an excused step Qt's
+// editor takes the memo's caret, selection and goal x, and the sequence goes on.
 //
 // CODECOUNT_CONFORMANCE_SEQUENCES sets how many random sequences run (300 by default),
 // CODECOUNT_CONFORMANCE_SECONDS runs them for that long instead (past five minutes, raise Qt
@@ -164,6 +165,7 @@ struct Pair {
         if (action.kind != Action::Key && action.kind != Action::Type) {
             if (!Aim(action.where, action.nudge, onMemo.at, onQt.at))
                 return false;
+            pressedAt = memo->PositionAt(onMemo.at);
             if (action.kind == Action::Drag &&
                 !Aim(action.whereTo, action.nudgeTo, onMemo.to, onQt.to))
                 return false;
@@ -227,6 +229,15 @@ struct Pair {
         }
         }
     }
+    // After an excused step, where the texts agree: Qt's editor takes the memo's caret,
+    // anchor and goal x, so that what follows is compared on equal terms.
+    void GiveQtTheMemosSelection() {
+        QTextCursor cursor = qt->textCursor();
+        cursor.setPosition(static_cast<int>(memo->Editor().Anchor()));
+        cursor.setPosition(static_cast<int>(memo->Editor().Cursor()), QTextCursor::KeepAnchor);
+        qt->setTextCursor(cursor);
+        HandGoalXToQt();
+    }
     void HandGoalXToQt() {
         const qreal goal = memo->Editor().GoalX();
         QTextCursor cursor = qt->textCursor();
@@ -245,6 +256,30 @@ struct Pair {
     std::vector<QString> seenTexts;
     // The memo's top row before the action being played.
     MemoText::RowPlace topBefore;
+    // Where in the memo's text the last mouse action pressed.
+    qint64 pressedAt = -1;
+    // The last double click, while a press near it may still be a third click: when, and
+    // where on the memo. Both editors take a press as a third click within the double-click
+    // interval and the drag distance of it.
+    QElapsedTimer doubleClickTime;
+    QPoint doubleClickPoint;
+    bool thirdClickNow = false; // the action being played is a third click
+    // The memo's top row after the last double click: a press is a third click in the memo
+    // only where the view has not scrolled since, so that it lands on the text it was on.
+    MemoText::RowPlace topAtDoubleClick;
+    // A double or triple click was excused as a deliberate difference: the memo's run of
+    // clicks (and what it extends by) then ended where Qt's goes on.
+    bool clickRunParted = false;
+    bool ThirdClick(const Action& action) {
+        const bool press = action.kind == Action::Click || action.kind == Action::ShiftClick ||
+                           action.kind == Action::Drag;
+        QPoint memoPoint;
+        QPoint qtPoint;
+        return press && doubleClickTime.isValid() &&
+               doubleClickTime.elapsed() < QApplication::doubleClickInterval() &&
+               Aim(action.where, action.nudge, memoPoint, qtPoint) &&
+               (memoPoint - doubleClickPoint).manhattanLength() < QApplication::startDragDistance();
+    }
     // Whether the text was edited, or a plain press came, since the last double or triple
     // click.
     bool editedSinceMultipleClick = false;
@@ -286,10 +321,19 @@ struct Pair {
             pressedSinceDoubleClick = true;
         if (kind == Action::Click || kind == Action::Drag || kind == Action::DoubleClick)
             pressedSinceTripleClick = true;
+        if (kind == Action::DoubleClick || kind == Action::TripleClick)
+            clickRunParted = false;
         if (kind == Action::DoubleClick) {
             doubleClicked = true;
             pressedSinceDoubleClick = false;
+            topAtDoubleClick = memo->Editor().Viewport().Top();
+            QPoint qtPoint;
+            if (Aim(action.where, action.nudge, doubleClickPoint, qtPoint))
+                doubleClickTime.start();
         }
+        // A third click ends the run of clicks, in both editors.
+        if (kind == Action::TripleClick || thirdClickNow)
+            doubleClickTime.invalidate();
         if (kind == Action::TripleClick) {
             tripleClicked = true;
             pressedSinceTripleClick = false;
@@ -313,13 +357,16 @@ QRect TextAreaOf(const MemoView& memo) {
     return memo.contentsRect().adjusted(4, 4, -4, -4);
 }
 
-// A difference the memo has on purpose: when it applies to a step, and why; and, where
-// given, what the memo must still have done for the difference to be that one.
+// A difference the memo has on purpose: when it applies to a step, and why; and what must
+// still hold for the difference to be that one: what may differ, and by what rule. A
+// difference where the row applies but does not hold fails as any other.
 struct Deliberate {
     const char* name;
     const char* reason;
     std::function<bool(Pair& pair, const Action& action, const State& before)> applies;
-    std::function<bool(Pair& pair, const State& memo)> holds = nullptr;
+    std::function<bool(Pair& pair, const Action& action, const State& before, const State& memo,
+                       const State& qt)>
+        holds;
     // Whether the step may leave the two editors keeping different goal x for the next Up or
     // Down even where they show the same: the memo's is then handed to Qt's.
     bool partsGoalX = false;
@@ -329,6 +376,17 @@ bool IsKey(const Action& action, std::initializer_list<QKeySequence> keys) {
     if (action.kind != Action::Key)
         return false;
     return std::find(keys.begin(), keys.end(), action.key) != keys.end();
+}
+
+// Up on the first row or Down on the last: the memo's caret goes to the text's end `end`,
+// Qt's stays where it was; with Shift both keep the anchor, without it the memo's is on its
+// caret and Qt's stays, or goes to its caret.
+bool StaysAgainstTheEnd(const Action& action, const State& before, const State& memo,
+                        const State& qt, qint64 end) {
+    const bool select = action.key[0].keyboardModifiers() & Qt::ShiftModifier;
+    return memo.text == qt.text && memo.cursor == end && qt.cursor == before.cursor &&
+           (select ? memo.anchor == before.anchor && qt.anchor == before.anchor
+                   : memo.anchor == end && (qt.anchor == before.anchor || qt.anchor == qt.cursor));
 }
 
 MemoGeometry::Spot CaretSpot(Pair& pair) {
@@ -345,7 +403,12 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              return IsKey(action, {QKeySequence("Up"), QKeySequence("Shift+Up")}) &&
                     spot.line == 0 && spot.rowInLine == 0;
          },
-         nullptr, true},
+         // The text alike; the memo's caret at the start, Qt's where it was; the anchor
+         // kept with Shift, on the caret without.
+         [](Pair&, const Action& action, const State& before, const State& memo, const State& qt) {
+             return StaysAgainstTheEnd(action, before, memo, qt, 0);
+         },
+         true},
         {"Down on the last row goes to the end of the text",
          "as in GTK's and the Windows edit boxes; Qt's editor stays where it is",
          [](Pair& pair, const Action& action, const State&) {
@@ -355,7 +418,12 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              return IsKey(action, {QKeySequence("Down"), QKeySequence("Shift+Down")}) &&
                     spot.line == last.line && spot.rowInLine == last.rowInLine;
          },
-         nullptr, true},
+         // The text alike; the memo's caret at the end, Qt's where it was; the anchor kept
+         // with Shift, on the caret without.
+         [](Pair&, const Action& action, const State& before, const State& memo, const State& qt) {
+             return StaysAgainstTheEnd(action, before, memo, qt, memo.text.size());
+         },
+         true},
         {"Up and Down keep to the goal x exactly",
          "the memo keeps the x it goes up and down to as the text's layout gives it; Qt's editor "
          "cuts it to the whole pixel below, so among narrow characters (a run of spaces) the "
@@ -367,8 +435,7 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              return IsKey(action, {QKeySequence("Up"), QKeySequence("Down"),
                                    QKeySequence("Shift+Up"), QKeySequence("Shift+Down")});
          },
-         [](Pair& pair, const State& memo) {
-             const State qt = pair.QtState();
+         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
              const bool collapsed = memo.cursor == memo.anchor && qt.cursor == qt.anchor;
              return memo.text == qt.text && (memo.anchor == qt.anchor || collapsed) &&
                     (std::abs(memo.cursor - qt.cursor) == 1 ||
@@ -382,7 +449,8 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          "of typing, and joins edits that touch, across moves and pastes. Undo and redo must "
          "still bring back a text the memo had before",
          [](Pair&, const Action& action, const State&) { return Pair::IsUndoOrRedo(action); },
-         [](Pair& pair, const State& memo) {
+         // The memo's text one it had before; caret, anchor, rows and Qt's text may differ.
+         [](Pair& pair, const Action&, const State&, const State& memo, const State&) {
              return std::find(pair.seenTexts.begin(), pair.seenTexts.end(), memo.text) !=
                     pair.seenTexts.end();
          }},
@@ -390,8 +458,7 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          "taking back an insertion at the very start of the text, Qt's editor puts its caret at "
          "the start of the second line; the memo puts it where the text was taken back",
          [](Pair&, const Action& action, const State&) { return Pair::IsUndoOrRedo(action); },
-         [](Pair& pair, const State& memo) {
-             const State qt = pair.QtState();
+         [](Pair&, const Action&, const State&, const State& memo, const State& qt) {
              return memo.text == qt.text && memo.cursor == 0 && memo.anchor == 0 &&
                     qt.cursor == qt.anchor && qt.cursor == qt.text.indexOf('\n') + 1;
          }},
@@ -406,6 +473,11 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                  return false;
              const qint64 at = pair.memo->PositionAt(memoPoint);
              return at >= before.Selection().Start() && at <= before.Selection().End();
+         },
+         // The text alike (Qt's editor did not move it), and the memo's new selection starts
+         // where the press was; where Qt's caret and anchor are may differ.
+         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
+             return memo.text == qt.text && memo.rows == qt.rows && memo.anchor == pair.pressedAt;
          }},
         {"A plain click or an edit ends extending by the clicked word or line",
          "after a double or triple click, Shift+click and drags extend by words or lines as in "
@@ -416,11 +488,19 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              const bool drag = action.kind == Action::Drag;
              if (action.kind != Action::ShiftClick && !drag)
                  return false;
-             const bool edited = pair.editedSinceMultipleClick;
+             const bool edited = pair.editedSinceMultipleClick || pair.clickRunParted;
              return (pair.tripleClicked && (pair.pressedSinceTripleClick || drag || edited)) ||
                     (pair.doubleClicked && (pair.pressedSinceDoubleClick || drag || edited));
          },
-         nullptr, true},
+         // The text alike; the memo extended by characters from its anchor (a Shift+click
+         // keeps the anchor, a drag starts at its press), where Qt's kept to the clicked word
+         // or line.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            const State& qt) {
+             const qint64 anchor = action.kind == Action::Drag ? pair.pressedAt : before.anchor;
+             return memo.text == qt.text && memo.rows == qt.rows && memo.anchor == anchor;
+         },
+         true},
         {"A Shift+click on the anchor empties the selection",
          "the selection runs from the anchor to where Shift+click puts the caret, so on the "
          "anchor it is empty; Qt's editor then turns the old selection round instead",
@@ -430,6 +510,11 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              return action.kind == Action::ShiftClick && before.cursor != before.anchor &&
                     pair.Aim(action.where, action.nudge, memoPoint, qtPoint) &&
                     pair.memo->PositionAt(memoPoint) == before.anchor;
+         },
+         // The text alike; the memo's selection empty at the anchor; Qt's may be any.
+         [](Pair&, const Action&, const State& before, const State& memo, const State& qt) {
+             return memo.text == qt.text && memo.cursor == before.anchor &&
+                    memo.anchor == before.anchor;
          }},
         {"A third click selects the line it is on",
          "a click (or a Shift+click) soon after a double click, at its place on the text, "
@@ -441,7 +526,28 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              // A Shift+click or a drag's press is a third click as well.
              const bool press = action.kind == Action::Click || action.kind == Action::ShiftClick ||
                                 action.kind == Action::Drag;
-             return press && pair.doubleClicked;
+             return press && (pair.thirdClickNow || pair.doubleClicked);
+         },
+         // The text alike. Where the press came within the double-click interval and the drag
+         // distance of the double click, the memo's selection is whole lines (from a line's
+         // start to after its break or the text's end); Qt's may be another line. Any later
+         // press after a double click is let differ in caret and anchor for now: the two
+         // editors' ends of a run of clicks are not yet matched step by step.
+         [](Pair& pair, const Action& action, const State&, const State& memo, const State& qt) {
+             const MemoSelection selection = memo.Selection();
+             // Where the memo's view scrolled since the double click, the press is a plain
+             // click (or Shift+click, or a drag's press) there.
+             const bool scrolledSince =
+                 !(pair.memo->Editor().Viewport().Top() == pair.topAtDoubleClick) ||
+                 !(pair.topBefore == pair.topAtDoubleClick);
+             if (scrolledSince && action.kind == Action::Click && memo.text == qt.text &&
+                 memo.cursor == memo.anchor)
+                 return true;
+             const auto lineStart = [&](qint64 at) { return at == 0 || memo.text[at - 1] == '\n'; };
+             return memo.text == qt.text &&
+                    (!pair.thirdClickNow ||
+                     (lineStart(selection.Start()) &&
+                      (selection.End() == memo.text.size() || lineStart(selection.End()))));
          }},
         {"The caret stays in view after a mouse action too",
          "the memo scrolls to keep the caret in view after every move, as the Windows edit "
@@ -453,8 +559,10 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              return action.kind != Action::Key && action.kind != Action::Type &&
                     action.kind != Action::Wheel;
          },
-         [](Pair& pair, const State&) {
-             return !(pair.memo->Editor().Viewport().Top() == pair.topBefore);
+         // The memo scrolled, and the step left the texts alike.
+         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
+             return memo.text == qt.text &&
+                    !(pair.memo->Editor().Viewport().Top() == pair.topBefore);
          }},
         {"Page keys move by the rows the view shows whole",
          "the memo keeps its margin above the text as it scrolls and moves caret and view by "
@@ -464,7 +572,15 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              return IsKey(action, {QKeySequence("PgUp"), QKeySequence("PgDown"),
                                    QKeySequence("Shift+PgDown"), QKeySequence("Shift+PgUp")});
          },
-         nullptr, true},
+         // The text alike; with Shift both keep the anchor, without it both carets stand
+         // alone; where the carets land (and the view) may differ.
+         [](Pair&, const Action& action, const State& before, const State& memo, const State& qt) {
+             const bool select = action.key[0].keyboardModifiers() & Qt::ShiftModifier;
+             return memo.text == qt.text &&
+                    (select ? memo.anchor == before.anchor && qt.anchor == before.anchor
+                            : memo.cursor == memo.anchor && qt.cursor == qt.anchor);
+         },
+         true},
     };
     return table;
 }
@@ -614,7 +730,10 @@ class MemoConformanceTest : public QObject {
     Q_OBJECT
 
     // Plays a sequence; returns an empty string when both editors agreed all along (or
-    // parted only where a deliberate difference says), otherwise what differed.
+    // parted only where a deliberate difference says, and as it says), otherwise what
+    // differed. After an excused step Qt's editor is given the memo's caret, selection and
+    // goal x, and the sequence goes on to its end; only where the texts were let differ (an
+    // undo) does it end there.
     QString PlaySequence(const Text& text, const std::vector<Action>& actions) {
         Pair pair;
         pair.SetText(text.text);
@@ -622,6 +741,7 @@ class MemoConformanceTest : public QObject {
         QString played;
         for (const Action& action : actions) {
             const State before = pair.MemoState();
+            pair.thirdClickNow = pair.ThirdClick(action);
             std::vector<const Deliberate*> deliberate;
             for (const Deliberate& row : DeliberateDifferences())
                 if (row.applies(pair, action, before))
@@ -649,27 +769,41 @@ class MemoConformanceTest : public QObject {
                                   .arg(qtPoint.y())
                                   .arg(pair.qt->cursorForPosition(qtPoint).position());
                 played += "    " + pair.MemoState().Describe(pair.QtState()) +
-                          QString("; goal x %1 and %2\n")
+                          QString("; goal x %1 and %2; the memo's top row %3.%4\n")
                               .arg(pair.memo->Editor().GoalX())
-                              .arg(pair.qt->textCursor().verticalMovementX());
+                              .arg(pair.qt->textCursor().verticalMovementX())
+                              .arg(pair.memo->Editor().Viewport().Top().line)
+                              .arg(pair.memo->Editor().Viewport().Top().rowInLine);
             }
+            ++stepsCompared_;
             const State memo = pair.MemoState();
             const State qt = pair.QtState();
             if (memo == qt)
                 continue;
-            for (const Deliberate* row : deliberate) {
-                if (!row->holds || row->holds(pair, memo)) {
-                    ++deliberateSeen_[row->name];
-                    return QString();
-                }
+            const auto excused =
+                std::find_if(deliberate.begin(), deliberate.end(), [&](const Deliberate* row) {
+                    return row->holds(pair, action, before, memo, qt);
+                });
+            if (excused == deliberate.end())
+                return QString("on %1, after\n%2memo: %3\nQt:   %4")
+                    .arg(text.name, played, memo.Describe(qt), qt.Describe(memo));
+            ++deliberateSeen_[(*excused)->name];
+            if (action.kind == Action::DoubleClick || action.kind == Action::TripleClick)
+                pair.clickRunParted = true;
+            if (memo.text != qt.text) {
+                ++endedAtTextDifference_;
+                return QString();
             }
-            return QString("on %1, after\n%2memo: %3\nQt:   %4")
-                .arg(text.name, played, memo.Describe(qt), qt.Describe(memo));
+            pair.GiveQtTheMemosSelection();
         }
+        ++playedToTheEnd_;
         return QString();
     }
 
     std::map<QString, int> deliberateSeen_;
+    int stepsCompared_ = 0;
+    int playedToTheEnd_ = 0;
+    int endedAtTextDifference_ = 0;
 
 private slots:
     void initTestCase() {
@@ -721,6 +855,9 @@ private slots:
         const int seconds = qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SECONDS");
         const auto seed =
             static_cast<std::uint32_t>(qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SEED"));
+        // The summary counts this run's sequences alone.
+        deliberateSeen_.clear();
+        stepsCompared_ = playedToTheEnd_ = endedAtTextDifference_ = 0;
         Pair probe;
         const std::vector<Text> texts = Texts(TextAreaOf(*probe.memo).width());
         QElapsedTimer clock;
@@ -750,8 +887,10 @@ private slots:
         QString seen;
         for (const auto& [name, times] : deliberateSeen_)
             seen += QString("\n  %1: %2").arg(name).arg(times);
-        qInfo("%d sequences played, %d differed otherwise; deliberate differences met:%s", played,
-              differing, qPrintable(seen));
+        qInfo("%d sequences played: %d to their end, %d ended where an excused step left the "
+              "texts apart, %d differed otherwise; %d steps compared; excused steps by row:%s",
+              played, playedToTheEnd_, endedAtTextDifference_, differing, stepsCompared_,
+              qPrintable(seen));
         if (differing > 0)
             QFAIL("the editors differ: the sequences are above");
     }
