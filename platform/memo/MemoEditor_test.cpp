@@ -222,6 +222,71 @@ private slots:
 
     // What a screen reader is told of an edit, an undo and a redo: the text each took out
     // and put in, once, never the whole text.
+    // What a view draws again after keys: the rows of the view counted from its top row,
+    // [from, to) or to the bottom (to = -1), all of it after a scroll; none for a move.
+    // All the keys' updates together, as the view would have drawn them one by one.
+    void rowsDrawnAgain_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("scrolled");
+        QTest::addColumn<int>("from"); // -1: no row
+        QTest::addColumn<int>("to");   // -1: to the bottom
+        QStringList numbered;
+        for (int i = 0; i < 30; ++i)
+            numbered << QString("line %1").arg(i);
+        const QString thirty = numbered.join('\n');
+        const QString atLine20 = QString(thirty).insert(thirty.indexOf("line 20") + 7, '|');
+        auto row = [](const char* name) { return &QTest::newRow(name); };
+        *row("a move draws no row")
+            << "ab|c\nd" << Wide << QStringList{"Right", "Down"} << false << -1 << -1;
+        *row("typing draws its row")
+            << "a\nb|\nc" << Wide << QStringList{"type:xy"} << false << 1 << 2;
+        *row("typing in a lower row of the view")
+            << "a\nb\nc\nd|\ne" << Wide << QStringList{"type:x"} << false << 3 << 4;
+        *row("typing that wraps the line draws to the bottom")
+            << "a\nb|\nc" << Narrow << QStringList{"type:wwwwwwwwww"} << false << 1 << -1;
+        *row("Enter draws from its line down")
+            << "a|b\nc" << Wide << QStringList{"Return"} << false << 0 << -1;
+        *row("Backspace joining two lines draws from the upper one down")
+            << "a\n|b\nc" << Wide << QStringList{"Backspace"} << false << 0 << -1;
+        *row("undo draws it all") << "|" << Wide << QStringList{"type:ab", "Ctrl+Z"} << false << 0
+                                  << -1;
+        *row("an edit in a scrolled view counts from its top row")
+            << atLine20 << Wide << QStringList{"type:x"} << false << 7 << 8;
+        *row("a jump scrolls and draws it all")
+            << "|" + thirty << Wide << QStringList{"Ctrl+End"} << true << 0 << -1;
+        *row("typing after a jump")
+            << "|" + thirty << Wide << QStringList{"Ctrl+End", "type:x"} << true << 0 << -1;
+    }
+    void rowsDrawnAgain() {
+        QFETCH(QString, before);
+        QFETCH(qreal, width);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, scrolled);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        Editing editing(before, width);
+        MemoUpdate all;
+        for (const QString& key : keys) {
+            const QStringList typed =
+                key.startsWith("type:") ? key.mid(5).split("", Qt::SkipEmptyParts) : QStringList{};
+            for (const QString& c : typed) {
+                const QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+                all |= editing.editor.Key(press).value();
+            }
+            if (!typed.isEmpty())
+                continue;
+            const QKeyCombination combination = QKeySequence(key)[0];
+            const QKeyEvent press(QEvent::KeyPress, combination.key(),
+                                  combination.keyboardModifiers());
+            all |= editing.editor.Key(press).value();
+        }
+        QCOMPARE(all.scrolled, scrolled);
+        QCOMPARE(all.dirtyFrom, std::int64_t{from});
+        QCOMPARE(all.dirtyTo, std::int64_t{to});
+    }
+
     void announcementsCarryWhatChanged_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QStringList>("keys");
