@@ -146,7 +146,7 @@ void MemoAccessible::Around(int offset, QAccessible::TextBoundaryType type, int*
     }
     if (type == QAccessible::LineBoundary) {
         MemoEditor& editor = view->Editor();
-        const MemoGeometry::Span row = MemoGeometry::RowSpan(
+        const MemoRange row = MemoGeometry::RowSpan(
             editor.Model(), editor.Layouts(),
             MemoGeometry::PlaceOf(MemoGeometry::SpotOf(editor.Model(), editor.Layouts(), offset)));
         *start = static_cast<int>(row.start);

@@ -413,7 +413,7 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          "as in GTK's and the Windows edit boxes; Qt's editor stays where it is",
          [](Pair& pair, const Action& action, const State&) {
              MemoEditor& editor = pair.memo->Editor();
-             const MemoGeometry::Place last = MemoGeometry::LastRow(editor.Model());
+             const MemoText::RowPlace last = MemoGeometry::LastRow(editor.Model());
              const MemoGeometry::Spot spot = CaretSpot(pair);
              return IsKey(action, {QKeySequence("Down"), QKeySequence("Shift+Down")}) &&
                     spot.line == last.line && spot.rowInLine == last.rowInLine;

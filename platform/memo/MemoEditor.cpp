@@ -107,7 +107,7 @@ MemoUpdate MemoEditor::ExtendTo(std::int64_t position, qreal x) {
         const auto [lineStart, lineEnd] = *clickedLine_;
         if (position >= lineStart && position <= lineEnd)
             return SetSelection(lineStart, lineEnd);
-        const MemoMotions::Range line = MemoMotions::LineAt(model_, position);
+        const MemoRange line = MemoMotions::LineAt(model_, position);
         return position < lineStart ? SetSelection(lineEnd, line.start)
                                     : SetSelection(lineStart, line.end);
     }
@@ -118,7 +118,7 @@ MemoUpdate MemoEditor::ExtendTo(std::int64_t position, qreal x) {
         return SetSelection(clickedStart, clickedEnd);
     // The word at the position, if it lies in one row and x falls within it. As in Qt's
     // editors, a position at the start of a line, or at its end after a space, reaches none.
-    const MemoMotions::Range word = MemoMotions::WordAt(model_, layouts_, position);
+    const MemoRange word = MemoMotions::WordAt(model_, layouts_, position);
     const MemoText& text = model_.Text();
     const int line = text.LineAt(position);
     const bool lineEdge =
@@ -142,7 +142,7 @@ MemoUpdate MemoEditor::ExtendTo(std::int64_t position, qreal x) {
 }
 
 MemoUpdate MemoEditor::SelectWordAt(std::int64_t position) {
-    const MemoMotions::Range word = MemoMotions::WordAt(model_, layouts_, position);
+    const MemoRange word = MemoMotions::WordAt(model_, layouts_, position);
     MemoUpdate update = SetSelection(word.start, word.end);
     // A line a triple click selected before still rules Shift+clicks, as in Qt's editors.
     clickedWord_.reset();
@@ -152,7 +152,7 @@ MemoUpdate MemoEditor::SelectWordAt(std::int64_t position) {
 }
 
 MemoUpdate MemoEditor::SelectLineAt(std::int64_t position) {
-    const MemoMotions::Range line = MemoMotions::LineAt(model_, position);
+    const MemoRange line = MemoMotions::LineAt(model_, position);
     MemoUpdate update = SetSelection(line.start, line.end);
     clickedWord_.reset();
     // The empty last line selects nothing, and nothing to extend by, as in Qt's editors.

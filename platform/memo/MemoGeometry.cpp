@@ -18,12 +18,12 @@ Spot SpotOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
     return spot;
 }
 
-Place LastRow(MemoModel& model) {
+MemoText::RowPlace LastRow(MemoModel& model) {
     const int last = model.Text().LineCount() - 1;
     return {last, model.RowsOfLine(last) - 1};
 }
 
-std::int64_t Step(MemoModel& model, Place& place, std::int64_t rows) {
+std::int64_t Step(MemoModel& model, MemoText::RowPlace& place, std::int64_t rows) {
     const int lines = model.Text().LineCount();
     place.line = std::clamp(place.line, 0, lines - 1);
     place.rowInLine = std::clamp(place.rowInLine, 0, model.RowsOfLine(place.line) - 1);
@@ -62,7 +62,8 @@ std::int64_t Step(MemoModel& model, Place& place, std::int64_t rows) {
     return moved;
 }
 
-std::int64_t RowsBetween(MemoModel& model, Place from, Place to, std::int64_t limit) {
+std::int64_t RowsBetween(MemoModel& model, MemoText::RowPlace from, MemoText::RowPlace to,
+                         std::int64_t limit) {
     // Walks from `from` towards `to` only, in either direction, so a far place costs no more
     // than `limit` rows.
     if (from.line == to.line) {
@@ -82,7 +83,7 @@ std::int64_t RowsBetween(MemoModel& model, Place from, Place to, std::int64_t li
     return -std::min(rows + model.RowsOfLine(to.line) - to.rowInLine, limit + 1);
 }
 
-Span RowSpan(MemoModel& model, MemoLayouts& layouts, Place place) {
+MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place) {
     QTextLayout& layout = layouts.Of(model, place.line);
     const QTextLine row = layout.lineAt(std::clamp(place.rowInLine, 0, layout.lineCount() - 1));
     const std::int64_t lineStart = model.Text().LineStart(place.line);
@@ -91,7 +92,8 @@ Span RowSpan(MemoModel& model, MemoLayouts& layouts, Place place) {
     return {lineStart + start, lineStart + end};
 }
 
-std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, Place place, qreal x) {
+std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place,
+                           qreal x) {
     QTextLayout& layout = layouts.Of(model, place.line);
     place.rowInLine = std::clamp(place.rowInLine, 0, layout.lineCount() - 1);
     const QTextLine row = layout.lineAt(place.rowInLine);

@@ -2,6 +2,7 @@
 
 #include "MemoLayouts.h"
 #include "MemoModel.h"
+#include "MemoRange.h"
 
 #include <cstdint>
 
@@ -11,8 +12,6 @@
 // lines above the ones it looks at.
 namespace MemoGeometry {
 
-using Place = MemoText::RowPlace;
-
 // A position's line, its offset in the line and the row of the line it is drawn in.
 struct Spot {
     int line = 0;
@@ -20,27 +19,25 @@ struct Spot {
     int rowInLine = 0;
 };
 Spot SpotOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position);
-inline Place PlaceOf(const Spot& spot) {
+inline MemoText::RowPlace PlaceOf(const Spot& spot) {
     return {spot.line, spot.rowInLine};
 }
 
 // The last row drawn: the last line's last row (an empty last line has one).
-Place LastRow(MemoModel& model);
+MemoText::RowPlace LastRow(MemoModel& model);
 // Moves `place` by `rows` rows (up when negative), stopping at the first and the last row;
 // returns how many rows it moved, with the sign of `rows`.
-std::int64_t Step(MemoModel& model, Place& place, std::int64_t rows);
+std::int64_t Step(MemoModel& model, MemoText::RowPlace& place, std::int64_t rows);
 // The rows from `from` down to `to` (negative when `to` is above), looked at only as far as
 // `limit` rows: past that, limit + 1 (or its negative).
-std::int64_t RowsBetween(MemoModel& model, Place from, Place to, std::int64_t limit);
+std::int64_t RowsBetween(MemoModel& model, MemoText::RowPlace from, MemoText::RowPlace to,
+                         std::int64_t limit);
 
 // The text of a row, in the line: [start, end), its separator not included.
-struct Span {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-};
-Span RowSpan(MemoModel& model, MemoLayouts& layouts, Place place);
+MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place);
 // The position at x (from the row's left edge) in a row; a row that wraps keeps to itself,
 // ending before the space it wrapped at.
-std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, Place place, qreal x);
+std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place,
+                           qreal x);
 
 } // namespace MemoGeometry

@@ -36,7 +36,7 @@ std::int64_t RowStart(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
 
 std::int64_t RowEnd(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
     const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
-    const MemoGeometry::Span span = MemoGeometry::RowSpan(model, layouts, PlaceOf(spot));
+    const MemoRange span = MemoGeometry::RowSpan(model, layouts, PlaceOf(spot));
     const QTextLayout& layout = layouts.Of(model, spot.line);
     // A row that wraps at a space ends before it: its end is the next row's start.
     if (spot.rowInLine < layout.lineCount() - 1 && span.end > span.start) {
@@ -56,7 +56,7 @@ std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
         goalX = layouts.Of(model, spot.line)
                     .lineAt(spot.rowInLine)
                     .cursorToX(layouts.ToLayout(spot.line, spot.positionInLine));
-    MemoGeometry::Place place = PlaceOf(spot);
+    MemoText::RowPlace place = PlaceOf(spot);
     if (MemoGeometry::Step(model, place, rows) == 0) {
         if (!toTextEnds || rows == 0)
             return position;
@@ -77,7 +77,7 @@ bool IsWordSeparator(char16_t c) {
 
 } // namespace
 
-Range WordAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
+MemoRange WordAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
     const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
     const std::int64_t lineStart = position - spot.positionInLine;
     const std::u16string_view line = model.Text().Line(spot.line);
@@ -108,7 +108,7 @@ Range WordAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
     return {lineStart + start, lineStart + end};
 }
 
-Range LineAt(const MemoModel& model, std::int64_t position) {
+MemoRange LineAt(const MemoModel& model, std::int64_t position) {
     const MemoText& text = model.Text();
     const int line = text.LineAt(position);
     const std::int64_t start = text.LineStart(line);

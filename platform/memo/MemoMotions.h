@@ -30,12 +30,8 @@ std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
 // The word at a position, for a double click, as Qt's editors take it: the word the
 // position is in or ends, else the one before it (in spaces after a word); nothing on an
 // empty line or after the last word of a line.
-struct Range {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-};
-Range WordAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position);
+MemoRange WordAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position);
 // The line around a position with its line break, for a triple click.
-Range LineAt(const MemoModel& model, std::int64_t position);
+MemoRange LineAt(const MemoModel& model, std::int64_t position);
 
 } // namespace MemoMotions

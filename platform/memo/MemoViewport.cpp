@@ -38,7 +38,7 @@ MemoUpdate MemoViewport::ScrollBy(std::int64_t rows) {
 }
 
 MemoUpdate MemoViewport::ScrollToPosition(std::int64_t position) {
-    const MemoGeometry::Place place =
+    const MemoText::RowPlace place =
         MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
     const std::int64_t row = MemoGeometry::RowsBetween(model_, top_, place, pageRows_);
     if (row >= 0 && row < pageRows_)
@@ -57,7 +57,7 @@ MemoUpdate MemoViewport::ScrollToRowNumber(std::int64_t row) {
 }
 
 std::int64_t MemoViewport::ViewRowOf(std::int64_t position, std::int64_t limit) {
-    const MemoGeometry::Place place =
+    const MemoText::RowPlace place =
         MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
     return MemoGeometry::RowsBetween(model_, top_, place, limit);
 }
@@ -67,7 +67,7 @@ std::int64_t MemoViewport::ViewRowOfLine(int line) {
 }
 
 std::int64_t MemoViewport::PositionAt(std::int64_t row, qreal x) {
-    MemoGeometry::Place place = top_;
+    MemoText::RowPlace place = top_;
     const std::int64_t moved = MemoGeometry::Step(model_, place, row);
     if (moved != row)
         return row < 0 ? 0 : model_.Text().Length();
