@@ -5,6 +5,23 @@
 
 namespace MemoGeometry {
 
+Drawn DrawnAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position, std::int64_t caret,
+              int preeditCursor) {
+    const MemoText& text = model.Text();
+    position = std::clamp<std::int64_t>(position, 0, text.Length());
+    Drawn drawn;
+    drawn.line = text.LineAt(position);
+    drawn.inLayout =
+        layouts.ToLayout(drawn.line, static_cast<int>(position - text.LineStart(drawn.line)));
+    const MemoLayouts::Preedit& preedit = layouts.CurrentPreedit();
+    if (position == caret && preedit.line == drawn.line && !preedit.text.isEmpty())
+        drawn.inLayout = preedit.position + preeditCursor;
+    QTextLayout& layout = layouts.Of(model, drawn.line);
+    const QTextLine found = layout.lineForTextPosition(drawn.inLayout);
+    drawn.row = found.isValid() ? found : layout.lineAt(layout.lineCount() - 1);
+    return drawn;
+}
+
 Spot SpotOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
     const MemoText& text = model.Text();
     position = std::clamp<std::int64_t>(position, 0, text.Length());

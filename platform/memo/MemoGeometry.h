@@ -4,6 +4,7 @@
 #include "MemoModel.h"
 #include "MemoRange.h"
 
+#include <QTextLine>
 #include <cstdint>
 
 // Where things are in the memo as it is laid out: the row a position is drawn in, steps from
@@ -11,6 +12,18 @@
 // it (MemoText::RowPlace), never by their number from the top, so nothing here breaks the
 // lines above the ones it looks at.
 namespace MemoGeometry {
+
+// Where a position is drawn in its line's layout: the line, the position in the layout and
+// the layout's row it is in. The input method's preedit stands in the layout at the caret,
+// and a position at the caret is where the preedit's own cursor is (`preeditCursor`, counted
+// in the preedit).
+struct Drawn {
+    int line = 0;
+    int inLayout = 0;
+    QTextLine row;
+};
+Drawn DrawnAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position, std::int64_t caret,
+              int preeditCursor);
 
 // A position's line, its offset in the line and the row of the line it is drawn in.
 struct Spot {

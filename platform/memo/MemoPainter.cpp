@@ -58,11 +58,10 @@ qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
             const MemoLayouts::Preedit& preedit = layouts.CurrentPreedit();
             const bool composing = preedit.line == line && !preedit.text.isEmpty();
             if (!composing || editor.PreeditCursorVisible()) {
-                const int at = composing ? preedit.position + editor.PreeditCursor()
-                                         : layouts.ToLayout(line, caret.positionInLine);
-                const QTextLine row = layout.lineForTextPosition(at);
-                const QTextLine caretRow = row.isValid() ? row : layout.lineAt(caret.rowInLine);
-                const qreal x = origin.x() + caretRow.cursorToX(at);
+                const MemoGeometry::Drawn drawn = MemoGeometry::DrawnAt(
+                    model, layouts, editor.Cursor(), editor.Cursor(), editor.PreeditCursor());
+                const QTextLine& caretRow = drawn.row;
+                const qreal x = origin.x() + caretRow.cursorToX(drawn.inLayout);
                 painter.fillRect(
                     QRectF(x, top + caretRow.lineNumber() * rowHeight, paint.caretWidth, rowHeight),
                     paint.text);

@@ -1,6 +1,7 @@
 #include "MemoView.h"
 
 #include "MemoAnnounce.h"
+#include "MemoGeometry.h"
 #include "MemoInput.h"
 #include "MemoPainter.h"
 
@@ -172,18 +173,12 @@ void MemoView::Show(const MemoUpdate& change) {
 // --- Places
 
 QRect MemoView::CharacterRect(std::int64_t position) {
-    MemoModel& model = editor_.Model();
     MemoLayouts& layouts = editor_.Layouts();
-    const MemoText& text = model.Text();
-    position = std::clamp<std::int64_t>(position, 0, text.Length());
-    const int line = text.LineAt(position);
-    int inLayout = layouts.ToLayout(line, static_cast<int>(position - text.LineStart(line)));
-    const MemoLayouts::Preedit& preedit = layouts.CurrentPreedit();
-    if (position == editor_.Cursor() && preedit.line == line && !preedit.text.isEmpty())
-        inLayout = preedit.position + editor_.PreeditCursor();
-    QTextLayout& layout = layouts.Of(model, line);
-    const QTextLine found = layout.lineForTextPosition(inLayout);
-    const QTextLine row = found.isValid() ? found : layout.lineAt(layout.lineCount() - 1);
+    position = std::clamp<std::int64_t>(position, 0, editor_.Model().Text().Length());
+    const MemoGeometry::Drawn drawn = MemoGeometry::DrawnAt(
+        editor_.Model(), layouts, position, editor_.Cursor(), editor_.PreeditCursor());
+    const int inLayout = drawn.inLayout;
+    const QTextLine& row = drawn.row;
     const qreal x = row.cursorToX(inLayout);
     const qreal next = row.cursorToX(std::min(inLayout + 1, row.textStart() + row.textLength()));
     // Far from the view only the lines up to a page past it are looked at: the place is
