@@ -5,9 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -49,15 +47,7 @@ TEST(TFileStream, RefusesWhatIsNotARegularFileWithoutBlocking) {
          "No such file or directory"},
         {"symlink loop", [](const fs::path& at) { fs::create_symlink(at, at); },
          "Too many levels of symbolic links"},
-        {"socket",
-         [](const fs::path& at) {
-             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             at.string().copy(address.sun_path, sizeof address.sun_path - 1);
-             ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-             close(fd);
-         },
+        {"socket", [](const fs::path& at) { ASSERT_TRUE(MakeSocket(at)); },
          "No such device or address"},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,10 @@
 #include "StartupFixtures.h"
 
 #include "StdCtrls.h"
+#include "TestDrive.h"
 
 #include <cstdio>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace std::literals;
@@ -55,16 +54,8 @@ std::vector<StartupFixture> MakeFixtures() {
          opening("Is a directory."), "Memo1", 0, 0},
         {"FIFO", [](const fs::path& at) { mkfifo(at.c_str(), 0600); }, false,
          opening("Not a regular file."), "Memo1", 0, 0},
-        {"socket",
-         [](const fs::path& at) {
-             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             at.string().copy(address.sun_path, sizeof address.sun_path - 1);
-             bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-             close(fd);
-         },
-         false, opening("No such device or address."), "Memo1", 0, 0},
+        {"socket", [](const fs::path& at) { MakeSocket(at); }, false,
+         opening("No such device or address."), "Memo1", 0, 0},
         {"character device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, false,
          opening("Not a regular file."), "Memo1", 0, 0},
         {"dangling symlink", [](const fs::path& at) { fs::create_symlink("gone", at); }, false,

@@ -30,6 +30,10 @@ int RunUnprivileged(const std::filesystem::path& folder, const std::function<int
 // path, as /proc/self/fdinfo reports it.
 std::vector<int> AccessModesOf(const std::filesystem::path& path);
 
+// Makes a Unix domain socket at path, as a server listening there leaves it; whether it
+// could.
+bool MakeSocket(const std::filesystem::path& path);
+
 // A temporary drive C for a test: a fresh folder that CODECOUNT_DRIVE_C points to while the
 // object lives, removed with everything in it afterwards.
 class TestDrive {
