@@ -26,14 +26,9 @@ class GuardedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& error) {
-            ReportException(error);
-        } catch (...) {
-            ReportException(Exception(u"Unknown error"));
-        }
-        return false;
+        bool handled = false;
+        RunReporting([&] { handled = QApplication::notify(receiver, event); });
+        return handled;
     }
 };
 

@@ -24,16 +24,18 @@ void ReportException(const std::exception& error) noexcept {
     }
 }
 
-void DispatchEvent(const TNotifyEvent& handler, TObject* sender) {
-    if (!handler)
-        return;
+void ReportUnknownException() noexcept {
     try {
-        handler(sender);
-    } catch (const std::exception& error) {
-        ReportException(error);
-    } catch (...) {
         ReportException(Exception(u"Unknown error"));
+    } catch (...) {
+        // Not even the message could be made: memory has run out.
+        (void)std::fputs("codecount: Unknown error\n", stderr);
     }
+}
+
+void DispatchEvent(const TNotifyEvent& handler, TObject* sender) {
+    if (handler)
+        RunReporting([&] { handler(sender); });
 }
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {

@@ -24,6 +24,19 @@ extern void (*ApplicationHandleException)(const std::exception& error);
 // Hands an exception to ApplicationHandleException; should that fail in turn (memory ran
 // out), the exception is written to stderr. Never throws.
 void ReportException(const std::exception& error) noexcept;
+// The same for what is thrown that is no std::exception.
+void ReportUnknownException() noexcept;
+// Runs body; whatever escapes it is reported as above and goes no further: the layer's guard
+// around every handler and event it runs.
+template <typename Body> void RunReporting(Body&& body) noexcept {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        ReportException(error);
+    } catch (...) {
+        ReportUnknownException();
+    }
+}
 
 // Runs a handler (nothing when it is empty), reporting what escapes it.
 void DispatchEvent(const TNotifyEvent& handler, TObject* sender);
