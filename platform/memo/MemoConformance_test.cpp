@@ -264,9 +264,11 @@ struct Pair {
     QElapsedTimer doubleClickTime;
     QPoint doubleClickPoint;
     bool thirdClickNow = false; // the action being played is a third click
-    // The memo's top row after the last double click: a press is a third click in the memo
-    // only where the view has not scrolled since, so that it lands on the text it was on.
+    // The memo's top row before the last double click: a press is a third click in the memo
+    // only where the view has not scrolled since (the double click's own scroll, to keep the
+    // word it selects in view, included), so that it lands on the text it was on.
     MemoText::RowPlace topAtDoubleClick;
+    MemoText::RowPlace topAfterDoubleClick;
     // A double or triple click was excused as a deliberate difference: the memo's run of
     // clicks (and what it extends by) then ended where Qt's goes on.
     bool clickRunParted = false;
@@ -326,7 +328,8 @@ struct Pair {
         if (kind == Action::DoubleClick) {
             doubleClicked = true;
             pressedSinceDoubleClick = false;
-            topAtDoubleClick = memo->Editor().Viewport().Top();
+            topAtDoubleClick = topBefore;
+            topAfterDoubleClick = memo->Editor().Viewport().Top();
             QPoint qtPoint;
             if (Aim(action.where, action.nudge, doubleClickPoint, qtPoint))
                 doubleClickTime.start();
@@ -520,8 +523,10 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          "a click (or a Shift+click) soon after a double click, at its place on the text, "
          "selects the line under "
          "the pointer; Qt's editor selects the line the caret is on, and measures the place in "
-         "the text where the memo measures it on the screen. Sequences played faster than any "
-         "hand meet this where a hand cannot",
+         "the text where the memo measures it on the screen. Where the memo's view scrolled "
+         "since the double click (its own scroll to show the word it selected included), the "
+         "same place on the screen shows other text, and the memo takes the press for a plain "
+         "one. Sequences played faster than any hand meet this where a hand cannot",
          [](Pair& pair, const Action& action, const State&) {
              // A Shift+click or a drag's press is a third click as well.
              const bool press = action.kind == Action::Click || action.kind == Action::ShiftClick ||
@@ -537,9 +542,8 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              const MemoSelection selection = memo.Selection();
              // Where the memo's view scrolled since the double click, the press is a plain
              // click (or Shift+click, or a drag's press) there.
-             const bool scrolledSince =
-                 !(pair.memo->Editor().Viewport().Top() == pair.topAtDoubleClick) ||
-                 !(pair.topBefore == pair.topAtDoubleClick);
+             const bool scrolledSince = !(pair.topBefore == pair.topAtDoubleClick) ||
+                                        !(pair.topBefore == pair.topAfterDoubleClick);
              if (scrolledSince && action.kind == Action::Click && memo.text == qt.text &&
                  memo.cursor == memo.anchor)
                  return true;
