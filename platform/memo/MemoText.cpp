@@ -171,7 +171,7 @@ void MemoText::RebuildTotals() {
     }
 }
 
-MemoText::Place MemoText::PlaceOfLine(int line) const {
+MemoText::ChunkPlace MemoText::PlaceOfLine(int line) const {
     const std::size_t chunk = totals_.Find(&Sums::lines, line);
     return {chunk, static_cast<int>(line - totals_.Before(chunk).lines)};
 }
@@ -184,7 +184,7 @@ std::size_t MemoText::OffsetInChunk(const Chunk& chunk, int line) const {
 }
 
 std::u16string_view MemoText::Line(int line) const {
-    const Place place = PlaceOfLine(line);
+    const ChunkPlace place = PlaceOfLine(line);
     const Chunk& chunk = chunks_[place.chunk];
     return std::u16string_view(chunk.text)
         .substr(OffsetInChunk(chunk, place.line),
@@ -192,7 +192,7 @@ std::u16string_view MemoText::Line(int line) const {
 }
 
 std::int64_t MemoText::LineStart(int line) const {
-    const Place place = PlaceOfLine(line);
+    const ChunkPlace place = PlaceOfLine(line);
     return totals_.Before(place.chunk).units +
            static_cast<std::int64_t>(OffsetInChunk(chunks_[place.chunk], place.line)) + place.line;
 }
@@ -250,8 +250,8 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     const std::vector<std::u16string_view> lines = SplitLines(joined);
     const Change change{first, last - first + 1, static_cast<int>(lines.size())};
 
-    const Place from = head.place;
-    const Place to = tail.place;
+    const ChunkPlace from = head.place;
+    const ChunkPlace to = tail.place;
     if (from.chunk == to.chunk) {
         // Within one chunk: splice its text and its lines in place. Their room is made first,
         // so the splice itself cannot fail: a failed allocation leaves the text as it was.
@@ -476,7 +476,7 @@ std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
 }
 
 int MemoText::Rows(int line) const {
-    const Place place = PlaceOfLine(line);
+    const ChunkPlace place = PlaceOfLine(line);
     return chunks_[place.chunk].lines[static_cast<std::size_t>(place.line)].rows;
 }
 
@@ -496,7 +496,7 @@ void MemoText::SetRowsIn(std::size_t chunkIndex, int lineInChunk, int rows) {
 }
 
 void MemoText::SetRows(int line, int rows) {
-    const Place place = PlaceOfLine(line);
+    const ChunkPlace place = PlaceOfLine(line);
     SetRowsIn(place.chunk, place.line, rows);
 }
 
@@ -511,7 +511,7 @@ void MemoText::ForgetRows() {
 }
 
 std::int64_t MemoText::RowsBefore(int line) const {
-    const Place place = PlaceOfLine(std::min(line, lineCount_ - 1));
+    const ChunkPlace place = PlaceOfLine(std::min(line, lineCount_ - 1));
     std::int64_t rows = totals_.Before(place.chunk).rows;
     const Chunk& chunk = chunks_[place.chunk];
     const int inChunk = line >= lineCount_ ? static_cast<int>(chunk.lines.size()) : place.line;

@@ -136,15 +136,16 @@ private:
         std::vector<Sums> tree_;
     };
 
-    struct Place {
+    // Where a line is stored: its chunk, and its line inside the chunk.
+    struct ChunkPlace {
         std::size_t chunk = 0;
         int line = 0; // inside the chunk
     };
-    Place PlaceOfLine(int line) const;
+    ChunkPlace PlaceOfLine(int line) const;
     // Where a position is: its chunk, its line (inside the chunk and in the text), where that
     // line starts in the text and in its chunk's string. One look-up in the trees.
     struct Located {
-        Place place;
+        ChunkPlace place;
         int line = 0;
         std::int64_t lineStart = 0;
         std::size_t offset = 0;
