@@ -30,9 +30,9 @@ void MemoEditor::SetFormat(const QFont& font, qreal rowWidth) {
 }
 
 MemoUpdate MemoEditor::SetText(std::u16string_view text) {
-    const QString old = announce_ ? PlainText() : QString();
-    model_.SetText(text); // first: should it fail, the memo is as it was
-    return TextReplaced(old);
+    MemoText assigned; // made whole first: should that fail, the memo is as it was
+    assigned.Assign(text);
+    return SetText(std::move(assigned));
 }
 
 MemoUpdate MemoEditor::SetText(MemoText&& text) {

@@ -17,8 +17,9 @@ void MemoModel::SetFormat(const QFont& font, qreal rowWidth) {
 }
 
 void MemoModel::SetText(std::u16string_view text) {
-    text_.Assign(text);
-    history_.Clear();
+    MemoText assigned; // made whole first: should that fail, the text is as it was
+    assigned.Assign(text);
+    SetText(std::move(assigned));
 }
 
 void MemoModel::SetText(MemoText&& text) {

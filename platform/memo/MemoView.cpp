@@ -59,9 +59,9 @@ MemoView::MemoView(QWidget* parent)
 // --- Text and format
 
 void MemoView::SetText(std::u16string_view text) {
-    widestRow_ = 0;
-    xOffset_ = 0;
-    Apply([&](MemoEditor& e) { return e.SetText(text); });
+    MemoText assigned; // made whole first: should that fail, the memo is as it was
+    assigned.Assign(text);
+    SetText(std::move(assigned));
 }
 
 void MemoView::SetText(const QString& text) {
