@@ -96,6 +96,19 @@ struct State {
     }
 };
 
+bool IsKey(const Action& action, std::initializer_list<QKeySequence> keys) {
+    if (action.kind != Action::Key)
+        return false;
+    return std::find(keys.begin(), keys.end(), action.key) != keys.end();
+}
+
+// Qt's editor, with the offset its control measures clicks by.
+class QtEditor : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QPointF ContentOffset() const { return contentOffset(); }
+};
+
 // The two editors, side by side, each in a window of its own.
 struct Pair {
     Pair() {
@@ -103,7 +116,7 @@ struct Pair {
         memo->setFont(MemoFont());
         memo->SetFinalGeometry(QRect(QPoint(0, 0), Size));
         memoWindow.resize(Size);
-        qt = new QPlainTextEdit(&qtWindow);
+        qt = new QtEditor(&qtWindow);
         qt->setFont(MemoFont());
         qt->setFrameStyle(memo->frameStyle());
         qt->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -259,92 +272,160 @@ struct Pair {
     // Where in the memo's text the last mouse action pressed.
     qint64 pressedAt = -1;
     // The last double click, while a press near it may still be a third click: when, and
-    // where on the memo. Both editors take a press as a third click within the double-click
-    // interval and the drag distance of it.
+    // where. Each editor takes a press as a third click within the double-click interval and
+    // the drag distance of it, measured in its own way: the memo on the screen, Qt's editor
+    // in its control's coordinates (its viewport's less its content offset, which counts
+    // from its top block), so that after a scroll the two can part.
     QElapsedTimer doubleClickTime;
-    QPoint doubleClickPoint;
-    bool thirdClickNow = false; // the action being played is a third click
+    QPoint memoDoubleClickPoint;
+    QPointF qtDoubleClickPoint;
+    // Each editor's run of clicks ends at its own third click.
+    bool memoRunOpen = false;
+    bool qtRunOpen = false;
+    // Whether the action being played is a third click, by each editor's measure.
+    bool thirdClickNow = false;
+    bool qtThirdClickNow = false;
+    // Where the action being played is aimed, in each editor's measure.
+    QPoint memoAimedAt;
+    QPointF qtAimedAt;
     // The memo's top row before the last double click: a press is a third click in the memo
     // only where the view has not scrolled since (the double click's own scroll, to keep the
     // word it selects in view, included), so that it lands on the text it was on.
     MemoText::RowPlace topAtDoubleClick;
     MemoText::RowPlace topAfterDoubleClick;
-    // A double or triple click was excused as a deliberate difference: the memo's run of
-    // clicks (and what it extends by) then ended where Qt's goes on.
-    bool clickRunParted = false;
-    bool ThirdClick(const Action& action) {
+    static constexpr int TimingMargin = 100; // ms
+    // Whether the key being played edits the memo's text, even where the text comes out the
+    // same (a line break typed over a line break).
+    bool editsNow = false;
+    // Before an action is played: where it lands, whether it is a third click, and whether
+    // it edits.
+    void Aiming(const Action& action) {
+        const bool selected = memo->Editor().Cursor() != memo->Editor().Anchor();
+        editsNow =
+            action.kind == Action::Type ||
+            IsKey(action, {QKeySequence("Return"), QKeySequence("Ctrl+V")}) ||
+            (selected && IsKey(action, {QKeySequence("Backspace"), QKeySequence("Del"),
+                                        QKeySequence("Ctrl+Backspace"), QKeySequence("Ctrl+Del"),
+                                        QKeySequence("Ctrl+X")})) ||
+            (memo->Editor().CanUndo() && IsKey(action, {QKeySequence("Ctrl+Z")})) ||
+            (memo->Editor().CanRedo() && IsKey(action, {QKeySequence("Ctrl+Y")}));
+        thirdClickNow = qtThirdClickNow = false;
+        QPoint qtPoint;
+        if (action.kind == Action::Key || action.kind == Action::Type ||
+            !Aim(action.where, action.nudge, memoAimedAt, qtPoint))
+            return;
+        qtAimedAt = QPointF(qtPoint) - qt->ContentOffset();
         const bool press = action.kind == Action::Click || action.kind == Action::ShiftClick ||
                            action.kind == Action::Drag;
-        QPoint memoPoint;
-        QPoint qtPoint;
-        return press && doubleClickTime.isValid() &&
-               doubleClickTime.elapsed() < QApplication::doubleClickInterval() &&
-               Aim(action.where, action.nudge, memoPoint, qtPoint) &&
-               (memoPoint - doubleClickPoint).manhattanLength() < QApplication::startDragDistance();
+        // Well within the interval, both editors' timers are still running; near its end or
+        // past it, the test waits for both to have run out, and for their timer events to be
+        // delivered (nothing else here runs the event loop), so that neither can part from
+        // what the test expects by a few milliseconds.
+        const int interval = QApplication::doubleClickInterval();
+        const bool soon = press && doubleClickTime.isValid() &&
+                          doubleClickTime.elapsed() < interval - TimingMargin;
+        if (press && doubleClickTime.isValid() && !soon) {
+            QTest::qWait(static_cast<int>(
+                std::max<qint64>(1, interval + TimingMargin - doubleClickTime.elapsed())));
+            doubleClickTime.invalidate();
+            memoRunOpen = qtRunOpen = false;
+        }
+        const int near = QApplication::startDragDistance();
+        thirdClickNow =
+            soon && memoRunOpen && (memoAimedAt - memoDoubleClickPoint).manhattanLength() < near;
+        qtThirdClickNow =
+            soon && qtRunOpen && (qtAimedAt - qtDoubleClickPoint).manhattanLength() < near;
     }
-    // Whether the text was edited, or a plain press came, since the last double or triple
-    // click.
-    bool editedSinceMultipleClick = false;
-    bool doubleClicked = false;
-    bool tripleClicked = false;
-    bool pressedSinceDoubleClick = false;
-    bool pressedSinceTripleClick = false;
-    void NoteClicks(const Action& action) {
-        static const QKeySequence moves[] = {
-            QKeySequence("Left"),
-            QKeySequence("Right"),
-            QKeySequence("Up"),
-            QKeySequence("Down"),
-            QKeySequence("Home"),
-            QKeySequence("End"),
-            QKeySequence("Ctrl+Left"),
-            QKeySequence("Ctrl+Right"),
-            QKeySequence("Shift+Left"),
-            QKeySequence("Shift+Right"),
-            QKeySequence("Shift+Up"),
-            QKeySequence("Shift+Down"),
-            QKeySequence("Shift+Home"),
-            QKeySequence("Shift+End"),
-            QKeySequence("Ctrl+Shift+Left"),
-            QKeySequence("Ctrl+Shift+Right"),
-            QKeySequence("PgUp"),
-            QKeySequence("PgDown"),
-            QKeySequence("Shift+PgDown"),
-            QKeySequence("Ctrl+Home"),
-            QKeySequence("Ctrl+End"),
-            QKeySequence("Ctrl+Shift+End"),
-            QKeySequence("Ctrl+A"),
-            QKeySequence("Ctrl+C"),
-        };
+    // What the memo extends a Shift+click by, as its rule says: characters; the word its last
+    // double click selected; or the line a third click selected. A plain press, an edit, an
+    // undo and a redo each end the word or line.
+    struct Extension {
+        enum Kind { Characters, Word, Line } kind = Characters;
+        qint64 start = 0;
+        qint64 end = 0;
+    };
+    Extension memoExtends;
+    // Whether Qt's editor may extend by another word or line than the memo's: it keeps its
+    // clicked word and line through edits and through a press inside the selection (where it
+    // might start a drag), and a mouse step that was excused may have left the two apart. Only
+    // a plain press outside the selection brings them together again.
+    bool qtMayExtendOtherwise = false;
+    // The text line at a position, from its start to after its break (or to the text's end).
+    static MemoRange TextLineAt(const QString& text, qint64 at) {
+        const qint64 start = at == 0 ? 0 : text.lastIndexOf('\n', at - 1) + 1;
+        const qint64 lineBreak = text.indexOf('\n', at);
+        return {start, lineBreak < 0 ? text.size() : lineBreak + 1};
+    }
+    // Whether the memo took the press being played for a third click: one soon after a double
+    // click, near its place, with its view where the double click left it.
+    bool MemoThirdClick() const {
+        return thirdClickNow && topBefore == topAtDoubleClick && topBefore == topAfterDoubleClick;
+    }
+    // Follows what each editor will extend a Shift+click by, after a step played on both.
+    // Where it cannot tell whether Qt's editor holds the memo's word or line, it takes it
+    // that Qt's may hold another: the memo must then follow its own rule all the same.
+    void NoteClicks(const Action& action, const State& before, const State& after, bool excused) {
         const Action::Kind kind = action.kind;
-        if (kind == Action::DoubleClick || kind == Action::TripleClick)
-            editedSinceMultipleClick = false;
-        if (kind == Action::Click || kind == Action::Drag || kind == Action::TripleClick)
-            pressedSinceDoubleClick = true;
-        if (kind == Action::Click || kind == Action::Drag || kind == Action::DoubleClick)
-            pressedSinceTripleClick = true;
-        if (kind == Action::DoubleClick || kind == Action::TripleClick)
-            clickRunParted = false;
+        if (kind == Action::Key || kind == Action::Type) {
+            if (editsNow || after.text != before.text) {
+                qtMayExtendOtherwise =
+                    qtMayExtendOtherwise || memoExtends.kind != Extension::Characters;
+                memoExtends = {};
+            }
+            return;
+        }
+        if (kind == Action::Wheel)
+            return;
         if (kind == Action::DoubleClick) {
-            doubleClicked = true;
-            pressedSinceDoubleClick = false;
+            // As played here a double click brings no press of its own: both editors keep the
+            // line a third click selected before it.
             topAtDoubleClick = topBefore;
             topAfterDoubleClick = memo->Editor().Viewport().Top();
-            QPoint qtPoint;
-            if (Aim(action.where, action.nudge, doubleClickPoint, qtPoint))
-                doubleClickTime.start();
+            memoDoubleClickPoint = memoAimedAt;
+            qtDoubleClickPoint = qtAimedAt;
+            doubleClickTime.start();
+            memoRunOpen = qtRunOpen = true;
+            if (memoExtends.kind != Extension::Line)
+                memoExtends = after.cursor == after.anchor
+                                  ? Extension()
+                                  : Extension{Extension::Word, after.Selection().Start(),
+                                              after.Selection().End()};
+        } else if (kind == Action::TripleClick) {
+            // Both take the last click for a third one, unless the memo's view scrolled at
+            // the double click: then the memo's is a plain click.
+            memoRunOpen = qtRunOpen = false;
+            const bool plain = after.cursor == after.anchor;
+            memoExtends = plain ? Extension()
+                                : Extension{Extension::Line, after.Selection().Start(),
+                                            after.Selection().End()};
+            qtMayExtendOtherwise = plain;
+        } else {
+            const bool memoThird = MemoThirdClick();
+            if (memoThird || thirdClickNow)
+                memoRunOpen = false;
+            if (qtThirdClickNow)
+                qtRunOpen = false;
+            // Qt's editor keeps its clicked word and line through a plain press in the
+            // selection; its third click selects the caret's line, which may be another.
+            const bool inSelection = before.cursor != before.anchor &&
+                                     pressedAt >= before.Selection().Start() &&
+                                     pressedAt <= before.Selection().End();
+            if (qtThirdClickNow)
+                qtMayExtendOtherwise = true;
+            else if (kind != Action::ShiftClick)
+                qtMayExtendOtherwise = inSelection && (qtMayExtendOtherwise ||
+                                                       memoExtends.kind != Extension::Characters);
+            if (memoThird) {
+                const MemoRange line = TextLineAt(before.text, pressedAt);
+                memoExtends = line.start == line.end
+                                  ? Extension()
+                                  : Extension{Extension::Line, line.start, line.end};
+            } else if (kind != Action::ShiftClick) {
+                memoExtends = {};
+            }
         }
-        // A third click ends the run of clicks, in both editors.
-        if (kind == Action::TripleClick || thirdClickNow)
-            doubleClickTime.invalidate();
-        if (kind == Action::TripleClick) {
-            tripleClicked = true;
-            pressedSinceTripleClick = false;
-        }
-        if (kind == Action::Type ||
-            (kind == Action::Key &&
-             std::find(std::begin(moves), std::end(moves), action.key) == std::end(moves)))
-            editedSinceMultipleClick = true;
+        if (excused)
+            qtMayExtendOtherwise = true;
     }
     static bool IsUndoOrRedo(const Action& action) {
         return action.kind == Action::Key &&
@@ -353,7 +434,7 @@ struct Pair {
     QWidget memoWindow;
     QWidget qtWindow;
     MemoView* memo = nullptr;
-    QPlainTextEdit* qt = nullptr;
+    QtEditor* qt = nullptr;
 };
 
 QRect TextAreaOf(const MemoView& memo) {
@@ -375,12 +456,6 @@ struct Deliberate {
     bool partsGoalX = false;
 };
 
-bool IsKey(const Action& action, std::initializer_list<QKeySequence> keys) {
-    if (action.kind != Action::Key)
-        return false;
-    return std::find(keys.begin(), keys.end(), action.key) != keys.end();
-}
-
 // Up on the first row or Down on the last: the memo's caret goes to the text's end `end`,
 // Qt's stays where it was; with Shift both keep the anchor, without it the memo's is on its
 // caret and Qt's stays, or goes to its caret.
@@ -395,6 +470,40 @@ bool StaysAgainstTheEnd(const Action& action, const State& before, const State& 
 MemoGeometry::Spot CaretSpot(Pair& pair) {
     MemoEditor& editor = pair.memo->Editor();
     return MemoGeometry::SpotOf(editor.Model(), editor.Layouts(), editor.Cursor());
+}
+
+// Whether the memo's Shift+click or drag went as its own rule says: a drag's press is a plain
+// one, and the drag extends by characters from it; a Shift+click extends by characters from
+// the anchor, or by the word or line the memo's last double or third click selected.
+bool ExtendedAsTheMemoSays(const Pair& pair, const Action& action, const State& before,
+                           const State& memo) {
+    const qint64 at = pair.pressedAt;
+    if (action.kind == Action::Drag)
+        return memo.anchor == at;
+    const Pair::Extension by = pair.memoExtends;
+    switch (by.kind) {
+    case Pair::Extension::Characters:
+        return memo.anchor == before.anchor && memo.cursor == at;
+    case Pair::Extension::Word:
+        // Inside the clicked word, the word; before or after it, from its far end to an end
+        // of the word at the press; where no word takes the press, unmoved.
+        if (at >= by.start && at <= by.end)
+            return memo.anchor == by.start && memo.cursor == by.end;
+        if (memo.cursor == before.cursor && memo.anchor == before.anchor)
+            return true;
+        return at < by.start ? memo.anchor == by.end && memo.cursor <= by.start
+                             : memo.anchor == by.start && memo.cursor >= by.end;
+    case Pair::Extension::Line: {
+        // Inside the clicked line, the line; before or after it, from its far end to the
+        // start or the end of the line at the press.
+        const MemoRange line = Pair::TextLineAt(memo.text, at);
+        if (at >= by.start && at < by.end)
+            return memo.anchor == by.start && memo.cursor == by.end;
+        return at < by.start ? memo.anchor == by.end && memo.cursor == line.start
+                             : memo.anchor == by.start && memo.cursor == line.end;
+    }
+    }
+    return false;
 }
 
 const std::vector<Deliberate>& DeliberateDifferences() {
@@ -482,26 +591,23 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
              return memo.text == qt.text && memo.rows == qt.rows && memo.anchor == pair.pressedAt;
          }},
-        {"A plain click or an edit ends extending by the clicked word or line",
-         "after a double or triple click, Shift+click and drags extend by words or lines as in "
-         "Qt's editor, until the next plain click or edit; Qt's editor keeps the clicked word "
-         "or line long after (a triple click's line rules every later Shift+click and drag "
-         "until an edit takes it away), which we take for a fault of Qt's",
+        {"The memo lets go of a clicked word or line where Qt's editor keeps it",
+         "after a double or triple click, Shift+click extends by words or lines in both "
+         "editors until the next plain press; the memo lets them go at an edit, an undo or a "
+         "redo too. Qt's editor keeps them through edits (a triple click's line then rules "
+         "every later Shift+click, a double click on another word included) and through a "
+         "press inside the selection, which we take for a fault of Qt's. Where the two may "
+         "hold different ones, the memo's Shift+click must follow its own",
          [](Pair& pair, const Action& action, const State&) {
-             const bool drag = action.kind == Action::Drag;
-             if (action.kind != Action::ShiftClick && !drag)
-                 return false;
-             const bool edited = pair.editedSinceMultipleClick || pair.clickRunParted;
-             return (pair.tripleClicked && (pair.pressedSinceTripleClick || drag || edited)) ||
-                    (pair.doubleClicked && (pair.pressedSinceDoubleClick || drag || edited));
+             return (action.kind == Action::ShiftClick || action.kind == Action::Drag) &&
+                    !pair.thirdClickNow && !pair.qtThirdClickNow && pair.qtMayExtendOtherwise;
          },
-         // The text alike; the memo extended by characters from its anchor (a Shift+click
-         // keeps the anchor, a drag starts at its press), where Qt's kept to the clicked word
-         // or line.
+         // The text alike; the memo extended as its clicked word or line says (a drag's
+         // press is a plain one: by characters from it).
          [](Pair& pair, const Action& action, const State& before, const State& memo,
             const State& qt) {
-             const qint64 anchor = action.kind == Action::Drag ? pair.pressedAt : before.anchor;
-             return memo.text == qt.text && memo.rows == qt.rows && memo.anchor == anchor;
+             return memo.text == qt.text && memo.rows == qt.rows &&
+                    ExtendedAsTheMemoSays(pair, action, before, memo);
          },
          true},
         {"A Shift+click on the anchor empties the selection",
@@ -520,38 +626,45 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                     memo.anchor == before.anchor;
          }},
         {"A third click selects the line it is on",
-         "a click (or a Shift+click) soon after a double click, at its place on the text, "
-         "selects the line under "
-         "the pointer; Qt's editor selects the line the caret is on, and measures the place in "
-         "the text where the memo measures it on the screen. Where the memo's view scrolled "
-         "since the double click (its own scroll to show the word it selected included), the "
-         "same place on the screen shows other text, and the memo takes the press for a plain "
-         "one. Sequences played faster than any hand meet this where a hand cannot",
+         "a click (or a Shift+click) soon after a double click, at its place on the screen, "
+         "selects the line under the pointer; Qt's editor selects the line the caret is on, "
+         "and measures the place from the top of its first shown line, so that after a scroll "
+         "it takes a press elsewhere on the screen for a third click, or one at the same place "
+         "for none. Where the memo's view scrolled since the double click (its own scroll to "
+         "show the word it selected included), the same place on the screen shows other text, "
+         "and the memo takes the press for a plain one. Sequences played faster than any hand "
+         "meet this where a hand cannot",
          [](Pair& pair, const Action& action, const State&) {
              // A Shift+click or a drag's press is a third click as well.
              const bool press = action.kind == Action::Click || action.kind == Action::ShiftClick ||
                                 action.kind == Action::Drag;
-             return press && (pair.thirdClickNow || pair.doubleClicked);
+             return press && (pair.thirdClickNow || pair.qtThirdClickNow);
          },
-         // The text alike. Where the press came within the double-click interval and the drag
-         // distance of the double click, the memo's selection is whole lines (from a line's
-         // start to after its break or the text's end); Qt's may be another line. Any later
-         // press after a double click is let differ in caret and anchor for now: the two
-         // editors' ends of a run of clicks are not yet matched step by step.
-         [](Pair& pair, const Action& action, const State&, const State& memo, const State& qt) {
+         // The text alike. Where the memo took the press for a third click, its selection is
+         // the text line at the press (a drag's, whole lines from it); Qt's may be another
+         // line. Where it took it for a plain one, it went as a plain press goes.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            const State& qt) {
+             if (memo.text != qt.text)
+                 return false;
+             const qint64 at = pair.pressedAt;
+             if (!pair.MemoThirdClick())
+                 return action.kind == Action::Click
+                            ? memo.cursor == at && memo.anchor == at
+                            : ExtendedAsTheMemoSays(pair, action, before, memo);
+             const MemoRange line = Pair::TextLineAt(memo.text, at);
              const MemoSelection selection = memo.Selection();
-             // Where the memo's view scrolled since the double click, the press is a plain
-             // click (or Shift+click, or a drag's press) there.
-             const bool scrolledSince = !(pair.topBefore == pair.topAtDoubleClick) ||
-                                        !(pair.topBefore == pair.topAfterDoubleClick);
-             if (scrolledSince && action.kind == Action::Click && memo.text == qt.text &&
-                 memo.cursor == memo.anchor)
-                 return true;
-             const auto lineStart = [&](qint64 at) { return at == 0 || memo.text[at - 1] == '\n'; };
-             return memo.text == qt.text &&
-                    (!pair.thirdClickNow ||
-                     (lineStart(selection.Start()) &&
-                      (selection.End() == memo.text.size() || lineStart(selection.End()))));
+             if (action.kind != Action::Drag)
+                 return memo.anchor == line.start && memo.cursor == line.end;
+             // The empty last line gives nothing to extend by: the drag goes by characters.
+             if (line.start == line.end)
+                 return memo.anchor == at;
+             const auto lineStart = [&](qint64 place) {
+                 return place == 0 || memo.text[place - 1] == '\n';
+             };
+             return lineStart(selection.Start()) && selection.Start() <= line.start &&
+                    selection.End() >= line.end &&
+                    (selection.End() == memo.text.size() || lineStart(selection.End()));
          }},
         {"The caret stays in view after a mouse action too",
          "the memo scrolls to keep the caret in view after every move, as the Windows edit "
@@ -745,7 +858,7 @@ class MemoConformanceTest : public QObject {
         QString played;
         for (const Action& action : actions) {
             const State before = pair.MemoState();
-            pair.thirdClickNow = pair.ThirdClick(action);
+            pair.Aiming(action);
             std::vector<const Deliberate*> deliberate;
             for (const Deliberate& row : DeliberateDifferences())
                 if (row.applies(pair, action, before))
@@ -756,7 +869,6 @@ class MemoConformanceTest : public QObject {
             if (std::any_of(deliberate.begin(), deliberate.end(),
                             [](const Deliberate* row) { return row->partsGoalX; }))
                 pair.HandGoalXToQt();
-            pair.NoteClicks(action);
             pair.seenTexts.push_back(pair.memo->Editor().PlainText());
             played += "  " + action.Describe() + "\n";
             // CODECOUNT_CONFORMANCE_TRACE: every step's state as well.
@@ -778,12 +890,27 @@ class MemoConformanceTest : public QObject {
                               .arg(pair.qt->textCursor().verticalMovementX())
                               .arg(pair.memo->Editor().Viewport().Top().line)
                               .arg(pair.memo->Editor().Viewport().Top().rowInLine);
+                // What the step was judged by: the click state before it.
+                static const char* kinds[] = {"characters", "a word", "a line"};
+                played +=
+                    QString("    a third click for the memo %1, for Qt %2 (%7 ms after the "
+                            "double click); the memo extended by %3 %4-%5, Qt's may "
+                            "differ: %6\n")
+                        .arg(pair.thirdClickNow)
+                        .arg(pair.qtThirdClickNow)
+                        .arg(kinds[pair.memoExtends.kind])
+                        .arg(pair.memoExtends.start)
+                        .arg(pair.memoExtends.end)
+                        .arg(pair.qtMayExtendOtherwise)
+                        .arg(pair.doubleClickTime.isValid() ? pair.doubleClickTime.elapsed() : -1);
             }
             ++stepsCompared_;
             const State memo = pair.MemoState();
             const State qt = pair.QtState();
-            if (memo == qt)
+            if (memo == qt) {
+                pair.NoteClicks(action, before, memo, false);
                 continue;
+            }
             const auto excused =
                 std::find_if(deliberate.begin(), deliberate.end(), [&](const Deliberate* row) {
                     return row->holds(pair, action, before, memo, qt);
@@ -792,8 +919,7 @@ class MemoConformanceTest : public QObject {
                 return QString("on %1, after\n%2memo: %3\nQt:   %4")
                     .arg(text.name, played, memo.Describe(qt), qt.Describe(memo));
             ++deliberateSeen_[(*excused)->name];
-            if (action.kind == Action::DoubleClick || action.kind == Action::TripleClick)
-                pair.clickRunParted = true;
+            pair.NoteClicks(action, before, memo, true);
             if (memo.text != qt.text) {
                 ++endedAtTextDifference_;
                 return QString();
