@@ -497,7 +497,7 @@ bool ExtendedAsTheMemoSays(const Pair& pair, const Action& action, const State& 
         // Inside the clicked line, the line; before or after it, from its far end to the
         // start or the end of the line at the press.
         const MemoRange line = Pair::TextLineAt(memo.text, at);
-        if (at >= by.start && at < by.end)
+        if (at >= by.start && at <= by.end)
             return memo.anchor == by.start && memo.cursor == by.end;
         return at < by.start ? memo.anchor == by.end && memo.cursor == line.start
                              : memo.anchor == by.start && memo.cursor == line.end;
