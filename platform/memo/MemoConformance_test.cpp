@@ -289,10 +289,10 @@ struct Pair {
     QPoint memoAimedAt;
     QPointF qtAimedAt;
     // The memo's top row before the last double click: a press is a third click in the memo
-    // only where the view has not scrolled since (the double click's own scroll, to keep the
-    // word it selects in view, included), so that it lands on the text it was on.
+    // only where the view shows the rows it showed then (not while the double click's own
+    // scroll, to keep the word it selects in view, or any other, has moved them), so that it
+    // lands on the text it was on.
     MemoText::RowPlace topAtDoubleClick;
-    MemoText::RowPlace topAfterDoubleClick;
     static constexpr int TimingMargin = 100; // ms
     // Whether the key being played edits the memo's text, even where the text comes out the
     // same (a line break typed over a line break).
@@ -358,9 +358,7 @@ struct Pair {
     }
     // Whether the memo took the press being played for a third click: one soon after a double
     // click, near its place, with its view where the double click left it.
-    bool MemoThirdClick() const {
-        return thirdClickNow && topBefore == topAtDoubleClick && topBefore == topAfterDoubleClick;
-    }
+    bool MemoThirdClick() const { return thirdClickNow && topBefore == topAtDoubleClick; }
     // Follows what each editor will extend a Shift+click by, after a step played on both.
     // Where it cannot tell whether Qt's editor holds the memo's word or line, it takes it
     // that Qt's may hold another: the memo must then follow its own rule all the same.
@@ -380,7 +378,6 @@ struct Pair {
             // As played here a double click brings no press of its own: both editors keep the
             // line a third click selected before it.
             topAtDoubleClick = topBefore;
-            topAfterDoubleClick = memo->Editor().Viewport().Top();
             memoDoubleClickPoint = memoAimedAt;
             qtDoubleClickPoint = qtAimedAt;
             doubleClickTime.start();
@@ -401,7 +398,8 @@ struct Pair {
             qtMayExtendOtherwise = plain;
         } else {
             const bool memoThird = MemoThirdClick();
-            if (memoThird || thirdClickNow)
+            // A press either takes for a plain one leaves its run open.
+            if (memoThird)
                 memoRunOpen = false;
             if (qtThirdClickNow)
                 qtRunOpen = false;
@@ -630,9 +628,10 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          "selects the line under the pointer; Qt's editor selects the line the caret is on, "
          "and measures the place from the top of its first shown line, so that after a scroll "
          "it takes a press elsewhere on the screen for a third click, or one at the same place "
-         "for none. Where the memo's view scrolled since the double click (its own scroll to "
-         "show the word it selected included), the same place on the screen shows other text, "
-         "and the memo takes the press for a plain one. Sequences played faster than any hand "
+         "for none. Where the memo's view shows other rows than before the double click (its "
+         "own scroll to show the word it selected included), the same place on the screen "
+         "shows other text, and the memo takes the press for a plain one. Sequences played faster "
+         "than any hand "
          "meet this where a hand cannot",
          [](Pair& pair, const Action& action, const State&) {
              // A Shift+click or a drag's press is a third click as well.
