@@ -3,12 +3,16 @@
 #include <QFontMetricsF>
 #include <QString>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 // Room left for the caret and rounding before a line counts as surely fitting.
 constexpr qreal WidthReserve = 4;
 constexpr qreal UnwrappedWidth = 1e7;
+// The length of the pieces Qt's layout cuts a long run of one script into.
+constexpr int QtPiece = 4096;
 } // namespace
 
 void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
@@ -18,6 +22,8 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
     option_.setWrapMode(rowWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                      : QTextOption::NoWrap);
     const QFontMetricsF metrics(font_);
+    spaceAdvance_ = metrics.horizontalAdvance(QLatin1Char(' '));
+    lastLong_ = Kept();
     asciiBounds_.assign(0x80, 0.0F);
     widestAscii_ = 0;
     for (char16_t unit = 0x20; unit < 0x7F; ++unit) {
@@ -47,27 +53,232 @@ bool MemoRowBreaker::SurelyFits(std::u16string_view line) const {
     return true;
 }
 
+namespace {
+
+// Lays `layout` out by the width of its rows, as Qt breaks them.
+void LayOutByWidth(QTextLayout& layout, const QTextOption& option, qreal width) {
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine())
+        row.setLineWidth(width);
+    layout.endLayout();
+}
+
+// Lays `layout` out in the rows that start at `starts`; false where Qt could not make one
+// of them so. The rows are given by their length, with breaking anywhere, which costs Qt
+// time in step with the line (given a length while breaking at words, it looks for the end
+// of the word each time, as when it breaks by itself). Qt counts a row's columns by glyphs,
+// which may be fewer than the characters (a mark on a letter, a pair of surrogates) or more:
+// a row is asked again until it has its characters, or none of a few counts gives them.
+bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
+                 const std::vector<int>& starts) {
+    QTextOption given = option;
+    given.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(given);
+    layout.beginLayout();
+    bool made = true;
+    for (std::size_t row = 0; made && row < starts.size(); ++row) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid() || line.textStart() != starts[row]) {
+            made = false;
+            break;
+        }
+        // The last row is all that is left, and fits: laid out by its width, as in a whole
+        // layout, which measures what trails it (a tab to its stop) the same way.
+        if (row + 1 == starts.size()) {
+            line.setLineWidth(width);
+            break;
+        }
+        const int wanted = starts[row + 1] - starts[row];
+        int columns = wanted;
+        line.setNumColumns(columns, width);
+        for (int attempt = 0; attempt < 8 && line.textLength() != wanted; ++attempt) {
+            const int missing = wanted - line.textLength();
+            columns += attempt == 0 ? missing : (missing > 0 ? 1 : -1);
+            line.setNumColumns(std::max(1, columns), width);
+        }
+        made = line.textLength() == wanted;
+    }
+    layout.endLayout();
+    return made && layout.lineCount() == static_cast<int>(starts.size());
+}
+
+} // namespace
+
 void MemoRowBreaker::LayOut(QTextLayout& layout) const {
     layout.setFont(font_);
-    layout.setTextOption(option_);
     layout.setCacheEnabled(true);
+    const QString preedit = layout.preeditAreaText();
+    const qsizetype length = layout.text().size() + preedit.size();
+    if (rowWidth_ <= 0) {
+        // Unwrapped, a row is as wide as its text.
+        LayOutByWidth(layout, option_, UnwrappedWidth);
+        return;
+    }
+    if (length > WindowUnits) {
+        // A long line: its rows found a window at a time, on the text as drawn (with the
+        // preedit in it), then given to Qt's layout one by one.
+        QString drawn = layout.text();
+        drawn.insert(layout.preeditAreaPosition(), preedit);
+        const std::vector<int>& starts =
+            LongRowStarts(std::u16string_view(reinterpret_cast<const char16_t*>(drawn.constData()),
+                                              static_cast<std::size_t>(drawn.size())));
+        if (LayOutGiven(layout, option_, rowWidth_, starts))
+            return;
+        // Rows Qt could not be given are broken by Qt itself, whole, at its own cost.
+        layout.clearLayout();
+    }
+    LayOutByWidth(layout, option_, rowWidth_);
+}
+
+namespace {
+
+// The starts of the rows of `text` as Qt's layout breaks it, from its own start on.
+void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option, qreal width,
+                  std::vector<int>& starts) {
+    QTextLayout layout(QString::fromRawData(text.data(), text.size()), font);
+    layout.setTextOption(option);
     layout.beginLayout();
     for (;;) {
         QTextLine row = layout.createLine();
         if (!row.isValid())
             break;
-        // Unwrapped, a row is as wide as its text.
-        row.setLineWidth(rowWidth_ > 0 ? rowWidth_ : UnwrappedWidth);
+        row.setLineWidth(width);
+        starts.push_back(row.textStart());
     }
     layout.endLayout();
+}
+
+} // namespace
+
+std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
+    std::vector<int> starts;
+    const QStringView text(line.data(), static_cast<qsizetype>(line.size()));
+    if (rowWidth_ <= 0 || text.size() <= WindowUnits) {
+        if (rowWidth_ <= 0)
+            starts.push_back(0);
+        else
+            LayOutWindow(text, font_, option_, rowWidth_, starts);
+        if (starts.empty())
+            starts.push_back(0);
+        return starts;
+    }
+    std::vector<int> window;
+    qsizetype at = 0;
+    qsizetype size = WindowUnits;
+    for (;;) {
+        const qsizetype end = std::min(text.size(), at + size);
+        window.clear();
+        LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, window);
+        if (end == text.size()) {
+            for (const int start : window)
+                starts.push_back(static_cast<int>(at + start));
+            break;
+        }
+        // One row may run past the window (spaces hang past a row's edge): a wider window.
+        if (window.size() <= 1) {
+            size *= 2;
+            continue;
+        }
+        for (std::size_t row = 0; row + 1 < window.size(); ++row)
+            starts.push_back(static_cast<int>(at + window[row]));
+        at += window.back();
+        size = WindowUnits;
+    }
+    AddPieceEnds(line, starts);
+    return starts;
+}
+
+namespace {
+
+// Where Qt's layout ends a piece of `line` inside a run of spaces. Its layout shapes a line in
+// items: runs of one script (a character of no script of its own, such as a space or a
+// digit, goes with the run before it, or at the line's start with the first run; a mark goes
+// with its letter), each tab an item by itself; and it cuts an item into pieces of QtPiece
+// characters from the item's start.
+std::vector<int> PieceEndsInSpaces(std::u16string_view line) {
+    std::vector<int> ends;
+    const auto size = static_cast<int>(line.size());
+    auto piecesOf = [&](int start, int end) {
+        for (int piece = start + QtPiece; piece < end; piece += QtPiece)
+            if (line[static_cast<std::size_t>(piece - 1)] == u' ')
+                ends.push_back(piece);
+    };
+    int itemStart = 0;
+    QChar::Script script = QChar::Script_Common;
+    for (int i = 0; i < size;) {
+        char32_t code = line[static_cast<std::size_t>(i)];
+        int units = 1;
+        if (QChar::isHighSurrogate(code) && i + 1 < size &&
+            QChar::isLowSurrogate(line[static_cast<std::size_t>(i + 1)])) {
+            code = QChar::surrogateToUcs4(static_cast<char16_t>(code),
+                                          line[static_cast<std::size_t>(i + 1)]);
+            units = 2;
+        }
+        if (code == u'\t' || code == 0xFFFC) {
+            piecesOf(itemStart, i);
+            itemStart = i + units;
+        } else {
+            const QChar::Script own = QChar::script(code);
+            const QChar::Category category = QChar::category(code);
+            const bool mark = category == QChar::Mark_NonSpacing ||
+                              category == QChar::Mark_SpacingCombining ||
+                              category == QChar::Mark_Enclosing;
+            if (own > QChar::Script_Common && own != script && !mark) {
+                if (script > QChar::Script_Common && i > itemStart) {
+                    piecesOf(itemStart, i);
+                    itemStart = i;
+                }
+                script = own;
+            }
+        }
+        i += units;
+    }
+    piecesOf(itemStart, size);
+    return ends;
+}
+
+} // namespace
+
+void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const {
+    // The spaces that hang past a row's edge end with their piece: where they are wider than
+    // the row by then, the next row starts at the piece's end. A window of the line has its
+    // pieces elsewhere, so those starts are put back here.
+    if (line.size() <= static_cast<std::size_t>(QtPiece))
+        return;
+    const std::vector<int> pieceEnds = PieceEndsInSpaces(line);
+    std::vector<int> added;
+    auto row = starts.begin();
+    for (const int piece : pieceEnds) {
+        while (row + 1 != starts.end() && *(row + 1) <= piece)
+            ++row;
+        if (*row == piece)
+            continue;
+        int spaces = piece;
+        while (spaces > *row && line[static_cast<std::size_t>(spaces - 1)] == u' ')
+            --spaces;
+        if ((piece - spaces) * spaceAdvance_ > rowWidth_)
+            added.push_back(piece);
+    }
+    if (added.empty())
+        return;
+    starts.insert(starts.end(), added.begin(), added.end());
+    std::sort(starts.begin(), starts.end());
+}
+
+const std::vector<int>& MemoRowBreaker::LongRowStarts(std::u16string_view line) const {
+    // Known by its length and a hash of its text: another line of the same length and hash
+    // would have to be made on purpose.
+    const std::size_t hash = std::hash<std::u16string_view>()(line);
+    if (lastLong_.starts.empty() || lastLong_.size != line.size() || lastLong_.hash != hash)
+        lastLong_ = {line.size(), hash, RowStarts(line)};
+    return lastLong_.starts;
 }
 
 int MemoRowBreaker::RowsOf(std::u16string_view line) const {
     if (rowWidth_ <= 0 || SurelyFits(line))
         return 1;
-    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(line.data()),
-                                              static_cast<qsizetype>(line.size()));
-    QTextLayout layout(text);
-    LayOut(layout);
-    return std::max(1, layout.lineCount());
+    if (line.size() > static_cast<std::size_t>(WindowUnits))
+        return static_cast<int>(LongRowStarts(line).size());
+    return static_cast<int>(RowStarts(line).size());
 }

@@ -15,6 +15,14 @@ class QTextLayout;
 // the sum of each character's advance rounded up, plus a pixel each, plus a reserve, stays
 // within the row. Any other line (tabs, marks, Hangul or any other script, whose neighbours
 // Qt may draw in another font) is laid out.
+//
+// Qt's layout breaks a word longer than a row in time that grows far faster than the word
+// (a megabyte without a space takes it a quarter of a minute), so a long line is never
+// broken whole: it is laid out in windows that each start at a row's start, each keeping all
+// its rows but the last, which the window's end may have cut. A row's end depends only on
+// its own text and the next character, and a row starts where the one before it ended, so
+// the rows are the ones a whole layout gives. A long line is then laid out for drawing with
+// those rows given, which costs Qt time in step with the line.
 class MemoRowBreaker {
 public:
     // rowWidth <= 0: no wrapping, every line is one row.
@@ -23,11 +31,20 @@ public:
     qreal RowWidth() const noexcept { return rowWidth_; }
 
     int RowsOf(std::u16string_view line) const;
-    // Lays `layout` (holding one line's text) out in rows as the memo draws it.
+    // Lays `layout` (holding one line's text, and maybe a preedit) out in rows as the memo
+    // draws it.
     void LayOut(QTextLayout& layout) const;
+    // Where the rows of a line start, the first at 0; laid out a window at a time.
+    std::vector<int> RowStarts(std::u16string_view line) const;
+    // Lines up to this long are laid out whole.
+    static constexpr int WindowUnits = 1024;
 
 private:
     bool SurelyFits(std::u16string_view line) const;
+    void AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const;
+    // RowStarts of a long line, kept for the last one: a line is counted, then laid out for
+    // drawing, one after the other.
+    const std::vector<int>& LongRowStarts(std::u16string_view line) const;
 
     QFont font_;
     qreal rowWidth_ = 0;
@@ -35,4 +52,11 @@ private:
     // Upper bounds of the advances of printable ASCII, and the largest of them.
     std::vector<float> asciiBounds_;
     qreal widestAscii_ = 0;
+    qreal spaceAdvance_ = 0;
+    struct Kept {
+        std::size_t size = 0;
+        std::size_t hash = 0;
+        std::vector<int> starts;
+    };
+    mutable Kept lastLong_;
 };

@@ -1,0 +1,184 @@
+// The memo's rows against Qt's own layout of the whole line: where the rows start and end,
+// how wide each is and where every position is drawn, for lines up to lengths Qt's layout
+// still breaks quickly, with the memo's breaker laying the long ones out a window at a time.
+#include "MemoReference.h"
+#include "MemoRowBreaker.h"
+
+#include <QFontMetricsF>
+#include <QTest>
+#include <QTextLayout>
+#include <random>
+
+namespace {
+
+constexpr qreal RowWidth = 232;
+
+// The rows and places of a layout, as a text that names the first difference.
+struct Laid {
+    std::vector<int> starts;
+    std::vector<int> lengths;
+    std::vector<qreal> widths; // natural, without what hangs past the row
+    std::vector<qreal> xs;     // each position's x in its row
+};
+
+Laid Read(QTextLayout& layout) {
+    Laid laid;
+    for (int row = 0; row < layout.lineCount(); ++row) {
+        const QTextLine line = layout.lineAt(row);
+        laid.starts.push_back(line.textStart());
+        laid.lengths.push_back(line.textLength());
+        laid.widths.push_back(line.naturalTextWidth());
+    }
+    for (int position = 0; position <= layout.text().size(); ++position) {
+        const QTextLine line = layout.lineForTextPosition(position);
+        laid.xs.push_back(line.isValid() ? line.cursorToX(position) : -1);
+    }
+    return laid;
+}
+
+QString Repeat(const QString& piece, int units) {
+    QString text;
+    while (text.size() < units)
+        text += piece;
+    return text.left(units);
+}
+
+// Where two lists of rows part first, for the failure's message.
+template <typename T>
+QString FirstDifference(const std::vector<T>& got, const std::vector<T>& want) {
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    auto around = [at](const std::vector<T>& list) {
+        QStringList shown;
+        for (std::size_t i = at > 2 ? at - 2 : 0; i < std::min(list.size(), at + 3); ++i)
+            shown << QString::number(list[i]);
+        return shown.join(", ");
+    };
+    return QString("row %1 of %2 (Qt's: %3): %4; Qt's: %5")
+        .arg(at)
+        .arg(got.size())
+        .arg(want.size())
+        .arg(around(got), around(want));
+}
+
+} // namespace
+
+class MemoRowBreakerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsAsQtBreaksThem_data() {
+        QTest::addColumn<QString>("line");
+        const QFontMetricsF metrics(MemoFont());
+        QString oneRow;
+        while (metrics.horizontalAdvance(oneRow + 'x') <= RowWidth)
+            oneRow += 'x';
+        auto row = [](const char* name, const QString& line) { QTest::newRow(name) << line; };
+        row("empty", "");
+        row("short", "one two");
+        row("exactly one row wide", oneRow);
+        row("a letter more than one row", oneRow + 'x');
+        row("Latin words", Repeat("lorem ipsum dolor sit amet, ", 6000));
+        row("one long word", Repeat("abcdefghij", 20000));
+        row("one long word, then words", Repeat("m", 3000) + Repeat(" word", 3000));
+        row("runs of spaces", Repeat("a    b          c", 5000));
+        row("a run of spaces longer than a window",
+            "start" + QString(5000, ' ') + Repeat("x", 3000) + QString(3000, ' ') + "end");
+        row("a line of spaces", QString(10000, ' '));
+        row("spaces across two pieces' ends", "word" + QString(9000, ' ') + "word");
+        row("a run of spaces narrower than a row across a piece's end",
+            Repeat("ab ", 4090) + QString(20, ' ') + Repeat("cd ", 2000));
+        row("a run of spaces in Hangul after Latin",
+            "abc" + Repeat(QString::fromUtf8("가나다"), 3000) + QString(4000, ' ') + "end");
+        row("rows exactly one row wide, one after another", Repeat(oneRow + ' ', 8000));
+        row("Hangul", Repeat(QString::fromUtf8("가나다라마바사 아자차카 타파하 "), 6000));
+        row("Hangul without spaces", Repeat(QString::fromUtf8("한글입력기"), 6000));
+        row("mixed scripts", Repeat(QString::fromUtf8("abc 가나 αβγ 漢字かな кириллица "), 6000));
+        row("combining marks and surrogates",
+            Repeat(QString::fromUtf8("e\u0301a\u0308 \U0001F600\U0001F601x "), 6000));
+        row("tabs", Repeat("a\tbb\tccc\t", 5000));
+        row("punctuation between words", Repeat("(a)-b/c.d,e;f!g?h ", 5000));
+    }
+    void rowsAsQtBreaksThem() {
+        QFETCH(QString, line);
+        CompareWithQt(line);
+    }
+
+    // Lines of random pieces of the kinds above, in random order.
+    void randomLines() {
+        static const QString pieces[] = {
+            "word ",
+            "ab",
+            QString(7, ' '),
+            QString(300, ' '),
+            QString(600, 'm'),
+            QString::fromUtf8("가나다 "),
+            QString::fromUtf8("한글"),
+            "\t",
+            "x.",
+            "(y)-",
+            QString::fromUtf8("e\u0301"),
+            QString::fromUtf8("\U0001F600"),
+            QString::fromUtf8("αβ "),
+        };
+        for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+            std::mt19937 random(seed);
+            const int units = std::uniform_int_distribution<int>(1, 12000)(random);
+            QString line;
+            while (line.size() < units)
+                line += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) -
+                                                                                 1)(random)];
+            CompareWithQt(line);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QString("the line of seed %1").arg(seed)));
+        }
+    }
+
+private:
+    // The memo's rows of `line`, found and laid out, against a whole layout by Qt.
+    static void CompareWithQt(const QString& line) {
+        MemoRowBreaker breaker;
+        breaker.SetFormat(MemoFont(), RowWidth);
+
+        QTextLayout whole(line, MemoFont());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        whole.setTextOption(option);
+        whole.beginLayout();
+        for (QTextLine row = whole.createLine(); row.isValid(); row = whole.createLine())
+            row.setLineWidth(RowWidth);
+        whole.endLayout();
+        const Laid expected = Read(whole);
+
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
+                                        static_cast<std::size_t>(line.size()));
+        const std::vector<int> starts = breaker.RowStarts(units);
+        if (starts != expected.starts)
+            QFAIL(qPrintable("rows start apart at " + FirstDifference(starts, expected.starts)));
+        QCOMPARE(breaker.RowsOf(units), static_cast<int>(starts.size()));
+        QTextLayout memo(line);
+        breaker.LayOut(memo);
+        const Laid laid = Read(memo);
+        if (laid.starts != expected.starts || laid.lengths != expected.lengths)
+            QFAIL(qPrintable("laid out, rows start apart at " +
+                             FirstDifference(laid.starts, expected.starts) + "; lengths " +
+                             FirstDifference(laid.lengths, expected.lengths)));
+        // The memo measures a line's last row only (a selected line break is drawn after it):
+        // Qt measures a row it was given otherwise than one it broke by itself (a tab at its
+        // end to its stop or not, a glyph's bearing), where every position is drawn the same.
+        if (laid.widths.back() != expected.widths.back())
+            QFAIL(qPrintable(QString("the last row is %1 wide, in Qt's layout %2")
+                                 .arg(laid.widths.back())
+                                 .arg(expected.widths.back())));
+        for (std::size_t position = 0; position < expected.xs.size(); ++position)
+            if (laid.xs[position] != expected.xs[position])
+                QFAIL(qPrintable(QString("position %1 is drawn at x %2, in Qt's layout at %3")
+                                     .arg(position)
+                                     .arg(laid.xs[position])
+                                     .arg(expected.xs[position])));
+    }
+};
+
+QTEST_MAIN(MemoRowBreakerTest)
+#include "MemoRowBreaker_test.moc"
