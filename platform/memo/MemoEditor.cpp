@@ -130,9 +130,9 @@ MemoUpdate MemoEditor::ExtendTo(std::int64_t position, qreal x) {
     const MemoGeometry::Spot end = MemoGeometry::SpotOf(model_, layouts_, word.end);
     if (start.line != end.line || start.rowInLine != end.rowInLine)
         return {};
-    const QTextLine row = layouts_.Of(model_, start.line).lineAt(start.rowInLine);
-    const qreal startX = row.cursorToX(layouts_.ToLayout(start.line, start.positionInLine));
-    const qreal endX = row.cursorToX(layouts_.ToLayout(end.line, end.positionInLine));
+    const MemoLayouts::LaidRow row = layouts_.RowOf(model_, start.line, start.rowInLine);
+    const qreal startX = row.CursorToX(layouts_.ToLayout(start.line, start.positionInLine));
+    const qreal endX = row.CursorToX(layouts_.ToLayout(end.line, end.positionInLine));
     if (x < startX || x > endX)
         return {};
     const std::int64_t anchor = position < clickedStart ? clickedEnd : clickedStart;
@@ -415,7 +415,7 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, const QS
     if (oldRows >= 0 && change.inserted < FewLines) {
         newRows = 0;
         for (int line = change.first; line < change.first + change.inserted; ++line) {
-            layouts_.Of(model_, line); // to be drawn: laid out once, for its rows as well
+            layouts_.LayOut(model_, line); // to be drawn: laid out once, for its rows as well
             newRows += model_.RowsOfLine(line);
         }
     }

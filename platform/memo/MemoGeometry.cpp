@@ -16,9 +16,7 @@ Drawn DrawnAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position, std
     const MemoLayouts::Preedit& preedit = layouts.CurrentPreedit();
     if (position == caret && preedit.line == drawn.line && !preedit.text.isEmpty())
         drawn.inLayout = preedit.position + preeditCursor;
-    QTextLayout& layout = layouts.Of(model, drawn.line);
-    const QTextLine found = layout.lineForTextPosition(drawn.inLayout);
-    drawn.row = found.isValid() ? found : layout.lineAt(layout.lineCount() - 1);
+    drawn.row = layouts.RowAt(model, drawn.line, drawn.inLayout);
     return drawn;
 }
 
@@ -28,10 +26,8 @@ Spot SpotOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
     Spot spot;
     spot.line = text.LineAt(position);
     spot.positionInLine = static_cast<int>(position - text.LineStart(spot.line));
-    QTextLayout& layout = layouts.Of(model, spot.line);
-    const QTextLine row =
-        layout.lineForTextPosition(layouts.ToLayout(spot.line, spot.positionInLine));
-    spot.rowInLine = row.isValid() ? row.lineNumber() : std::max(0, layout.lineCount() - 1);
+    spot.rowInLine =
+        layouts.RowAt(model, spot.line, layouts.ToLayout(spot.line, spot.positionInLine)).rowInLine;
     return spot;
 }
 
@@ -101,25 +97,22 @@ std::int64_t RowsBetween(MemoModel& model, MemoText::RowPlace from, MemoText::Ro
 }
 
 MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place) {
-    QTextLayout& layout = layouts.Of(model, place.line);
-    const QTextLine row = layout.lineAt(std::clamp(place.rowInLine, 0, layout.lineCount() - 1));
+    const MemoLayouts::LaidRow row = layouts.RowOf(model, place.line, place.rowInLine);
     const std::int64_t lineStart = model.Text().LineStart(place.line);
-    const int start = layouts.FromLayout(place.line, row.textStart());
-    const int end = layouts.FromLayout(place.line, row.textStart() + row.textLength());
+    const int start = layouts.FromLayout(place.line, row.Start());
+    const int end = layouts.FromLayout(place.line, row.End());
     return {lineStart + start, lineStart + end};
 }
 
 std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place,
                            qreal x) {
-    QTextLayout& layout = layouts.Of(model, place.line);
-    place.rowInLine = std::clamp(place.rowInLine, 0, layout.lineCount() - 1);
-    const QTextLine row = layout.lineAt(place.rowInLine);
-    int inLayout = row.xToCursor(x);
+    const MemoLayouts::LaidRow row = layouts.RowOf(model, place.line, place.rowInLine);
+    int inLayout = row.XToCursor(x);
     // A wrapped row's end is the next row's start: stay on this row, before the space it
     // wrapped at. A row broken inside a word has no such space: its end is past its letters.
-    const int end = row.textStart() + row.textLength();
-    if (place.rowInLine < layout.lineCount() - 1 && inLayout >= end && row.textLength() > 0 &&
-        layout.text().at(end - 1).isSpace())
+    const int end = row.End();
+    if (row.rowInLine < layouts.RowsOf(model, place.line) - 1 && inLayout >= end &&
+        row.row.textLength() > 0 && row.layout->text().at(end - 1 - row.offset).isSpace())
         inLayout = end - 1;
     return model.Text().LineStart(place.line) + layouts.FromLayout(place.line, inLayout);
 }

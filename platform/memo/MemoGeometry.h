@@ -20,7 +20,7 @@ namespace MemoGeometry {
 struct Drawn {
     int line = 0;
     int inLayout = 0;
-    QTextLine row;
+    MemoLayouts::LaidRow row;
 };
 Drawn DrawnAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position, std::int64_t caret,
               int preeditCursor);

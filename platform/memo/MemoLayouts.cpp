@@ -8,6 +8,14 @@
 namespace {
 // Layouts kept beyond the view's: enough for a few pages of short lines.
 constexpr std::size_t KeptLayouts = 256;
+// Windows of a long line's rows kept: a few pages of them.
+constexpr std::size_t KeptWindows = 16;
+
+std::u16string_view ViewOf(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.constData()),
+            static_cast<std::size_t>(text.size())};
+}
+
 } // namespace
 
 void MemoLayouts::SetRowMetricsOf(const QFont& font) {
@@ -20,7 +28,14 @@ void MemoLayouts::SetRowMetricsOf(const QFont& font) {
     const QFontMetricsF metrics(font);
     rowAscent_ = std::max(metrics.ascent(), line.ascent());
     rowHeight_ = std::ceil(rowAscent_ + std::max(metrics.descent(), line.descent()));
-    layouts_.clear();
+    Clear();
+}
+
+void MemoLayouts::Place(QTextLayout& layout) const {
+    for (int row = 0; row < layout.lineCount(); ++row) {
+        QTextLine textLine = layout.lineAt(row);
+        textLine.setPosition(QPointF(0, row * rowHeight_ + rowAscent_ - textLine.ascent()));
+    }
 }
 
 QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
@@ -41,18 +56,139 @@ QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
     // Laid out by the model's own breaker: its rows are the model's, known now for free.
     if (line != preedit_.line || preedit_.text.isEmpty())
         model.KnowRowsOfLine(line, layout->lineCount());
-    for (int row = 0; row < layout->lineCount(); ++row) {
-        QTextLine textLine = layout->lineAt(row);
-        textLine.setPosition(QPointF(0, row * rowHeight_ + rowAscent_ - textLine.ascent()));
-    }
+    Place(*layout);
     slot = std::move(layout);
     return *slot;
 }
 
+MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
+    if (const auto found = windowed_.find(line); found != windowed_.end())
+        return &found->second;
+    const std::u16string_view text = model.Text().Line(line);
+    const bool composing = line == preedit_.line && !preedit_.text.isEmpty();
+    const std::size_t length = text.size() + (composing ? preedit_.text.size() : 0);
+    if (model.Rows().RowWidth() <= 0 || length <= static_cast<std::size_t>(WindowedUnits))
+        return nullptr;
+    Windowed windowed;
+    windowed.line = line;
+    windowed.text =
+        QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    if (composing)
+        windowed.text.insert(preedit_.position, preedit_.text);
+    windowed.starts = model.Rows().RowStartsOf(ViewOf(windowed.text));
+    if (!composing)
+        model.KnowRowsOfLine(line, static_cast<int>(windowed.starts.size()));
+    layouts_.erase(line);
+    return &windowed_.emplace(line, std::move(windowed)).first->second;
+}
+
+void MemoLayouts::ApplyPreeditFormats(QTextLayout& layout, int line, int offset) const {
+    if (line != preedit_.line || preedit_.text.isEmpty())
+        return;
+    QList<QTextLayout::FormatRange> formats;
+    for (QTextLayout::FormatRange range : preedit_.formats) {
+        range.start += preedit_.position - offset;
+        const int end = std::min<int>(range.start + range.length, layout.text().size());
+        range.start = std::max(0, range.start);
+        range.length = end - range.start;
+        if (range.length > 0)
+            formats.append(range);
+    }
+    layout.setFormats(formats);
+}
+
+QTextLayout& MemoLayouts::Window(MemoModel& model, Windowed& windowed, int window) {
+    std::unique_ptr<QTextLayout>& slot = windowed.windows[window];
+    if (slot)
+        return *slot;
+    const auto rows = static_cast<int>(windowed.starts.size());
+    const int first = window * WindowRows;
+    const int last = std::min(first + WindowRows, rows);
+    const int start = windowed.starts[static_cast<std::size_t>(first)];
+    const int end = last < rows ? windowed.starts[static_cast<std::size_t>(last)]
+                                : static_cast<int>(windowed.text.size());
+    auto layout = std::make_unique<QTextLayout>(windowed.text.mid(start, end - start));
+    std::vector<int> starts(windowed.starts.begin() + first, windowed.starts.begin() + last);
+    for (int& rowStart : starts)
+        rowStart -= start;
+    ApplyPreeditFormats(*layout, windowed.line, start);
+    model.Rows().LayOutRows(*layout, starts, last == rows);
+    Place(*layout);
+    QTextLayout& made = *layout;
+    slot = std::move(layout);
+    // A window far from this one goes once there are many.
+    if (windowed.windows.size() > KeptWindows) {
+        auto farthest = windowed.windows.begin();
+        for (auto it = windowed.windows.begin(); it != windowed.windows.end(); ++it)
+            if (std::abs(it->first - window) > std::abs(farthest->first - window))
+                farthest = it;
+        windowed.windows.erase(farthest);
+    }
+    return made;
+}
+
+int MemoLayouts::RowsOf(MemoModel& model, int line) {
+    if (const Windowed* windowed = WindowedOf(model, line))
+        return static_cast<int>(windowed->starts.size());
+    return Of(model, line).lineCount();
+}
+
+MemoLayouts::LaidRow MemoLayouts::RowOf(MemoModel& model, int line, int rowInLine) {
+    LaidRow laid;
+    if (Windowed* windowed = WindowedOf(model, line)) {
+        laid.rowInLine = std::clamp(rowInLine, 0, static_cast<int>(windowed->starts.size()) - 1);
+        const int window = laid.rowInLine / WindowRows;
+        laid.layout = &Window(model, *windowed, window);
+        laid.row = laid.layout->lineAt(laid.rowInLine - window * WindowRows);
+        laid.offset = windowed->starts[static_cast<std::size_t>(window * WindowRows)];
+        return laid;
+    }
+    const QTextLayout& layout = Of(model, line);
+    laid.layout = &layout;
+    laid.rowInLine = std::clamp(rowInLine, 0, layout.lineCount() - 1);
+    laid.row = layout.lineAt(laid.rowInLine);
+    return laid;
+}
+
+MemoLayouts::LaidRow MemoLayouts::RowAt(MemoModel& model, int line, int position) {
+    if (Windowed* windowed = WindowedOf(model, line)) {
+        const auto after =
+            std::upper_bound(windowed->starts.begin(), windowed->starts.end(), position);
+        return RowOf(model, line,
+                     std::max(0, static_cast<int>(after - windowed->starts.begin()) - 1));
+    }
+    const QTextLayout& layout = Of(model, line);
+    const QTextLine found = layout.lineForTextPosition(position);
+    return RowOf(model, line, found.isValid() ? found.lineNumber() : layout.lineCount() - 1);
+}
+
+int MemoLayouts::NextCursorPosition(MemoModel& model, int line, int position,
+                                    QTextLayout::CursorMode mode) {
+    if (!WindowedOf(model, line))
+        return Of(model, line).nextCursorPosition(position, mode);
+    // A window starts at a row's start, which is a cursor position: the next one is in the
+    // window that holds the position.
+    const LaidRow laid = RowAt(model, line, position);
+    return laid.offset + laid.layout->nextCursorPosition(position - laid.offset, mode);
+}
+
+int MemoLayouts::PreviousCursorPosition(MemoModel& model, int line, int position,
+                                        QTextLayout::CursorMode mode) {
+    if (!WindowedOf(model, line))
+        return Of(model, line).previousCursorPosition(position, mode);
+    LaidRow laid = RowAt(model, line, position);
+    // At a window's start, the previous position is in the window before.
+    if (position == laid.offset && laid.rowInLine > 0)
+        laid = RowOf(model, line, laid.rowInLine - 1);
+    return laid.offset + laid.layout->previousCursorPosition(position - laid.offset, mode);
+}
+
 void MemoLayouts::SetPreedit(Preedit preedit) {
     layouts_.erase(preedit_.line);
+    windowed_.erase(preedit_.line);
     preedit_ = std::move(preedit);
     layouts_.erase(preedit_.line);
+    windowed_.erase(preedit_.line);
 }
 
 int MemoLayouts::ToLayout(int line, int position) const {
@@ -67,33 +203,56 @@ int MemoLayouts::FromLayout(int line, int position) const {
     return std::max(preedit_.position, position - static_cast<int>(preedit_.text.size()));
 }
 
-void MemoLayouts::Changed(const MemoText::Change& change) {
+void MemoLayouts::Clear() {
+    layouts_.clear();
+    windowed_.clear();
+}
+
+namespace {
+
+// Moves the entries of lines after an edit by the lines it added, dropping the edited ones.
+template <typename Map> void Shift(Map& map, const MemoText::Change& change) {
     const int end = change.first + change.removed;
     const int shift = change.inserted - change.removed;
-    std::map<int, std::unique_ptr<QTextLayout>> moved;
-    for (auto it = layouts_.begin(); it != layouts_.end();) {
+    Map moved;
+    for (auto it = map.begin(); it != map.end();) {
         if (it->first < change.first) {
             ++it;
         } else {
             if (it->first >= end)
                 moved.emplace(it->first + shift, std::move(it->second));
-            it = layouts_.erase(it);
+            it = map.erase(it);
         }
     }
-    layouts_.merge(moved);
+    map.merge(moved);
+}
+
+template <typename Map> void KeepLines(Map& map, int first, int last, int also, std::size_t kept) {
+    if (map.size() <= kept)
+        return;
+    for (auto it = map.begin(); it != map.end();) {
+        if ((it->first < first || it->first > last) && it->first != also)
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace
+
+void MemoLayouts::Changed(const MemoText::Change& change) {
+    Shift(layouts_, change);
+    Shift(windowed_, change);
+    for (auto& [line, windowed] : windowed_)
+        windowed.line = line;
+    const int end = change.first + change.removed;
     if (preedit_.line >= end)
-        preedit_.line += shift;
+        preedit_.line += change.inserted - change.removed;
     else if (preedit_.line >= change.first)
         preedit_ = Preedit();
 }
 
 void MemoLayouts::KeepOnly(int first, int last, int also) {
-    if (layouts_.size() <= KeptLayouts)
-        return;
-    for (auto it = layouts_.begin(); it != layouts_.end();) {
-        if ((it->first < first || it->first > last) && it->first != also)
-            it = layouts_.erase(it);
-        else
-            ++it;
-    }
+    KeepLines(layouts_, first, last, also, KeptLayouts);
+    KeepLines(windowed_, first, last, also, 0);
 }

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The laid-out lines the memo's view draws and measures: each line laid out once by the
@@ -13,6 +14,11 @@
 // is edited, the format changes or it has long left the view. Every row of a layout is
 // placed one row height below the one before, its baseline at the same depth in each row,
 // so rows tile the view whatever fonts a row falls back to.
+//
+// A line longer than WindowedUnits is never laid out whole: its rows' starts are found once,
+// and it is laid out in windows of WindowRows rows, each only when one of its rows is drawn
+// or measured. Positions and rows are always the line's: a LaidRow says how its layout's
+// positions relate to them.
 //
 // The caret's line may carry the input method's preedit; its layout then has the preedit
 // in it (and may have more rows than the model counts, while it lasts).
@@ -24,27 +30,86 @@ public:
         QString text;
         QList<QTextLayout::FormatRange> formats; // relative to the preedit
     };
+    static constexpr int WindowedUnits = 16384;
+    static constexpr int WindowRows = 64;
 
     // The rows' metrics for a font: every row is as tall as a row of the font, or of its
     // Hangul fallback where that is taller, its baseline at the same depth in every row.
     void SetRowMetricsOf(const QFont& font);
     qreal RowHeight() const noexcept { return rowHeight_; }
 
-    QTextLayout& Of(MemoModel& model, int line);
+    // One row of a laid-out line. Positions are the line's as laid out (with the preedit in
+    // it: see ToLayout); the row's layout holds the line from `offset` on.
+    struct LaidRow {
+        const QTextLayout* layout = nullptr;
+        QTextLine row;
+        int rowInLine = 0;
+        int offset = 0;
+        int Start() const { return offset + row.textStart(); }
+        int End() const { return Start() + row.textLength(); }
+        qreal CursorToX(int position) const { return row.cursorToX(position - offset); }
+        int XToCursor(qreal x) const { return offset + row.xToCursor(x); }
+    };
+    // The rows of a line as laid out (the preedit's included).
+    int RowsOf(MemoModel& model, int line);
+    // A row of a line, clamped to its rows.
+    LaidRow RowOf(MemoModel& model, int line, int rowInLine);
+    // The row a position of a line (as laid out) is drawn in; past its end, its last row.
+    LaidRow RowAt(MemoModel& model, int line, int position);
+    // The next or previous cursor position in a line, as laid out.
+    int NextCursorPosition(MemoModel& model, int line, int position, QTextLayout::CursorMode mode);
+    int PreviousCursorPosition(MemoModel& model, int line, int position,
+                               QTextLayout::CursorMode mode);
+    // Each layout that holds rows of `line` from `first` to `last` (clamped), with the line's
+    // row its first row is and its offset in the line, as a line's rows are drawn.
+    template <typename Draw>
+    void ForEachLayout(MemoModel& model, int line, int first, int last, Draw&& draw);
+    // Lays a line out now (for its rows), as drawing it would.
+    void LayOut(MemoModel& model, int line) { RowsOf(model, line); }
+
     void SetPreedit(Preedit preedit);
     const Preedit& CurrentPreedit() const noexcept { return preedit_; }
     // A position in the line as the layout holds it: past the preedit, moved by its length.
     int ToLayout(int line, int position) const;
     int FromLayout(int line, int position) const;
 
-    void Clear() { layouts_.clear(); }
+    void Clear();
     void Changed(const MemoText::Change& change);
     // Drops the layouts of lines outside [first, last] but `also`, once there are many.
     void KeepOnly(int first, int last, int also);
 
 private:
+    // A long line's rows, and the windows of them laid out so far.
+    struct Windowed {
+        int line = -1;
+        std::vector<int> starts;
+        QString text; // as laid out, with the preedit
+        std::map<int, std::unique_ptr<QTextLayout>> windows;
+    };
+    QTextLayout& Of(MemoModel& model, int line);
+    Windowed* WindowedOf(MemoModel& model, int line);
+    QTextLayout& Window(MemoModel& model, Windowed& windowed, int window);
+    void Place(QTextLayout& layout) const;
+    void ApplyPreeditFormats(QTextLayout& layout, int line, int offset) const;
+
     std::map<int, std::unique_ptr<QTextLayout>> layouts_;
+    std::map<int, Windowed> windowed_;
     Preedit preedit_;
     qreal rowAscent_ = 0;
     qreal rowHeight_ = 1;
 };
+
+template <typename Draw>
+void MemoLayouts::ForEachLayout(MemoModel& model, int line, int first, int last, Draw&& draw) {
+    Windowed* windowed = WindowedOf(model, line);
+    if (!windowed) {
+        draw(static_cast<const QTextLayout&>(Of(model, line)), 0, 0);
+        return;
+    }
+    const int rows = static_cast<int>(windowed->starts.size());
+    first = std::clamp(first, 0, rows - 1);
+    last = std::clamp(last, first, rows - 1);
+    for (int window = first / WindowRows; window <= last / WindowRows; ++window)
+        draw(static_cast<const QTextLayout&>(Window(model, *windowed, window)), window * WindowRows,
+             windowed->starts[static_cast<std::size_t>(window * WindowRows)]);
+}

@@ -13,9 +13,9 @@ std::int64_t Next(MemoModel& model, MemoLayouts& layouts, std::int64_t position,
     const auto length = static_cast<int>(model.Text().Line(spot.line).size());
     if (spot.positionInLine >= length)
         return std::min(position + 1, model.Text().Length());
-    QTextLayout& layout = layouts.Of(model, spot.line);
     const int from = layouts.ToLayout(spot.line, spot.positionInLine);
-    const int next = layouts.FromLayout(spot.line, layout.nextCursorPosition(from, mode));
+    const int next =
+        layouts.FromLayout(spot.line, layouts.NextCursorPosition(model, spot.line, from, mode));
     return position + std::max(1, next - spot.positionInLine);
 }
 
@@ -24,9 +24,9 @@ std::int64_t Previous(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
     const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
     if (spot.positionInLine == 0)
         return std::max<std::int64_t>(position - 1, 0);
-    QTextLayout& layout = layouts.Of(model, spot.line);
     const int from = layouts.ToLayout(spot.line, spot.positionInLine);
-    const int previous = layouts.FromLayout(spot.line, layout.previousCursorPosition(from, mode));
+    const int previous =
+        layouts.FromLayout(spot.line, layouts.PreviousCursorPosition(model, spot.line, from, mode));
     return position - std::max(1, spot.positionInLine - previous);
 }
 
@@ -37,9 +37,8 @@ std::int64_t RowStart(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
 std::int64_t RowEnd(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
     const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
     const MemoRange span = MemoGeometry::RowSpan(model, layouts, PlaceOf(spot));
-    const QTextLayout& layout = layouts.Of(model, spot.line);
     // A row that wraps at a space ends before it: its end is the next row's start.
-    if (spot.rowInLine < layout.lineCount() - 1 && span.end > span.start) {
+    if (spot.rowInLine < layouts.RowsOf(model, spot.line) - 1 && span.end > span.start) {
         const std::u16string_view line = model.Text().Line(spot.line);
         const auto last =
             static_cast<std::size_t>(span.end - 1 - model.Text().LineStart(spot.line));
@@ -53,9 +52,8 @@ std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
                       std::int64_t rows, qreal& goalX, bool toTextEnds) {
     const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
     if (goalX < 0)
-        goalX = layouts.Of(model, spot.line)
-                    .lineAt(spot.rowInLine)
-                    .cursorToX(layouts.ToLayout(spot.line, spot.positionInLine));
+        goalX = layouts.RowOf(model, spot.line, spot.rowInLine)
+                    .CursorToX(layouts.ToLayout(spot.line, spot.positionInLine));
     MemoText::RowPlace place = PlaceOf(spot);
     if (MemoGeometry::Step(model, place, rows) == 0) {
         if (!toTextEnds || rows == 0)
@@ -91,10 +89,9 @@ MemoRange WordAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position) 
     // after a space or a separator, no word.
     int start = at;
     if (at > 0 && !(at == length && (space(at - 1) || separator(at - 1)))) {
-        QTextLayout& layout = layouts.Of(model, spot.line);
         const int from = layouts.ToLayout(spot.line, std::min(at + 1, length));
-        start = layouts.FromLayout(spot.line,
-                                   layout.previousCursorPosition(from, QTextLayout::SkipWords));
+        start = layouts.FromLayout(spot.line, layouts.PreviousCursorPosition(
+                                                  model, spot.line, from, QTextLayout::SkipWords));
     }
     // Its end: a run of separators, or of what is neither space nor separator.
     int end = start;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLine>
 #include <algorithm>
+#include <cmath>
 
 qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
     MemoModel& model = editor.Model();
@@ -26,30 +27,42 @@ qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
     qreal top = area.top() - first.rowInLine * rowHeight;
     int line = first.line;
     for (; line < text.LineCount() && top < area.bottom() + 1; ++line) {
-        QTextLayout& layout = layouts.Of(model, line);
-        const qreal bottom = top + layout.lineCount() * rowHeight;
-        widest = std::max(widest, layout.maximumWidth());
+        const int rows = layouts.RowsOf(model, line);
+        const qreal bottom = top + rows * rowHeight;
         if (bottom <= paint.dirty.top() || top > paint.dirty.bottom() + 1) {
             top = bottom;
             continue;
         }
         const std::int64_t lineStart = text.LineStart(line);
         const std::int64_t lineEnd = lineStart + static_cast<std::int64_t>(text.Line(line).size());
-        QList<QTextLayout::FormatRange> selections;
-        if (selectionStart < lineEnd && selectionEnd > lineStart) {
-            const int from = layouts.ToLayout(
-                line, static_cast<int>(std::max(selectionStart, lineStart) - lineStart));
-            const int to = layouts.ToLayout(
-                line, static_cast<int>(std::min(selectionEnd, lineEnd) - lineStart));
-            selections.append({from, to - from, selected});
-        }
         const QPointF origin(area.left() - paint.xOffset, top);
-        layout.draw(&painter, origin, selections, area);
+        // The rows in the part to paint: a long line is laid out in windows of its rows.
+        const int firstRow = static_cast<int>(std::floor((paint.dirty.top() - top) / rowHeight));
+        const int lastRow =
+            static_cast<int>(std::floor((paint.dirty.bottom() + 1 - top) / rowHeight));
+        layouts.ForEachLayout(
+            model, line, firstRow, lastRow, [&](const QTextLayout& layout, int row, int offset) {
+                widest = std::max(widest, layout.maximumWidth());
+                QList<QTextLayout::FormatRange> selections;
+                if (selectionStart < lineEnd && selectionEnd > lineStart) {
+                    const int from = layouts.ToLayout(
+                        line, static_cast<int>(std::max(selectionStart, lineStart) - lineStart));
+                    const int to = layouts.ToLayout(
+                        line, static_cast<int>(std::min(selectionEnd, lineEnd) - lineStart));
+                    const int length = static_cast<int>(layout.text().size()) +
+                                       static_cast<int>(layout.preeditAreaText().size());
+                    const int start = std::clamp(from - offset, 0, length);
+                    const int end = std::clamp(to - offset, 0, length);
+                    if (end > start)
+                        selections.append({start, end - start, selected});
+                }
+                layout.draw(&painter, origin + QPointF(0, row * rowHeight), selections, area);
+            });
         // A selected line break shows as a space's width of highlight after the line.
         if (selectionStart <= lineEnd && selectionEnd > lineEnd) {
-            const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-            const qreal x = origin.x() + last.naturalTextWidth();
-            painter.fillRect(QRectF(x, top + (layout.lineCount() - 1) * rowHeight,
+            const MemoLayouts::LaidRow last = layouts.RowOf(model, line, rows - 1);
+            const qreal x = origin.x() + last.row.naturalTextWidth();
+            painter.fillRect(QRectF(x, top + (rows - 1) * rowHeight,
                                     painter.fontMetrics().horizontalAdvance(QLatin1Char(' ')),
                                     rowHeight),
                              paint.highlight);
@@ -60,10 +73,9 @@ qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
             if (!composing || editor.PreeditCursorVisible()) {
                 const MemoGeometry::Drawn drawn = MemoGeometry::DrawnAt(
                     model, layouts, editor.Cursor(), editor.Cursor(), editor.PreeditCursor());
-                const QTextLine& caretRow = drawn.row;
-                const qreal x = origin.x() + caretRow.cursorToX(drawn.inLayout);
+                const qreal x = origin.x() + drawn.row.CursorToX(drawn.inLayout);
                 painter.fillRect(
-                    QRectF(x, top + caretRow.lineNumber() * rowHeight, paint.caretWidth, rowHeight),
+                    QRectF(x, top + drawn.row.rowInLine * rowHeight, paint.caretWidth, rowHeight),
                     paint.text);
             }
         }

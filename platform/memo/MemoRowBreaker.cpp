@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 
 namespace {
 // Room left for the caret and rounding before a line counts as surely fitting.
@@ -70,12 +71,17 @@ void LayOutByWidth(QTextLayout& layout, const QTextOption& option, qreal width) 
 // of the word each time, as when it breaks by itself). Qt counts a row's columns by glyphs,
 // which may be fewer than the characters (a mark on a letter, a pair of surrogates) or more:
 // a row is asked again until it has its characters, or none of a few counts gives them.
+//
+// The layout's last row is all that is left: where it ends the line, it fits, and is laid out
+// by its width, as in a whole layout, which measures what trails it (a tab to its stop) the
+// same way; in a window of a line's rows it is given by its length as the others.
 bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
-                 const std::vector<int>& starts) {
+                 std::span<const int> starts, bool endsLine) {
     QTextOption given = option;
     given.setWrapMode(QTextOption::WrapAnywhere);
     layout.setTextOption(given);
     layout.beginLayout();
+    const auto length = static_cast<int>(layout.text().size() + layout.preeditAreaText().size());
     bool made = true;
     for (std::size_t row = 0; made && row < starts.size(); ++row) {
         QTextLine line = layout.createLine();
@@ -83,13 +89,12 @@ bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
             made = false;
             break;
         }
-        // The last row is all that is left, and fits: laid out by its width, as in a whole
-        // layout, which measures what trails it (a tab to its stop) the same way.
-        if (row + 1 == starts.size()) {
+        const bool last = row + 1 == starts.size();
+        if (last && endsLine) {
             line.setLineWidth(width);
             break;
         }
-        const int wanted = starts[row + 1] - starts[row];
+        const int wanted = (last ? length : starts[row + 1]) - starts[row];
         int columns = wanted;
         line.setNumColumns(columns, width);
         for (int attempt = 0; attempt < 8 && line.textLength() != wanted; ++attempt) {
@@ -121,13 +126,22 @@ void MemoRowBreaker::LayOut(QTextLayout& layout) const {
         QString drawn = layout.text();
         drawn.insert(layout.preeditAreaPosition(), preedit);
         const std::vector<int>& starts =
-            LongRowStarts(std::u16string_view(reinterpret_cast<const char16_t*>(drawn.constData()),
-                                              static_cast<std::size_t>(drawn.size())));
-        if (LayOutGiven(layout, option_, rowWidth_, starts))
-            return;
-        // Rows Qt could not be given are broken by Qt itself, whole, at its own cost.
-        layout.clearLayout();
+            RowStartsOf(std::u16string_view(reinterpret_cast<const char16_t*>(drawn.constData()),
+                                            static_cast<std::size_t>(drawn.size())));
+        LayOutRows(layout, starts, true);
+        return;
     }
+    LayOutByWidth(layout, option_, rowWidth_);
+}
+
+void MemoRowBreaker::LayOutRows(QTextLayout& layout, std::span<const int> starts,
+                                bool endsLine) const {
+    layout.setFont(font_);
+    layout.setCacheEnabled(true);
+    if (LayOutGiven(layout, option_, rowWidth_, starts, endsLine))
+        return;
+    // Rows Qt could not be given are broken by Qt itself, at its own cost.
+    layout.clearLayout();
     LayOutByWidth(layout, option_, rowWidth_);
 }
 
@@ -266,7 +280,7 @@ void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& st
     std::sort(starts.begin(), starts.end());
 }
 
-const std::vector<int>& MemoRowBreaker::LongRowStarts(std::u16string_view line) const {
+const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line) const {
     // Known by its length and a hash of its text: another line of the same length and hash
     // would have to be made on purpose.
     const std::size_t hash = std::hash<std::u16string_view>()(line);
@@ -279,6 +293,6 @@ int MemoRowBreaker::RowsOf(std::u16string_view line) const {
     if (rowWidth_ <= 0 || SurelyFits(line))
         return 1;
     if (line.size() > static_cast<std::size_t>(WindowUnits))
-        return static_cast<int>(LongRowStarts(line).size());
+        return static_cast<int>(RowStartsOf(line).size());
     return static_cast<int>(RowStarts(line).size());
 }

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QTextOption>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -36,15 +37,19 @@ public:
     void LayOut(QTextLayout& layout) const;
     // Where the rows of a line start, the first at 0; laid out a window at a time.
     std::vector<int> RowStarts(std::u16string_view line) const;
+    // The same, kept for the last long line asked for: a line is counted, then laid out for
+    // drawing, one after the other.
+    const std::vector<int>& RowStartsOf(std::u16string_view line) const;
+    // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
+    // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
+    // end of the layout's text.
+    void LayOutRows(QTextLayout& layout, std::span<const int> starts, bool endsLine) const;
     // Lines up to this long are laid out whole.
     static constexpr int WindowUnits = 1024;
 
 private:
     bool SurelyFits(std::u16string_view line) const;
     void AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const;
-    // RowStarts of a long line, kept for the last one: a line is counted, then laid out for
-    // drawing, one after the other.
-    const std::vector<int>& LongRowStarts(std::u16string_view line) const;
 
     QFont font_;
     qreal rowWidth_ = 0;

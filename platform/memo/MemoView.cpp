@@ -178,9 +178,9 @@ QRect MemoView::CharacterRect(std::int64_t position) {
     const MemoGeometry::Drawn drawn = MemoGeometry::DrawnAt(
         editor_.Model(), layouts, position, editor_.Cursor(), editor_.PreeditCursor());
     const int inLayout = drawn.inLayout;
-    const QTextLine& row = drawn.row;
-    const qreal x = row.cursorToX(inLayout);
-    const qreal next = row.cursorToX(std::min(inLayout + 1, row.textStart() + row.textLength()));
+    const MemoLayouts::LaidRow& row = drawn.row;
+    const qreal x = row.CursorToX(inLayout);
+    const qreal next = row.CursorToX(std::min(inLayout + 1, row.End()));
     // Far from the view only the lines up to a page past it are looked at: the place is
     // then off the view, which is all that matters of it.
     const std::int64_t viewRow = editor_.Viewport().ViewRowOf(position, 2LL * PageRows());
