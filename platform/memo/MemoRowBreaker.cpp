@@ -166,6 +166,13 @@ void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option
 } // namespace
 
 std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
+    std::vector<int> starts = WindowStarts(line, 0, [](int) { return false; });
+    AddPieceEnds(line, starts);
+    return starts;
+}
+
+std::vector<int> MemoRowBreaker::WindowStarts(std::u16string_view line, int from,
+                                              const std::function<bool(int)>& inStep) const {
     std::vector<int> starts;
     const QStringView text(line.data(), static_cast<qsizetype>(line.size()));
     if (rowWidth_ <= 0 || text.size() <= WindowUnits) {
@@ -178,28 +185,29 @@ std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
         return starts;
     }
     std::vector<int> window;
-    qsizetype at = 0;
+    qsizetype at = from;
     qsizetype size = WindowUnits;
     for (;;) {
         const qsizetype end = std::min(text.size(), at + size);
         window.clear();
         LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, window);
-        if (end == text.size()) {
-            for (const int start : window)
-                starts.push_back(static_cast<int>(at + start));
-            break;
-        }
+        const bool last = end == text.size();
         // One row may run past the window (spaces hang past a row's edge): a wider window.
-        if (window.size() <= 1) {
+        if (!last && window.size() <= 1) {
             size *= 2;
             continue;
         }
-        for (std::size_t row = 0; row + 1 < window.size(); ++row)
-            starts.push_back(static_cast<int>(at + window[row]));
+        for (std::size_t row = 0; row + (last ? 0 : 1) < window.size(); ++row) {
+            const auto start = static_cast<int>(at + window[row]);
+            starts.push_back(start);
+            if (row > 0 && inStep(start))
+                return starts;
+        }
+        if (last)
+            break;
         at += window.back();
         size = WindowUnits;
     }
-    AddPieceEnds(line, starts);
     return starts;
 }
 
@@ -260,6 +268,20 @@ void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& st
     // pieces elsewhere, so those starts are put back here.
     if (line.size() <= static_cast<std::size_t>(QtPiece))
         return;
+    // Only a run of spaces wider than a row can end a row so: most lines have none, and are
+    // not looked at further.
+    const auto wide = static_cast<std::size_t>(rowWidth_ / std::max<qreal>(spaceAdvance_, 0.01));
+    std::size_t run = 0;
+    bool wideRun = false;
+    for (const char16_t unit : line) {
+        run = unit == u' ' ? run + 1 : 0;
+        if (run > wide) {
+            wideRun = true;
+            break;
+        }
+    }
+    if (!wideRun)
+        return;
     const std::vector<int> pieceEnds = PieceEndsInSpaces(line);
     std::vector<int> added;
     auto row = starts.begin();
@@ -280,12 +302,78 @@ void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& st
     std::sort(starts.begin(), starts.end());
 }
 
+namespace {
+
+constexpr std::size_t HashedBlock = 4096;
+
+// Hashes of a line's blocks of HashedBlock characters, counted from its start, and from its
+// end: where an edit changed a long line is found by them, without a copy of the old text.
+std::vector<std::size_t> BlockHashes(std::u16string_view line, bool fromEnd) {
+    std::vector<std::size_t> hashes;
+    hashes.reserve(line.size() / HashedBlock + 1);
+    const std::hash<std::u16string_view> hash;
+    for (std::size_t done = 0; done < line.size(); done += HashedBlock) {
+        const std::size_t length = std::min(HashedBlock, line.size() - done);
+        hashes.push_back(hash(line.substr(fromEnd ? line.size() - done - length : done, length)));
+    }
+    return hashes;
+}
+
+} // namespace
+
 const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line) const {
-    // Known by its length and a hash of its text: another line of the same length and hash
-    // would have to be made on purpose.
-    const std::size_t hash = std::hash<std::u16string_view>()(line);
-    if (lastLong_.starts.empty() || lastLong_.size != line.size() || lastLong_.hash != hash)
-        lastLong_ = {line.size(), hash, RowStarts(line)};
+    // Known by its length and the hashes of its blocks: another line of the same length and
+    // hashes would have to be made on purpose.
+    std::vector<std::size_t> heads = BlockHashes(line, false);
+    if (!lastLong_.starts.empty() && lastLong_.size == line.size() && lastLong_.heads == heads)
+        return lastLong_.starts;
+    std::vector<std::size_t> tails = BlockHashes(line, true);
+    std::vector<int> windowed;
+    if (lastLong_.starts.empty() || line.size() <= static_cast<std::size_t>(WindowUnits)) {
+        windowed = WindowStarts(line, 0, [](int) { return false; });
+    } else {
+        // Edited: the blocks alike from the start, and from the end, are text the edit left.
+        std::size_t same = 0;
+        while (same < heads.size() && same < lastLong_.heads.size() &&
+               heads[same] == lastLong_.heads[same] &&
+               (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.size))
+            ++same;
+        std::size_t sameTail = 0;
+        while (sameTail < tails.size() && sameTail < lastLong_.tails.size() &&
+               tails[sameTail] == lastLong_.tails[sameTail])
+            ++sameTail;
+        const auto unchangedHead = static_cast<int>(same * HashedBlock);
+        const auto delta =
+            static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.size);
+        const std::int64_t tailStart = static_cast<std::int64_t>(line.size()) -
+                                       static_cast<std::int64_t>(sameTail * HashedBlock);
+        // Broken again from the row before the one the edit starts in (a row's end depends
+        // on the character after it), until a row starts where an old one did, in the text
+        // the edit left after it: from there on, the rows are the old ones, moved.
+        const std::vector<int>& old = lastLong_.windowed;
+        auto resume = std::upper_bound(old.begin(), old.end(), unchangedHead);
+        resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
+        windowed.assign(old.begin(), resume);
+        int joinedAt = -1;
+        std::vector<int> broken = WindowStarts(line, *resume, [&](int start) {
+            if (start < tailStart)
+                return false;
+            if (!std::binary_search(old.begin(), old.end(), static_cast<int>(start - delta)))
+                return false;
+            joinedAt = start;
+            return true;
+        });
+        windowed.insert(windowed.end(), broken.begin(), broken.end());
+        if (joinedAt >= 0)
+            for (auto rest =
+                     std::upper_bound(old.begin(), old.end(), static_cast<int>(joinedAt - delta));
+                 rest != old.end(); ++rest)
+                windowed.push_back(static_cast<int>(*rest + delta));
+    }
+    std::vector<int> starts = windowed;
+    AddPieceEnds(line, starts);
+    lastLong_ = {line.size(), std::move(heads), std::move(tails), std::move(windowed),
+                 std::move(starts)};
     return lastLong_.starts;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QTextOption>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ public:
 private:
     bool SurelyFits(std::u16string_view line) const;
     void AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const;
+    // The starts the windows give from the row that starts at `from`, until `inStep` says a
+    // row's start (past the first) joins rows already known.
+    std::vector<int> WindowStarts(std::u16string_view line, int from,
+                                  const std::function<bool(int)>& inStep) const;
 
     QFont font_;
     qreal rowWidth_ = 0;
@@ -60,8 +65,10 @@ private:
     qreal spaceAdvance_ = 0;
     struct Kept {
         std::size_t size = 0;
-        std::size_t hash = 0;
-        std::vector<int> starts;
+        std::vector<std::size_t> heads; // block hashes from the start
+        std::vector<std::size_t> tails; // and from the end
+        std::vector<int> windowed;      // the starts the windows gave
+        std::vector<int> starts;        // and with the ends of Qt's pieces
     };
     mutable Kept lastLong_;
 };

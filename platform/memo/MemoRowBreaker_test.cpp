@@ -135,6 +135,54 @@ private slots:
         }
     }
 
+    // A long line edited: its rows broken again from the edited row on, joined to the old
+    // ones where they fall back into step, are the rows of the edited line broken whole.
+    void editsBreakAgain_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        const QString words = Repeat("lorem ipsum dolor sit amet, ", 60000);
+        const QString word = Repeat("abcdefghij", 60000);
+        auto row = [](const char* name, const QString& line, int position, int removed,
+                      const QString& inserted) {
+            QTest::newRow(name) << line << position << removed << inserted;
+        };
+        row("a letter typed in words", words, 30001, 0, "x");
+        row("a letter deleted in words", words, 30001, 1, "");
+        row("a space typed in a long word", word, 25003, 0, " ");
+        row("a letter typed in a long word, as its period", word, 25003, 0, "abcdefghij");
+        row("a letter typed at the start", word, 0, 0, "x");
+        row("a letter typed at the end", words, words.size(), 0, "x");
+        row("the end deleted", words, 100, words.size() - 100, "");
+        row("a run of spaces pasted", words, 40000, 0, QString(5000, ' '));
+        row("a stretch replaced by Hangul", words, 10000, 3000,
+            Repeat(QString::fromUtf8("가나다 "), 2000));
+    }
+    void editsBreakAgain() {
+        QFETCH(QString, line);
+        QFETCH(int, position);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        MemoRowBreaker breaker;
+        breaker.SetFormat(MemoFont(), RowWidth);
+        auto view = [](const QString& text) {
+            return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
+                                       static_cast<std::size_t>(text.size()));
+        };
+        breaker.RowStartsOf(view(line));
+        const QString edited = QString(line).replace(position, removed, inserted);
+        const std::vector<int> again = breaker.RowStartsOf(view(edited));
+        const std::vector<int> whole = breaker.RowStarts(view(edited));
+        if (again != whole)
+            QFAIL(qPrintable("broken again, rows start apart at " + FirstDifference(again, whole)));
+        // And back: the edit taken back gives the old rows.
+        const std::vector<int> back = breaker.RowStartsOf(view(line));
+        const std::vector<int> old = breaker.RowStarts(view(line));
+        if (back != old)
+            QFAIL(qPrintable("taken back, rows start apart at " + FirstDifference(back, old)));
+    }
+
 private:
     // The memo's rows of `line`, found and laid out, against a whole layout by Qt.
     static void CompareWithQt(const QString& line) {
