@@ -371,6 +371,92 @@ BENCHMARK(BM_MemoBigEdit_Floor_Memcpy)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// A data file of one 10 MiB line without spaces, beside its floor: the same bytes in lines of
+// 13 characters. Ctrl+End from the start, Page Down and a keystroke with its Backspace in the
+// middle, each to its repaint, the window shown.
+struct LongLineMemo {
+    BenchDrive drive;
+    std::unique_ptr<TForm1> form;
+    MemoView* view = nullptr;
+    std::int64_t middle = 0;
+};
+
+// 0: 13-character lines; 1: one line.
+std::unique_ptr<LongLineMemo> longLineMemos[2];
+
+std::string LongLineText(bool oneLine) {
+    const std::size_t size = std::size_t{10} << 20;
+    std::string text;
+    text.reserve(size + size / 6);
+    for (std::size_t i = 0; text.size() < size; ++i) {
+        text += static_cast<char>('a' + i % 10);
+        if (!oneLine && i % 13 == 12)
+            text += "\r\n";
+    }
+    return text;
+}
+
+LongLineMemo& LongLine(std::int64_t which) {
+    std::unique_ptr<LongLineMemo>& memo = longLineMemos[which];
+    if (!memo) {
+        memo = std::make_unique<LongLineMemo>();
+        memo->drive.WriteDataFile("Memo1........\r\n");
+        memo->form = NewWindow();
+        memo->form->Show();
+        memo->drive.WriteDataFile(LongLineText(which == 1));
+        memo->form->Memo1->Lines->LoadFromFile("C:\\test2.txt");
+        memo->view = MemoOf(*memo->form);
+        memo->middle = memo->view->Editor().Model().Text().Length() / 2;
+        QApplication::processEvents();
+        memo->view->repaint();
+    }
+    return *memo;
+}
+
+void LongLineArguments(benchmark::internal::Benchmark* b) {
+    b->ArgName("one_line")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
+// The first Ctrl+End after the file was opened.
+void BM_MemoLongLine_CtrlEnd(benchmark::State& state) {
+    LongLineMemo& memo = LongLine(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        memo.form->Memo1->Lines->LoadFromFile("C:\\test2.txt");
+        // Shown as a user would see it, first paint included, before the key.
+        QApplication::processEvents();
+        memo.view->repaint();
+        state.ResumeTiming();
+        SendCtrlKey(memo.view, Qt::Key_End);
+        memo.view->repaint();
+    }
+}
+BENCHMARK(BM_MemoLongLine_CtrlEnd)->Apply(LongLineArguments)->Iterations(3);
+
+void BM_MemoLongLine_PageDown(benchmark::State& state) {
+    LongLineMemo& memo = LongLine(state.range(0));
+    memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
+    memo.view->repaint();
+    for (auto _ : state) {
+        SendKey(memo.view, Qt::Key_PageDown);
+        memo.view->repaint();
+    }
+}
+BENCHMARK(BM_MemoLongLine_PageDown)->Apply(LongLineArguments);
+
+void BM_MemoLongLine_Keystroke(benchmark::State& state) {
+    LongLineMemo& memo = LongLine(state.range(0));
+    memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
+    memo.view->repaint();
+    for (auto _ : state) {
+        SendKey(memo.view, Qt::Key_A, QStringLiteral("a"));
+        memo.view->repaint();
+        SendKey(memo.view, Qt::Key_Backspace);
+        memo.view->repaint();
+    }
+}
+BENCHMARK(BM_MemoLongLine_Keystroke)->Apply(LongLineArguments);
+
 // Peak memory across the four, one after the other, against the memory at rest (the text
 // loaded, selected and copied to the clipboard) and the text pasted.
 std::int64_t StatusKiB(const char* field) {
@@ -414,6 +500,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (std::unique_ptr<EditedMemo>& memo : editedMemos)
+        memo.reset();
+    for (std::unique_ptr<LongLineMemo>& memo : longLineMemos)
         memo.reset();
     bigMemo.reset();
     return 0;
