@@ -88,7 +88,8 @@ void MemoLayouts::ApplyPreeditFormats(QTextLayout& layout, int line, int offset)
     QList<QTextLayout::FormatRange> formats;
     for (QTextLayout::FormatRange range : preedit_.formats) {
         range.start += preedit_.position - offset;
-        const int end = std::min<int>(range.start + range.length, layout.text().size());
+        const int end =
+            std::min(range.start + range.length, static_cast<int>(layout.text().size()));
         range.start = std::max(0, range.start);
         range.length = end - range.start;
         if (range.length > 0)
@@ -140,7 +141,7 @@ MemoLayouts::LaidRow MemoLayouts::RowOf(MemoModel& model, int line, int rowInLin
         const int window = laid.rowInLine / WindowRows;
         laid.layout = &Window(model, *windowed, window);
         laid.row = laid.layout->lineAt(laid.rowInLine - window * WindowRows);
-        laid.offset = windowed->starts[static_cast<std::size_t>(window * WindowRows)];
+        laid.offset = windowed->starts[static_cast<std::size_t>(window) * WindowRows];
         return laid;
     }
     const QTextLayout& layout = Of(model, line);

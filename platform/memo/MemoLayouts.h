@@ -111,5 +111,5 @@ void MemoLayouts::ForEachLayout(MemoModel& model, int line, int first, int last,
     last = std::clamp(last, first, rows - 1);
     for (int window = first / WindowRows; window <= last / WindowRows; ++window)
         draw(static_cast<const QTextLayout&>(Window(model, *windowed, window)), window * WindowRows,
-             windowed->starts[static_cast<std::size_t>(window * WindowRows)]);
+             windowed->starts[static_cast<std::size_t>(window) * WindowRows]);
 }

@@ -232,9 +232,9 @@ std::vector<int> PieceEndsInSpaces(std::u16string_view line) {
         char32_t code = line[static_cast<std::size_t>(i)];
         int units = 1;
         if (QChar::isHighSurrogate(code) && i + 1 < size &&
-            QChar::isLowSurrogate(line[static_cast<std::size_t>(i + 1)])) {
+            QChar::isLowSurrogate(line[static_cast<std::size_t>(i) + 1])) {
             code = QChar::surrogateToUcs4(static_cast<char16_t>(code),
-                                          line[static_cast<std::size_t>(i + 1)]);
+                                          line[static_cast<std::size_t>(i) + 1]);
             units = 2;
         }
         if (code == u'\t' || code == 0xFFFC) {
