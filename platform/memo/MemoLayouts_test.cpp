@@ -42,14 +42,8 @@ private slots:
         MemoLayouts layouts;
         layouts.SetRowMetricsOf(MemoFont());
 
-        QTextLayout whole(line, MemoFont());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        whole.setTextOption(option);
-        whole.beginLayout();
-        for (QTextLine row = whole.createLine(); row.isValid(); row = whole.createLine())
-            row.setLineWidth(RowWidth);
-        whole.endLayout();
+        QTextLayout whole(line);
+        LayOutWholeAsQt(whole, RowWidth);
 
         QCOMPARE(layouts.RowsOf(model, 0), whole.lineCount());
         QCOMPARE(model.RowsOfLine(0), whole.lineCount());

@@ -189,14 +189,8 @@ private:
         MemoRowBreaker breaker;
         breaker.SetFormat(MemoFont(), RowWidth);
 
-        QTextLayout whole(line, MemoFont());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        whole.setTextOption(option);
-        whole.beginLayout();
-        for (QTextLine row = whole.createLine(); row.isValid(); row = whole.createLine())
-            row.setLineWidth(RowWidth);
-        whole.endLayout();
+        QTextLayout whole(line);
+        LayOutWholeAsQt(whole, RowWidth);
         const Laid expected = Read(whole);
 
         const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),

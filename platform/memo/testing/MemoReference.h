@@ -93,3 +93,15 @@ inline QFont MemoFont() {
     font.setPixelSize(11);
     return font;
 }
+
+// Qt's own layout of a whole line, wrapped as its editor wraps it: the rows the memo's must be.
+inline void LayOutWholeAsQt(QTextLayout& layout, qreal rowWidth) {
+    layout.setFont(MemoFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine())
+        row.setLineWidth(rowWidth);
+    layout.endLayout();
+}
