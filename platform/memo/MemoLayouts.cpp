@@ -71,15 +71,40 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
         return nullptr;
     Windowed windowed;
     windowed.line = line;
-    windowed.text =
-        QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-    if (composing)
-        windowed.text.insert(preedit_.position, preedit_.text);
-    windowed.starts = model.Rows().RowStartsOf(ViewOf(windowed.text));
+    windowed.length = static_cast<int>(length);
+    // The line's own text, unless a preedit stands in it: the rows the count found.
+    windowed.starts =
+        composing ? model.Rows().RowStartsOf(ViewOf(DrawnText(model, line, 0, windowed.length)))
+                  : model.Rows().RowStartsOf(text);
     if (!composing)
         model.KnowRowsOfLine(line, static_cast<int>(windowed.starts.size()));
     layouts_.erase(line);
     return &windowed_.emplace(line, std::move(windowed)).first->second;
+}
+
+QString MemoLayouts::DrawnText(const MemoModel& model, int line, int start, int end) const {
+    // Read from the model each time: a windowed line is dropped as soon as it is edited.
+    const std::u16string_view text = model.Text().Line(line);
+    auto part = [&](std::size_t from, std::size_t to) {
+        return QString(reinterpret_cast<const QChar*>(text.data() + from),
+                       static_cast<qsizetype>(to - from));
+    };
+    if (line != preedit_.line || preedit_.text.isEmpty())
+        return part(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
+    // With the preedit: the line's text before it, the preedit, the text after it.
+    const int at = preedit_.position;
+    const auto preedit = static_cast<int>(preedit_.text.size());
+    QString drawn;
+    drawn.reserve(end - start);
+    if (start < at)
+        drawn += part(static_cast<std::size_t>(start), static_cast<std::size_t>(std::min(end, at)));
+    if (end > at && start < at + preedit)
+        drawn += preedit_.text.mid(std::max(0, start - at),
+                                   std::min(end, at + preedit) - std::max(start, at));
+    if (end > at + preedit)
+        drawn += part(static_cast<std::size_t>(std::max(start, at + preedit) - preedit),
+                      static_cast<std::size_t>(end - preedit));
+    return drawn;
 }
 
 void MemoLayouts::ApplyPreeditFormats(QTextLayout& layout, int line, int offset) const {
@@ -106,9 +131,8 @@ QTextLayout& MemoLayouts::Window(MemoModel& model, Windowed& windowed, int windo
     const int first = window * WindowRows;
     const int last = std::min(first + WindowRows, rows);
     const int start = windowed.starts[static_cast<std::size_t>(first)];
-    const int end = last < rows ? windowed.starts[static_cast<std::size_t>(last)]
-                                : static_cast<int>(windowed.text.size());
-    auto layout = std::make_unique<QTextLayout>(windowed.text.mid(start, end - start));
+    const int end = last < rows ? windowed.starts[static_cast<std::size_t>(last)] : windowed.length;
+    auto layout = std::make_unique<QTextLayout>(DrawnText(model, windowed.line, start, end));
     std::vector<int> starts(windowed.starts.begin() + first, windowed.starts.begin() + last);
     for (int& rowStart : starts)
         rowStart -= start;

@@ -82,8 +82,8 @@ private:
     // A long line's rows, and the windows of them laid out so far.
     struct Windowed {
         int line = -1;
+        int length = 0; // as laid out, with the preedit
         std::vector<int> starts;
-        QString text; // as laid out, with the preedit
         std::map<int, std::unique_ptr<QTextLayout>> windows;
     };
     QTextLayout& Of(MemoModel& model, int line);
@@ -91,6 +91,8 @@ private:
     QTextLayout& Window(MemoModel& model, Windowed& windowed, int window);
     void Place(QTextLayout& layout) const;
     void ApplyPreeditFormats(QTextLayout& layout, int line, int offset) const;
+    // Positions [start, end) of a line as laid out, with the preedit in it.
+    QString DrawnText(const MemoModel& model, int line, int start, int end) const;
 
     std::map<int, std::unique_ptr<QTextLayout>> layouts_;
     std::map<int, Windowed> windowed_;

@@ -89,6 +89,32 @@ private slots:
                         .arg(previous)));
         }
     }
+
+    // The input method's preedit in a long line: the line is laid out with it, by windows,
+    // as Qt lays out the line with the preedit in it; the model's rows stay the line's own.
+    void preeditInALongLine() {
+        const QString line = Repeat("lorem ipsum dolor sit amet, ", MemoLayouts::WindowedUnits * 2);
+        const int at = 20001;
+        const QString preedit = QString::fromUtf8("가나다라");
+        MemoModel model;
+        model.SetFormat(MemoFont(), RowWidth);
+        model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
+                                          static_cast<std::size_t>(line.size())));
+        const int rows = model.RowsOfLine(0);
+        MemoLayouts layouts;
+        layouts.SetRowMetricsOf(MemoFont());
+        layouts.SetPreedit({0, at, preedit, {}});
+
+        QTextLayout whole(QString(line).insert(at, preedit));
+        LayOutWholeAsQt(whole, RowWidth);
+        QCOMPARE(layouts.RowsOf(model, 0), whole.lineCount());
+        for (int row = 0; row < whole.lineCount(); ++row)
+            QCOMPARE(layouts.RowOf(model, 0, row).Start(), whole.lineAt(row).textStart());
+        const MemoLayouts::LaidRow laid = layouts.RowAt(model, 0, at + 1);
+        QCOMPARE(laid.layout->text().mid(at - laid.offset, preedit.size()), preedit);
+        QCOMPARE(laid.layout->text().mid(at - laid.offset + preedit.size(), 5), line.mid(at, 5));
+        QCOMPARE(model.RowsOfLine(0), rows);
+    }
 };
 
 QTEST_MAIN(MemoLayoutsTest)

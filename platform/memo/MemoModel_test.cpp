@@ -216,11 +216,19 @@ private slots:
 
     // A text built from pieces, cut anywhere (inside lines, between a line and its break,
     // inside a surrogate pair), is the text assigned whole, and edits alike afterwards.
-    void aTextBuiltFromPiecesIsTheWholeText() {
-        QString text;
+    void aTextBuiltFromPiecesIsTheWholeText_data() {
+        QTest::addColumn<QString>("text");
+        QString lines;
         for (int i = 0; i < 3000; ++i)
-            text += QString("가x").repeated(i % 41) + (i % 7 ? "\n" : "\U0001F600\n");
-        text += "tail";
+            lines += QString("가x").repeated(i % 41) + (i % 7 ? "\n" : "\U0001F600\n");
+        QTest::newRow("short lines") << lines + "tail";
+        // Lines longer than a chunk are chunks by themselves, the last one too.
+        QTest::newRow("lines longer than a chunk")
+            << lines + QString("m").repeated(5000) + "\nshort\n" + QString("가").repeated(3000) +
+                   "\n\n" + QString("w").repeated(9000);
+    }
+    void aTextBuiltFromPiecesIsTheWholeText() {
+        QFETCH(QString, text);
         MemoText whole;
         whole.Assign(View(text));
         for (qsizetype pieceSize : {1, 2, 5, 1000, 4096, 1 << 20}) {
@@ -231,6 +239,9 @@ private slots:
             MemoText built = builder.Finish();
             QCOMPARE(built.LineCount(), whole.LineCount());
             QCOMPARE(built.Length(), whole.Length());
+            // The last line is in the last chunk, as in the text assigned whole.
+            QCOMPARE(built.LastLineLength(), whole.LastLineLength());
+            QCOMPARE(built.LastLineRows(), whole.LastLineRows());
             QVERIFY(built.Text() == whole.Text());
             for (int line = 0; line < whole.LineCount(); line += 97)
                 QCOMPARE(built.LineStart(line), whole.LineStart(line));

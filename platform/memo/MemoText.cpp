@@ -109,6 +109,9 @@ void MemoText::Builder::Append(std::u16string_view piece) {
             line_.append(rest);
             EndLine(line_);
             line_.clear();
+            // A long line's buffer goes with it, not kept for the next short one.
+            if (line_.capacity() > ChunkUnits)
+                std::u16string().swap(line_);
         }
         start = i + 1;
     }
@@ -120,6 +123,14 @@ void MemoText::Builder::EndLine(std::u16string_view line) {
     if (!chunkLines_.empty() &&
         (chunkLines_.size() == ChunkLines || chunkText_.size() + line.size() > ChunkUnits))
         CloseChunk();
+    // A line longer than a chunk is a chunk by itself, copied once, straight into it.
+    if (line.size() > ChunkUnits) {
+        Chunk& chunk = chunks_.emplace_back();
+        chunk.text.assign(line);
+        chunk.lines.push_back({static_cast<std::uint32_t>(line.size()), -1});
+        chunk.unknown = 1;
+        return;
+    }
     chunkText_.append(line);
     chunkLines_.push_back({static_cast<std::uint32_t>(line.size()), -1});
 }
@@ -136,8 +147,10 @@ void MemoText::Builder::CloseChunk() {
 
 MemoText MemoText::Builder::Finish() {
     EndLine(line_); // the last line, empty when the text ends with a break
-    line_.clear();
-    CloseChunk();
+    std::u16string().swap(line_);
+    // The last line may have been a chunk by itself.
+    if (!chunkLines_.empty())
+        CloseChunk();
     MemoText text;
     // Exactly as many as there are (shrink_to_fit would hide a failure to allocate them).
     std::vector<Chunk> exact;
