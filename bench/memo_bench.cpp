@@ -373,13 +373,8 @@ BENCHMARK(BM_MemoBigEdit_Floor_Memcpy)
 
 // A data file of one 10 MiB line without spaces, beside its floor: the same bytes in lines of
 // 13 characters. Ctrl+End from the start, Page Down and a keystroke with its Backspace in the
-// middle, each to its repaint, the window shown.
-struct LongLineMemo {
-    BenchDrive drive;
-    std::unique_ptr<TForm1> form;
-    MemoView* view = nullptr;
-    std::int64_t middle = 0;
-};
+// middle, each to its repaint, the window shown; an edited memo as above.
+using LongLineMemo = EditedMemo;
 
 // 0: 13-character lines; 1: one line.
 std::unique_ptr<LongLineMemo> longLineMemos[2];
