@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -52,42 +53,115 @@ std::size_t MemoText::Totals::Find(std::int64_t Sums::*field, std::int64_t value
     return position;
 }
 
+// --- Sums and chunks
+
+MemoText::Sums& MemoText::Sums::operator+=(const Sums& other) {
+    lines += other.lines;
+    units += other.units;
+    rows += other.rows;
+    unknown += other.unknown;
+    return *this;
+}
+
+MemoText::Sums MemoText::SumsOf(const Chunk& chunk) {
+    const auto lines = static_cast<std::int64_t>(chunk.piece->lengths.size());
+    return {lines, static_cast<std::int64_t>(chunk.piece->text.size()) + lines, chunk.knownRows,
+            chunk.unknown};
+}
+
+MemoText::Chunk MemoText::Unbroken(std::shared_ptr<Piece> piece) {
+    Chunk chunk;
+    chunk.unknown = static_cast<int>(piece->lengths.size());
+    chunk.piece = std::move(piece);
+    return chunk;
+}
+
+MemoText::Piece& MemoText::Own(Chunk& chunk) {
+    if (chunk.piece.use_count() > 1)
+        chunk.piece = std::make_shared<Piece>(*chunk.piece);
+    return *chunk.piece;
+}
+
+void MemoText::Adjust(std::size_t chunk, const Sums& delta) {
+    totals_.Add(chunk, delta);
+    total_ += delta;
+}
+
+void MemoText::RebuildTotals() {
+    totals_.Reset(chunks_.size());
+    total_ = {};
+    for (std::size_t c = 0; c < chunks_.size(); ++c)
+        Adjust(c, SumsOf(chunks_[c]));
+}
+
+// --- Packer
+
+void MemoText::Packer::Add(std::u16string_view line, std::int32_t rows) {
+    if (!lengths_.empty() &&
+        (lengths_.size() == ChunkLines || text_.size() + line.size() > ChunkUnits))
+        Flush();
+    if (line.size() > ChunkUnits) {
+        auto piece = std::make_shared<Piece>();
+        piece->text.assign(line);
+        piece->lengths.push_back(static_cast<std::uint32_t>(line.size()));
+        Chunk chunk = Unbroken(std::move(piece));
+        if (rows >= 0) {
+            chunk.rows.push_back(rows);
+            chunk.knownRows = rows;
+            chunk.unknown = 0;
+        }
+        out_.push_back(std::move(chunk));
+        return;
+    }
+    text_.append(line);
+    lengths_.push_back(static_cast<std::uint32_t>(line.size()));
+    rows_.push_back(rows);
+    anyKnown_ = anyKnown_ || rows >= 0;
+}
+
+void MemoText::Packer::AddLines(const Chunk& source, std::size_t from, std::size_t to,
+                                std::size_t offset) {
+    const Piece& piece = *source.piece;
+    for (std::size_t i = from; i < to; ++i) {
+        const std::size_t length = piece.lengths[i];
+        Add(std::u16string_view(piece.text).substr(offset, length),
+            RowsIn(source, static_cast<int>(i)));
+        offset += length;
+    }
+}
+
+void MemoText::Packer::Flush() {
+    if (lengths_.empty())
+        return;
+    // Copies of exactly their size: the packer's buffers are reused, the chunks' kept.
+    auto piece = std::make_shared<Piece>();
+    piece->text.assign(text_);
+    piece->lengths.assign(lengths_.begin(), lengths_.end());
+    Chunk chunk = Unbroken(std::move(piece));
+    if (anyKnown_) {
+        chunk.rows.assign(rows_.begin(), rows_.end());
+        for (const std::int32_t rows : rows_) {
+            if (rows >= 0) {
+                chunk.knownRows += rows;
+                --chunk.unknown;
+            }
+        }
+    }
+    out_.push_back(std::move(chunk));
+    text_.clear();
+    lengths_.clear();
+    rows_.clear();
+    anyKnown_ = false;
+}
+
 // --- MemoText
 
 MemoText::MemoText() {
     // One empty line, its rows unknown.
-    Chunk& chunk = chunks_.emplace_back();
-    chunk.lines.push_back({0, -1});
-    chunk.unknown = 1;
+    auto piece = std::make_shared<Piece>();
+    piece->lengths.push_back(0);
+    chunks_.push_back(Unbroken(std::move(piece)));
     RebuildTotals();
-}
-
-void MemoText::AppendChunks(std::vector<Chunk>& chunks,
-                            const std::vector<std::u16string_view>& texts,
-                            const std::vector<std::int32_t>& rows) {
-    std::size_t first = 0;
-    while (first < texts.size()) {
-        // As many whole lines as fit the chunk's size, at least one.
-        std::size_t last = first;
-        std::size_t units = texts[first].size();
-        while (last + 1 < texts.size() && last + 1 - first < ChunkLines &&
-               units + texts[last + 1].size() <= ChunkUnits) {
-            ++last;
-            units += texts[last].size();
-        }
-        Chunk& chunk = chunks.emplace_back();
-        chunk.text.reserve(units);
-        chunk.lines.reserve(last - first + 1);
-        for (std::size_t i = first; i <= last; ++i) {
-            chunk.text.append(texts[i]);
-            chunk.lines.push_back({static_cast<std::uint32_t>(texts[i].size()), rows[i]});
-            if (rows[i] < 0)
-                ++chunk.unknown;
-            else
-                chunk.knownRows += rows[i];
-        }
-        first = last + 1;
-    }
 }
 
 void MemoText::Assign(std::u16string_view text) {
@@ -104,10 +178,10 @@ void MemoText::Builder::Append(std::u16string_view piece) {
             continue;
         const std::u16string_view rest = piece.substr(start, i - start);
         if (line_.empty()) {
-            EndLine(rest);
+            packer_.Add(rest, -1);
         } else {
             line_.append(rest);
-            EndLine(line_);
+            packer_.Add(line_, -1);
             line_.clear();
             // A long line's buffer goes with it, not kept for the next short one.
             if (line_.capacity() > ChunkUnits)
@@ -118,39 +192,10 @@ void MemoText::Builder::Append(std::u16string_view piece) {
     line_.append(piece.substr(start));
 }
 
-void MemoText::Builder::EndLine(std::u16string_view line) {
-    // As many whole lines to a chunk as fit its size, at least one, as AppendChunks does.
-    if (!chunkLines_.empty() &&
-        (chunkLines_.size() == ChunkLines || chunkText_.size() + line.size() > ChunkUnits))
-        CloseChunk();
-    // A line longer than a chunk is a chunk by itself, copied once, straight into it.
-    if (line.size() > ChunkUnits) {
-        Chunk& chunk = chunks_.emplace_back();
-        chunk.text.assign(line);
-        chunk.lines.push_back({static_cast<std::uint32_t>(line.size()), -1});
-        chunk.unknown = 1;
-        return;
-    }
-    chunkText_.append(line);
-    chunkLines_.push_back({static_cast<std::uint32_t>(line.size()), -1});
-}
-
-void MemoText::Builder::CloseChunk() {
-    Chunk& chunk = chunks_.emplace_back();
-    // Copies of exactly their size: the builder's buffers are reused, the chunks' kept.
-    chunk.text.assign(chunkText_);
-    chunk.lines.assign(chunkLines_.begin(), chunkLines_.end());
-    chunk.unknown = static_cast<int>(chunkLines_.size());
-    chunkText_.clear();
-    chunkLines_.clear();
-}
-
 MemoText MemoText::Builder::Finish() {
-    EndLine(line_); // the last line, empty when the text ends with a break
+    packer_.Add(line_, -1); // the last line, empty when the text ends with a break
     std::u16string().swap(line_);
-    // The last line may have been a chunk by itself.
-    if (!chunkLines_.empty())
-        CloseChunk();
+    packer_.Flush();
     MemoText text;
     // Exactly as many as there are (shrink_to_fit would hide a failure to allocate them).
     std::vector<Chunk> exact;
@@ -163,45 +208,22 @@ MemoText MemoText::Builder::Finish() {
     return text;
 }
 
-std::int64_t MemoText::UnitsOf(const Chunk& chunk) {
-    return static_cast<std::int64_t>(chunk.text.size() + chunk.lines.size());
-}
-
-void MemoText::RebuildTotals() {
-    totals_.Reset(chunks_.size());
-    lineCount_ = 0;
-    units_ = 0;
-    knownRows_ = 0;
-    unknownLines_ = 0;
-    for (std::size_t c = 0; c < chunks_.size(); ++c) {
-        const Chunk& chunk = chunks_[c];
-        totals_.Add(c, {static_cast<std::int64_t>(chunk.lines.size()), UnitsOf(chunk),
-                        chunk.knownRows, chunk.unknown});
-        lineCount_ += static_cast<int>(chunk.lines.size());
-        units_ += UnitsOf(chunk);
-        knownRows_ += chunk.knownRows;
-        unknownLines_ += chunk.unknown;
-    }
-}
-
 MemoText::ChunkPlace MemoText::PlaceOfLine(int line) const {
     const std::size_t chunk = totals_.Find(&Sums::lines, line);
     return {chunk, static_cast<int>(line - totals_.Before(chunk).lines)};
 }
 
-std::size_t MemoText::OffsetInChunk(const Chunk& chunk, int line) const {
-    std::size_t offset = 0;
-    for (int i = 0; i < line; ++i)
-        offset += chunk.lines[static_cast<std::size_t>(i)].length;
-    return offset;
+std::size_t MemoText::OffsetInChunk(const Chunk& chunk, int line) {
+    const std::vector<std::uint32_t>& lengths = chunk.piece->lengths;
+    return std::accumulate(lengths.begin(), lengths.begin() + line, std::size_t{0});
 }
 
 std::u16string_view MemoText::Line(int line) const {
     const ChunkPlace place = PlaceOfLine(line);
     const Chunk& chunk = chunks_[place.chunk];
-    return std::u16string_view(chunk.text)
+    return std::u16string_view(chunk.piece->text)
         .substr(OffsetInChunk(chunk, place.line),
-                chunk.lines[static_cast<std::size_t>(place.line)].length);
+                chunk.piece->lengths[static_cast<std::size_t>(place.line)]);
 }
 
 std::int64_t MemoText::LineStart(int line) const {
@@ -218,10 +240,10 @@ MemoText::Located MemoText::Locate(std::int64_t position) const {
     located.lineStart = before.units;
     located.line = static_cast<int>(before.lines);
     located.place.chunk = c;
-    const Chunk& chunk = chunks_[c];
-    for (std::size_t i = 0; i < chunk.lines.size(); ++i) {
-        const std::uint32_t length = chunk.lines[i].length;
-        if (position <= located.lineStart + length || i + 1 == chunk.lines.size())
+    const std::vector<std::uint32_t>& lengths = chunks_[c].piece->lengths;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const std::uint32_t length = lengths[i];
+        if (position <= located.lineStart + length || i + 1 == lengths.size())
             return located;
         located.lineStart += length + 1;
         located.offset += length;
@@ -245,14 +267,14 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     const int last = tail.line;
     const std::int64_t firstStart = head.lineStart;
     const std::int64_t lastStart = tail.lineStart;
-    const Chunk& headChunk = chunks_[head.place.chunk];
-    const Chunk& tailChunk = chunks_[tail.place.chunk];
+    const Piece& headPiece = *chunks_[head.place.chunk].piece;
+    const Piece& tailPiece = *chunks_[tail.place.chunk].piece;
     const std::u16string_view firstLine =
-        std::u16string_view(headChunk.text)
-            .substr(head.offset, headChunk.lines[static_cast<std::size_t>(head.place.line)].length);
+        std::u16string_view(headPiece.text)
+            .substr(head.offset, headPiece.lengths[static_cast<std::size_t>(head.place.line)]);
     const std::u16string_view lastLine =
-        std::u16string_view(tailChunk.text)
-            .substr(tail.offset, tailChunk.lines[static_cast<std::size_t>(tail.place.line)].length);
+        std::u16string_view(tailPiece.text)
+            .substr(tail.offset, tailPiece.lengths[static_cast<std::size_t>(tail.place.line)]);
     // The new text of the lines touched: the first one's head, the text, the last one's tail.
     std::u16string joined;
     joined.reserve(static_cast<std::size_t>(position - firstStart) + text.size() + lastLine.size() -
@@ -274,75 +296,65 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         std::size_t mergedSize = 0;
         for (const std::u16string_view line : lines)
             mergedSize += line.size();
-        const std::size_t textSize = chunk.text.size() - (end - begin) + mergedSize;
-        const std::size_t lineCount =
-            chunk.lines.size() - static_cast<std::size_t>(change.removed) + lines.size();
+        const std::size_t textSize = chunk.piece->text.size() - (end - begin) + mergedSize;
+        const std::size_t lineCount = static_cast<std::size_t>(LinesIn(chunk)) -
+                                      static_cast<std::size_t>(change.removed) + lines.size();
         if (textSize <= 2 * ChunkUnits && lineCount <= 2 * ChunkLines) {
-            std::vector<LineInfo> fresh;
-            fresh.reserve(lines.size());
+            std::vector<std::uint32_t> freshLengths;
+            freshLengths.reserve(lines.size());
             for (const std::u16string_view line : lines)
-                fresh.push_back({static_cast<std::uint32_t>(line.size()), -1});
+                freshLengths.push_back(static_cast<std::uint32_t>(line.size()));
             std::u16string merged;
             merged.reserve(mergedSize);
             for (const std::u16string_view line : lines)
                 merged.append(line);
-            chunk.text.reserve(textSize);
-            chunk.lines.reserve(lineCount);
+            // The views above may point into the piece Own replaces: they are not used below.
+            Piece& piece = Own(chunk);
+            piece.text.reserve(textSize);
+            piece.lengths.reserve(lineCount);
+            if (!chunk.rows.empty())
+                chunk.rows.reserve(lineCount);
             // From here on nothing allocates.
-            const auto oldBegin = chunk.lines.begin() + from.line;
-            const auto oldEnd = chunk.lines.begin() + to.line + 1;
             std::int64_t removedRows = 0;
             int removedUnknown = 0;
-            for (auto it = oldBegin; it != oldEnd; ++it) {
-                if (it->rows < 0)
+            for (int i = from.line; i <= to.line; ++i) {
+                const int rows = RowsIn(chunk, i);
+                if (rows < 0)
                     ++removedUnknown;
                 else
-                    removedRows += it->rows;
+                    removedRows += rows;
             }
-            const std::int64_t oldUnits = UnitsOf(chunk);
-            chunk.text.replace(begin, end - begin, merged);
-            chunk.lines.insert(chunk.lines.erase(oldBegin, oldEnd), fresh.begin(), fresh.end());
+            const Sums old = SumsOf(chunk);
+            piece.text.replace(begin, end - begin, merged);
+            const auto at = piece.lengths.erase(piece.lengths.begin() + from.line,
+                                                piece.lengths.begin() + to.line + 1);
+            piece.lengths.insert(at, freshLengths.begin(), freshLengths.end());
+            if (!chunk.rows.empty()) {
+                const auto rowsAt = chunk.rows.erase(chunk.rows.begin() + from.line,
+                                                     chunk.rows.begin() + to.line + 1);
+                chunk.rows.insert(rowsAt, lines.size(), -1);
+            }
             chunk.knownRows -= removedRows;
             chunk.unknown += change.inserted - removedUnknown;
-            const int lineDelta = change.inserted - change.removed;
-            totals_.Add(from.chunk, {lineDelta, UnitsOf(chunk) - oldUnits, -removedRows,
-                                     change.inserted - removedUnknown});
-            lineCount_ += lineDelta;
-            units_ += UnitsOf(chunk) - oldUnits;
-            knownRows_ -= removedRows;
-            unknownLines_ += change.inserted - removedUnknown;
+            const Sums now = SumsOf(chunk);
+            Adjust(from.chunk, {now.lines - old.lines, now.units - old.units, now.rows - old.rows,
+                                now.unknown - old.unknown});
             return change;
         }
     }
     // Across chunks, or a chunk grown too large: lay the chunks from the first to the last
     // touched out anew, keeping the rows of the lines not touched. Everything is allocated
     // before the old chunks are given up, so a failure changes nothing.
-    std::vector<std::u16string_view> texts;
-    std::vector<std::int32_t> rows;
-    const std::size_t lastChunk = to.chunk;
-    int line = static_cast<int>(totals_.Before(from.chunk).lines);
-    for (std::size_t c = from.chunk; c <= lastChunk; ++c) {
-        const Chunk& chunk = chunks_[c];
-        std::size_t offset = 0;
-        for (const LineInfo& info : chunk.lines) {
-            const std::u16string_view lineText =
-                std::u16string_view(chunk.text).substr(offset, info.length);
-            offset += info.length;
-            if (line == first) {
-                for (const std::u16string_view added : lines) {
-                    texts.push_back(added);
-                    rows.push_back(-1);
-                }
-            }
-            if (line < first || line > last) {
-                texts.push_back(lineText);
-                rows.push_back(info.rows);
-            }
-            ++line;
-        }
-    }
     std::vector<Chunk> fresh;
-    AppendChunks(fresh, texts, rows);
+    Packer packer(fresh);
+    const std::size_t lastChunk = to.chunk;
+    packer.AddLines(chunks_[from.chunk], 0, static_cast<std::size_t>(from.line), 0);
+    for (const std::u16string_view added : lines)
+        packer.Add(added, -1);
+    const Chunk& tailChunk = chunks_[lastChunk];
+    packer.AddLines(tailChunk, static_cast<std::size_t>(to.line) + 1,
+                    static_cast<std::size_t>(LinesIn(tailChunk)), tail.offset + lastLine.size());
+    packer.Flush();
     const std::size_t replaced = lastChunk - from.chunk + 1;
     const std::size_t size = chunks_.size() - replaced + fresh.size();
     chunks_.reserve(size);
@@ -354,24 +366,6 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
                    std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     RebuildTotals();
     return change;
-}
-
-void MemoText::AddLine(Chunk& chunk, std::u16string_view text, std::int32_t rows) {
-    chunk.text.append(text);
-    chunk.lines.push_back({static_cast<std::uint32_t>(text.size()), rows});
-    if (rows < 0)
-        ++chunk.unknown;
-    else
-        chunk.knownRows += rows;
-}
-
-void MemoText::AddLines(Chunk& chunk, const Chunk& source, std::size_t from, std::size_t to,
-                        std::size_t offset) {
-    for (std::size_t i = from; i < to; ++i) {
-        const LineInfo& info = source.lines[i];
-        AddLine(chunk, std::u16string_view(source.text).substr(offset, info.length), info.rows);
-        offset += info.length;
-    }
 }
 
 MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& piece,
@@ -389,9 +383,9 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
     const auto p0 = static_cast<std::size_t>(position - head.lineStart);
     const auto p1 = static_cast<std::size_t>(position + length - tail.lineStart);
     const std::u16string_view lineA =
-        std::u16string_view(a.text).substr(head.offset, a.lines[i0].length);
+        std::u16string_view(a.piece->text).substr(head.offset, a.piece->lengths[i0]);
     const std::u16string_view lineB =
-        std::u16string_view(b.text).substr(tail.offset, b.lines[i1].length);
+        std::u16string_view(b.piece->text).substr(tail.offset, b.piece->lengths[i1]);
     const std::size_t afterA = head.offset + lineA.size();
     const std::size_t afterB = tail.offset + lineB.size();
 
@@ -399,18 +393,25 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
     // nothing allocates. What is taken out: the first line's end, the lines after it in its
     // chunk, the chunks between (moved later), the last chunk's lines up to the last line's
     // start.
-    std::vector<Chunk> taken;
-    taken.reserve(c1 - c0 + 1);
-    Chunk& takenHead = taken.emplace_back();
-    Chunk takenTail;
-    if (c0 == c1 && i0 == i1) {
-        AddLine(takenHead, lineA.substr(p0, p1 - p0), -1);
-    } else {
-        AddLine(takenHead, lineA.substr(p0), -1);
-        AddLines(takenHead, a, i0 + 1, c0 == c1 ? i1 : a.lines.size(), afterA);
-        Chunk& last = c0 == c1 ? takenHead : takenTail;
-        AddLines(last, b, 0, c0 == c1 ? 0 : i1, 0);
-        AddLine(last, lineB.substr(0, p1), -1);
+    std::vector<Chunk> takenHead;
+    std::vector<Chunk> takenTail;
+    {
+        Packer head(takenHead);
+        if (c0 == c1 && i0 == i1) {
+            head.Add(lineA.substr(p0, p1 - p0), -1);
+        } else {
+            head.Add(lineA.substr(p0), -1);
+            head.AddLines(a, i0 + 1, c0 == c1 ? i1 : a.piece->lengths.size(), afterA);
+            if (c0 == c1) {
+                head.Add(lineB.substr(0, p1), -1);
+            } else {
+                Packer last(takenTail);
+                last.AddLines(b, 0, i1, 0);
+                last.Add(lineB.substr(0, p1), -1);
+                last.Flush();
+            }
+        }
+        head.Flush();
     }
 
     // What goes in: the piece's first line joins the start of the first line; its last line,
@@ -418,66 +419,127 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
     const std::vector<Chunk>& pieces = piece.chunks_;
     const Chunk& p = pieces.front();
     const Chunk& q = pieces.back();
-    const bool oneLine = piece.lineCount_ == 1;
-    const std::u16string_view pieceFirst = std::u16string_view(p.text).substr(0, p.lines[0].length);
+    const bool oneLine = piece.LineCount() == 1;
+    const std::u16string_view pieceFirst =
+        std::u16string_view(p.piece->text).substr(0, p.piece->lengths[0]);
     const std::u16string_view pieceLast =
-        std::u16string_view(q.text).substr(q.text.size() - q.lines.back().length);
-    Chunk front;
-    AddLines(front, a, 0, i0, 0);
-    std::u16string joined;
-    joined.reserve(p0 + pieceFirst.size() + (oneLine ? lineB.size() - p1 : 0));
-    joined.append(lineA.substr(0, p0)).append(pieceFirst);
-    if (oneLine)
-        joined.append(lineB.substr(p1));
-    AddLine(front, joined, -1);
-    Chunk pieceHead; // the rest of the piece's first chunk
-    Chunk pieceTail; // and of its last
-    Chunk back;
-    Chunk& end = oneLine ? front : back;
-    if (!oneLine) {
-        const std::size_t firstEnd = pieces.size() == 1 ? p.lines.size() - 1 : p.lines.size();
-        AddLines(pieceHead, p, 1, firstEnd, pieceFirst.size());
-        if (pieces.size() > 1)
-            AddLines(pieceTail, q, 0, q.lines.size() - 1, 0);
-        joined.assign(pieceLast).append(lineB.substr(p1));
-        AddLine(back, joined, -1);
+        std::u16string_view(q.piece->text).substr(q.piece->text.size() - q.piece->lengths.back());
+    std::vector<Chunk> front; // up to the piece's first chunk, the rest of that chunk with it
+    std::vector<Chunk> back;  // the rest of the piece's last chunk, and after it
+    {
+        Packer packer(front);
+        packer.AddLines(a, 0, i0, 0);
+        std::u16string joined;
+        joined.reserve(p0 + pieceFirst.size() + (oneLine ? lineB.size() - p1 : 0));
+        joined.append(lineA.substr(0, p0)).append(pieceFirst);
+        if (oneLine) {
+            joined.append(lineB.substr(p1));
+            packer.Add(joined, -1);
+            packer.AddLines(b, i1 + 1, b.piece->lengths.size(), afterB);
+        } else {
+            packer.Add(joined, -1);
+            const std::size_t firstEnd =
+                pieces.size() == 1 ? p.piece->lengths.size() - 1 : p.piece->lengths.size();
+            packer.AddLines(p, 1, firstEnd, pieceFirst.size());
+            packer.Flush();
+            Packer after(back);
+            if (pieces.size() > 1)
+                after.AddLines(q, 0, q.piece->lengths.size() - 1, 0);
+            joined.assign(pieceLast).append(lineB.substr(p1));
+            after.Add(joined, -1);
+            after.AddLines(b, i1 + 1, b.piece->lengths.size(), afterB);
+            after.Flush();
+        }
+        packer.Flush();
     }
-    AddLines(end, b, i1 + 1, b.lines.size(), afterB);
 
     const std::size_t movedIn = pieces.size() > 2 ? pieces.size() - 2 : 0;
     std::vector<Chunk> next;
-    next.reserve(chunks_.size() - (c1 - c0 + 1) + 4 + movedIn);
+    next.reserve(chunks_.size() - (c1 - c0 + 1) + front.size() + back.size() + movedIn);
+    std::vector<Chunk> taken;
+    taken.reserve(takenHead.size() + (c1 > c0 ? c1 - c0 - 1 : 0) + takenTail.size());
     MemoText removed;
-    removed.totals_.Reserve(c1 - c0 + 1);
+    removed.totals_.Reserve(taken.capacity());
     MemoText emptied;
     totals_.Reserve(next.capacity());
-    change = {head.line, tail.line - head.line + 1, piece.lineCount_};
+    change = {head.line, tail.line - head.line + 1, piece.LineCount()};
 
     // From here on nothing allocates: chunks move, and the vectors have their room.
+    auto moveAll = [](std::vector<Chunk>& to, std::vector<Chunk>& from) {
+        std::move(from.begin(), from.end(), std::back_inserter(to));
+    };
     for (std::size_t c = 0; c < c0; ++c)
         next.push_back(std::move(chunks_[c]));
-    next.push_back(std::move(front));
+    moveAll(next, front);
     if (!oneLine) {
-        if (!pieceHead.lines.empty())
-            next.push_back(std::move(pieceHead));
         for (std::size_t c = 1; c + 1 < pieces.size(); ++c)
             next.push_back(std::move(piece.chunks_[c]));
-        if (!pieceTail.lines.empty())
-            next.push_back(std::move(pieceTail));
-        next.push_back(std::move(back));
+        moveAll(next, back);
     }
     for (std::size_t c = c1 + 1; c < chunks_.size(); ++c)
         next.push_back(std::move(chunks_[c]));
+    moveAll(taken, takenHead);
     for (std::size_t c = c0 + 1; c < c1; ++c)
         taken.push_back(std::move(chunks_[c]));
-    if (c0 != c1)
-        taken.push_back(std::move(takenTail));
+    moveAll(taken, takenTail);
     chunks_.swap(next);
     RebuildTotals();
     removed.chunks_.swap(taken);
     removed.RebuildTotals();
     piece = std::move(emptied);
     return removed;
+}
+
+MemoText MemoText::Share(std::int64_t position, std::int64_t length) const {
+    position = std::clamp<std::int64_t>(position, 0, Length());
+    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    const Located head = Locate(position);
+    const Located tail = Locate(position + length);
+    const auto p0 = static_cast<std::size_t>(position - head.lineStart);
+    const auto p1 = static_cast<std::size_t>(position + length - tail.lineStart);
+    const Chunk& a = chunks_[head.place.chunk];
+    const Chunk& b = chunks_[tail.place.chunk];
+    const auto i0 = static_cast<std::size_t>(head.place.line);
+    const auto i1 = static_cast<std::size_t>(tail.place.line);
+    const std::u16string_view lineA =
+        std::u16string_view(a.piece->text).substr(head.offset, a.piece->lengths[i0]);
+    const std::u16string_view lineB =
+        std::u16string_view(b.piece->text).substr(tail.offset, b.piece->lengths[i1]);
+    // Copied: the lines of the first and the last chunk that are in the range. Shared: the
+    // chunks between.
+    std::vector<Chunk> chunks;
+    chunks.reserve(tail.place.chunk - head.place.chunk + 2);
+    Packer packer(chunks);
+    if (head.place.chunk == tail.place.chunk && i0 == i1) {
+        packer.Add(lineA.substr(p0, p1 - p0), -1);
+    } else if (head.place.chunk == tail.place.chunk) {
+        packer.Add(lineA.substr(p0), -1);
+        for (std::size_t i = i0 + 1, offset = head.offset + lineA.size(); i < i1; ++i) {
+            packer.Add(std::u16string_view(a.piece->text).substr(offset, a.piece->lengths[i]), -1);
+            offset += a.piece->lengths[i];
+        }
+        packer.Add(lineB.substr(0, p1), -1);
+    } else {
+        packer.Add(lineA.substr(p0), -1);
+        for (std::size_t i = i0 + 1, offset = head.offset + lineA.size();
+             i < a.piece->lengths.size(); ++i) {
+            packer.Add(std::u16string_view(a.piece->text).substr(offset, a.piece->lengths[i]), -1);
+            offset += a.piece->lengths[i];
+        }
+        packer.Flush();
+        for (std::size_t c = head.place.chunk + 1; c < tail.place.chunk; ++c)
+            chunks.push_back(Unbroken(chunks_[c].piece));
+        for (std::size_t i = 0, offset = 0; i < i1; ++i) {
+            packer.Add(std::u16string_view(b.piece->text).substr(offset, b.piece->lengths[i]), -1);
+            offset += b.piece->lengths[i];
+        }
+        packer.Add(lineB.substr(0, p1), -1);
+    }
+    packer.Flush();
+    MemoText shared;
+    shared.chunks_.swap(chunks);
+    shared.RebuildTotals();
+    return shared;
 }
 
 std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
@@ -490,22 +552,25 @@ std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
 
 int MemoText::Rows(int line) const {
     const ChunkPlace place = PlaceOfLine(line);
-    return chunks_[place.chunk].lines[static_cast<std::size_t>(place.line)].rows;
+    return RowsIn(chunks_[place.chunk], place.line);
 }
 
 void MemoText::SetRowsIn(std::size_t chunkIndex, int lineInChunk, int rows) {
     Chunk& chunk = chunks_[chunkIndex];
-    LineInfo& info = chunk.lines[static_cast<std::size_t>(lineInChunk)];
-    const std::int64_t oldKnown = info.rows < 0 ? 0 : info.rows;
-    const int oldUnknown = info.rows < 0 ? 1 : 0;
-    info.rows = rows;
+    if (chunk.rows.empty()) {
+        if (rows < 0)
+            return;
+        chunk.rows.assign(static_cast<std::size_t>(LinesIn(chunk)), -1);
+    }
+    std::int32_t& slot = chunk.rows[static_cast<std::size_t>(lineInChunk)];
+    const std::int64_t oldKnown = slot < 0 ? 0 : slot;
+    const int oldUnknown = slot < 0 ? 1 : 0;
+    slot = rows;
     const std::int64_t newKnown = rows < 0 ? 0 : rows;
     const int newUnknown = rows < 0 ? 1 : 0;
     chunk.knownRows += newKnown - oldKnown;
     chunk.unknown += newUnknown - oldUnknown;
-    totals_.Add(chunkIndex, {0, 0, newKnown - oldKnown, newUnknown - oldUnknown});
-    knownRows_ += newKnown - oldKnown;
-    unknownLines_ += newUnknown - oldUnknown;
+    Adjust(chunkIndex, {0, 0, newKnown - oldKnown, newUnknown - oldUnknown});
 }
 
 void MemoText::SetRows(int line, int rows) {
@@ -515,21 +580,20 @@ void MemoText::SetRows(int line, int rows) {
 
 void MemoText::ForgetRows() {
     for (Chunk& chunk : chunks_) {
-        for (LineInfo& info : chunk.lines)
-            info.rows = -1;
+        std::vector<std::int32_t>().swap(chunk.rows);
         chunk.knownRows = 0;
-        chunk.unknown = static_cast<int>(chunk.lines.size());
+        chunk.unknown = LinesIn(chunk);
     }
     RebuildTotals();
 }
 
 std::int64_t MemoText::RowsBefore(int line) const {
-    const ChunkPlace place = PlaceOfLine(std::min(line, lineCount_ - 1));
+    const ChunkPlace place = PlaceOfLine(std::min(line, LineCount() - 1));
     std::int64_t rows = totals_.Before(place.chunk).rows;
     const Chunk& chunk = chunks_[place.chunk];
-    const int inChunk = line >= lineCount_ ? static_cast<int>(chunk.lines.size()) : place.line;
+    const int inChunk = line >= LineCount() ? LinesIn(chunk) : place.line;
     for (int i = 0; i < inChunk; ++i)
-        rows += std::max(0, chunk.lines[static_cast<std::size_t>(i)].rows);
+        rows += std::max(0, RowsIn(chunk, i));
     return rows;
 }
 
@@ -539,21 +603,91 @@ MemoText::RowPlace MemoText::LineOfRow(std::int64_t row) const {
     std::int64_t left = row - before.rows;
     const Chunk& chunk = chunks_[c];
     int line = static_cast<int>(before.lines);
-    for (const LineInfo& info : chunk.lines) {
-        const int rows = std::max(0, info.rows);
+    for (int i = 0; i < LinesIn(chunk); ++i) {
+        const int rows = std::max(0, RowsIn(chunk, i));
         if (left < rows)
             return {line, static_cast<int>(left)};
         left -= rows;
         ++line;
     }
-    return {line - 1, std::max(0, chunk.lines.back().rows - 1)};
+    return {line - 1, std::max(0, RowsIn(chunk, LinesIn(chunk) - 1) - 1)};
+}
+
+bool MemoText::BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rowsBefore,
+                                 const RowsOf& rowsOf) {
+    const std::size_t c = totals_.Find(&Sums::unknown, 0);
+    if (c >= chunks_.size())
+        return false;
+    const Chunk& chunk = chunks_[c];
+    const Sums before = totals_.Before(c);
+    int line = static_cast<int>(before.lines);
+    std::int64_t rows = before.rows;
+    std::size_t offset = 0;
+    for (int i = 0; i < LinesIn(chunk) && line < end; ++i, ++line) {
+        const std::uint32_t length = chunk.piece->lengths[static_cast<std::size_t>(i)];
+        const int known = RowsIn(chunk, i);
+        if (known < 0) {
+            rowsBefore = rows;
+            if (rows >= limit)
+                return true; // the caller needs no rows past its limit: leave the line be
+            SetRowsIn(c, i, rowsOf(std::u16string_view(chunk.piece->text).substr(offset, length)));
+            return true;
+        }
+        rows += known;
+        offset += length;
+    }
+    return false;
+}
+
+std::int64_t MemoText::CountRows(int end, std::int64_t limit, const RowsOf& rowsOf) {
+    std::int64_t sum = 0;
+    int line = 0;
+    for (std::size_t c = 0; c < chunks_.size() && line < end && sum < limit; ++c) {
+        Chunk& chunk = chunks_[c];
+        const int count = LinesIn(chunk);
+        if (chunk.unknown == 0 && line + count <= end) {
+            sum += chunk.knownRows;
+            line += count;
+            continue;
+        }
+        if (chunk.rows.empty())
+            chunk.rows.assign(static_cast<std::size_t>(count), -1);
+        // The chunk's lines broken here go into the totals at once, not line by line, and
+        // also when breaking a line fails.
+        struct Broken {
+            MemoText& text;
+            std::size_t chunk;
+            std::int64_t lines = 0;
+            std::int64_t rows = 0;
+            ~Broken() {
+                if (lines == 0)
+                    return;
+                text.chunks_[chunk].knownRows += rows;
+                text.chunks_[chunk].unknown -= static_cast<int>(lines);
+                text.Adjust(chunk, {0, 0, rows, -lines});
+            }
+        } broken{*this, c};
+        std::size_t offset = 0;
+        for (int i = 0; i < count && line < end && sum < limit; ++i, ++line) {
+            std::int32_t& rows = chunk.rows[static_cast<std::size_t>(i)];
+            const std::uint32_t length = chunk.piece->lengths[static_cast<std::size_t>(i)];
+            if (rows < 0) {
+                rows = rowsOf(std::u16string_view(chunk.piece->text).substr(offset, length));
+                ++broken.lines;
+                broken.rows += rows;
+            }
+            sum += rows;
+            offset += length;
+        }
+    }
+    return sum;
 }
 
 std::size_t MemoText::MemoryUse() const {
-    std::size_t bytes =
-        chunks_.capacity() * sizeof(Chunk) + 4 * (chunks_.size() + 1) * sizeof(std::int64_t);
+    std::size_t bytes = chunks_.capacity() * sizeof(Chunk) + (chunks_.size() + 1) * sizeof(Sums);
     for (const Chunk& chunk : chunks_)
-        bytes +=
-            chunk.text.capacity() * sizeof(char16_t) + chunk.lines.capacity() * sizeof(LineInfo);
+        bytes += sizeof(Piece) + chunk.piece->text.capacity() * sizeof(char16_t) +
+                 chunk.piece->lengths.capacity() * sizeof(std::uint32_t) +
+                 chunk.rows.capacity() * sizeof(std::int32_t);
     return bytes;
 }

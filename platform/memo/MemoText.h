@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +16,13 @@
 // hold the lines it touches, so it costs in proportion to the edit and those lines, never to
 // the whole text; and every line is one contiguous run of text, as a layout wants it. (A gap
 // buffer would move its gap across the text on every jump of the caret, and a piece table
-// would break lines into pieces.) Per-chunk totals sit in Fenwick trees, so that a position,
+// would break lines into pieces.) Per-chunk totals sit in a Fenwick tree, so that a position,
 // a line and a row are found from one another in O(log chunks) plus the lines of one chunk.
+//
+// A chunk's text is shared, never written while another text holds it: Share gives a text of
+// a range whose whole chunks are the same strings as this one's, so a copy of any size (the
+// clipboard's, a paste of it) costs a pointer per chunk, and stays as it was whatever is
+// edited afterwards.
 //
 // What this class does not do: lay anything out. Rows are given to it (SetRows) by the model
 // that breaks lines; -1 means not known yet.
@@ -30,8 +37,8 @@ public:
     class Builder;
 
     // In code units, the separators counted.
-    std::int64_t Length() const noexcept { return units_ - 1; }
-    int LineCount() const noexcept { return lineCount_; }
+    std::int64_t Length() const noexcept { return total_.units - 1; }
+    int LineCount() const noexcept { return static_cast<int>(total_.lines); }
     std::u16string_view Line(int line) const;
     std::int64_t LineStart(int line) const;
     // The line a position falls in (a separator belongs to the line it ends).
@@ -52,6 +59,10 @@ public:
     // characters; only the two lines at the edges are rewritten. A failure changes neither.
     MemoText Swap(std::int64_t position, std::int64_t length, MemoText& piece, Change& change);
 
+    // The range as a text of its own that shares this one's chunks (only the lines at its two
+    // ends are copied), its rows unknown.
+    MemoText Share(std::int64_t position, std::int64_t length) const;
+
     std::u16string Mid(std::int64_t position, std::int64_t length) const;
     // The same range handed to `append(const char16_t*, std::size_t)` piece by piece (a
     // line's text or its '\n'), for a caller that keeps it in a string of its own.
@@ -61,8 +72,10 @@ public:
 
     int Rows(int line) const;
     // The last line's length and rows, at once.
-    std::uint32_t LastLineLength() const noexcept { return chunks_.back().lines.back().length; }
-    int LastLineRows() const noexcept { return chunks_.back().lines.back().rows; }
+    std::uint32_t LastLineLength() const noexcept { return chunks_.back().piece->lengths.back(); }
+    int LastLineRows() const noexcept {
+        return RowsIn(chunks_.back(), LinesIn(chunks_.back()) - 1);
+    }
     void SetRows(int line, int rows);
     void ForgetRows();
     // Rows of the lines [0, line); every one of them must be known.
@@ -75,18 +88,20 @@ public:
         bool operator==(const RowPlace&) const = default;
     };
     RowPlace LineOfRow(std::int64_t row) const;
+
+    // How many rows a line's text makes, for the two calls below that break lines.
+    using RowsOf = std::function<int(std::u16string_view line)>;
     // The first line whose rows are not known before `end`, with the rows before it; gives it
     // `rowsOf(its text)` rows unless those rows before reach `limit`. False when there is no
     // such line.
-    template <typename RowsOf>
-    bool BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rowsBefore, RowsOf&& rowsOf);
-    std::int64_t KnownRows() const noexcept { return knownRows_; }
-    int UnknownLines() const noexcept { return unknownLines_; }
-
+    bool BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rowsBefore,
+                           const RowsOf& rowsOf);
     // Adds up the rows of lines [0, end) from the top, until the sum reaches `limit`; a line
     // whose rows are not known yet gets them from `rowsOf(its text)`, and keeps them. Returns
     // the sum, which is exact when below `limit`. Lines past the stop are not looked at.
-    template <typename RowsOf> std::int64_t CountRows(int end, std::int64_t limit, RowsOf&& rowsOf);
+    std::int64_t CountRows(int end, std::int64_t limit, const RowsOf& rowsOf);
+    std::int64_t KnownRows() const noexcept { return total_.rows; }
+    int UnknownLines() const noexcept { return static_cast<int>(total_.unknown); }
 
     // Bytes held by the text and its index, for the memory figures.
     std::size_t MemoryUse() const;
@@ -97,30 +112,39 @@ private:
     static constexpr std::size_t ChunkUnits = 1024; // a chunk is split past twice this
     static constexpr std::size_t ChunkLines = 64;   // or past twice this many lines
 
-    struct LineInfo {
-        std::uint32_t length = 0;
-        std::int32_t rows = -1;
+    // What may be shared: a chunk's lines, their text with no separators and their lengths.
+    struct Piece {
+        std::u16string text;
+        std::vector<std::uint32_t> lengths;
     };
+    // What each text keeps of its own: the rows of the piece's lines, none allocated while
+    // no row of them is known.
     struct Chunk {
-        std::u16string text; // the lines' text, no separators
-        std::vector<LineInfo> lines;
+        std::shared_ptr<Piece> piece;
+        std::vector<std::int32_t> rows; // empty, or one for each line (-1: not known)
         std::int64_t knownRows = 0;
         int unknown = 0;
     };
+    static int LinesIn(const Chunk& chunk) noexcept {
+        return static_cast<int>(chunk.piece->lengths.size());
+    }
+    static int RowsIn(const Chunk& chunk, int line) noexcept {
+        return chunk.rows.empty() ? -1 : chunk.rows[static_cast<std::size_t>(line)];
+    }
+    // A chunk of the piece's lines, none of their rows known.
+    static Chunk Unbroken(std::shared_ptr<Piece> piece);
+    // The piece to write in: copied first when another text holds it too.
+    static Piece& Own(Chunk& chunk);
+
     // What a chunk adds to the text's totals.
     struct Sums {
         std::int64_t lines = 0;
         std::int64_t units = 0; // the lines' text and their separators
         std::int64_t rows = 0;  // of the lines whose rows are known
         std::int64_t unknown = 0;
-        Sums& operator+=(const Sums& other) {
-            lines += other.lines;
-            units += other.units;
-            rows += other.rows;
-            unknown += other.unknown;
-            return *this;
-        }
+        Sums& operator+=(const Sums& other);
     };
+    static Sums SumsOf(const Chunk& chunk);
     // A Fenwick tree of the chunks' sums: all four in one, so an update walks one path.
     class Totals {
     public:
@@ -134,6 +158,28 @@ private:
 
     private:
         std::vector<Sums> tree_;
+    };
+    // Adds a change of one chunk to the tree and to the total at once.
+    void Adjust(std::size_t chunk, const Sums& delta);
+    void RebuildTotals();
+
+    // Packs lines into chunks, as many whole lines to a chunk as fit its size and at least
+    // one; a line longer than a chunk is a chunk by itself, copied once, straight into it.
+    class Packer {
+    public:
+        explicit Packer(std::vector<Chunk>& out) : out_(out) {}
+        void Add(std::u16string_view line, std::int32_t rows);
+        // The lines [from, to) of a chunk, with their rows, starting at `offset` in its text.
+        void AddLines(const Chunk& source, std::size_t from, std::size_t to, std::size_t offset);
+        // Closes the chunk being filled, so that what is added next starts one of its own.
+        void Flush();
+
+    private:
+        std::vector<Chunk>& out_;
+        std::u16string text_; // the chunk being filled
+        std::vector<std::uint32_t> lengths_;
+        std::vector<std::int32_t> rows_;
+        bool anyKnown_ = false;
     };
 
     // Where a line is stored: its chunk, and its line inside the chunk.
@@ -151,25 +197,12 @@ private:
         std::size_t offset = 0;
     };
     Located Locate(std::int64_t position) const;
-    std::size_t OffsetInChunk(const Chunk& chunk, int line) const;
-    static std::int64_t UnitsOf(const Chunk& chunk);
-    static void AddLine(Chunk& chunk, std::u16string_view text, std::int32_t rows);
-    // Adds the lines [from, to) of `source`, with their rows, starting at `offset` in its text.
-    static void AddLines(Chunk& chunk, const Chunk& source, std::size_t from, std::size_t to,
-                         std::size_t offset);
-    void RebuildTotals();
-    // Chunks for these lines (their text and their rows, -1 for unknown).
-    static void AppendChunks(std::vector<Chunk>& chunks,
-                             const std::vector<std::u16string_view>& texts,
-                             const std::vector<std::int32_t>& rows);
+    static std::size_t OffsetInChunk(const Chunk& chunk, int line);
     void SetRowsIn(std::size_t chunkIndex, int lineInChunk, int rows);
 
     std::vector<Chunk> chunks_;
     Totals totals_;
-    int lineCount_ = 1;
-    std::int64_t units_ = 1;
-    std::int64_t knownRows_ = 0;
-    int unknownLines_ = 1;
+    Sums total_; // of every chunk
 
 public:
     // Builds a text from pieces, as a file is decoded: each piece goes straight into the
@@ -177,92 +210,18 @@ public:
     // also where a piece ends inside a line.
     class Builder {
     public:
+        Builder() = default;
+        Builder(const Builder&) = delete; // the packer writes into this builder's chunks
+        Builder& operator=(const Builder&) = delete;
         void Append(std::u16string_view piece);
         MemoText Finish();
 
     private:
-        void EndLine(std::u16string_view line);
-        void CloseChunk();
-
         std::vector<Chunk> chunks_;
-        std::u16string chunkText_; // the chunk being filled
-        std::vector<LineInfo> chunkLines_;
+        Packer packer_{chunks_};
         std::u16string line_; // a line not ended yet
     };
 };
-
-template <typename RowsOf>
-std::int64_t MemoText::CountRows(int end, std::int64_t limit, RowsOf&& rowsOf) {
-    std::int64_t sum = 0;
-    int line = 0;
-    for (std::size_t c = 0; c < chunks_.size() && line < end && sum < limit; ++c) {
-        Chunk& chunk = chunks_[c];
-        const int count = static_cast<int>(chunk.lines.size());
-        if (chunk.unknown == 0 && line + count <= end) {
-            sum += chunk.knownRows;
-            line += count;
-            continue;
-        }
-        // The chunk's lines broken here go into the totals at once, not line by line, and
-        // also when breaking a line fails.
-        struct Broken {
-            MemoText& text;
-            std::size_t chunk;
-            std::int64_t lines = 0;
-            std::int64_t rows = 0;
-            ~Broken() {
-                if (lines == 0)
-                    return;
-                text.chunks_[chunk].knownRows += rows;
-                text.chunks_[chunk].unknown -= static_cast<int>(lines);
-                text.totals_.Add(chunk, {0, 0, rows, -lines});
-                text.knownRows_ += rows;
-                text.unknownLines_ -= static_cast<int>(lines);
-            }
-        } broken{*this, c};
-        std::size_t offset = 0;
-        for (int i = 0; i < count && line < end && sum < limit; ++i, ++line) {
-            LineInfo& info = chunk.lines[static_cast<std::size_t>(i)];
-            if (info.rows < 0) {
-                const int rows =
-                    rowsOf(std::u16string_view(chunk.text).substr(offset, info.length));
-                info.rows = rows;
-                ++broken.lines;
-                broken.rows += rows;
-            }
-            sum += info.rows;
-            offset += info.length;
-        }
-    }
-    return sum;
-}
-
-template <typename RowsOf>
-bool MemoText::BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rowsBefore,
-                                 RowsOf&& rowsOf) {
-    const std::size_t c = totals_.Find(&Sums::unknown, 0);
-    if (c >= chunks_.size())
-        return false;
-    Chunk& chunk = chunks_[c];
-    const Sums before = totals_.Before(c);
-    int line = static_cast<int>(before.lines);
-    std::int64_t rows = before.rows;
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < chunk.lines.size() && line < end; ++i, ++line) {
-        const LineInfo& info = chunk.lines[i];
-        if (info.rows < 0) {
-            rowsBefore = rows;
-            if (rows >= limit)
-                return true; // the caller needs no rows past its limit: leave the line be
-            SetRowsIn(c, static_cast<int>(i),
-                      rowsOf(std::u16string_view(chunk.text).substr(offset, info.length)));
-            return true;
-        }
-        rows += info.rows;
-        offset += info.length;
-    }
-    return false;
-}
 
 template <typename Append>
 void MemoText::CopyRange(std::int64_t position, std::int64_t length, Append&& append) const {
@@ -278,12 +237,12 @@ void MemoText::CopyRange(std::int64_t position, std::int64_t length, Append&& ap
     auto line = static_cast<std::size_t>(at.place.line);
     static constexpr char16_t Break = u'\n';
     for (std::size_t c = at.place.chunk; left > 0; ++c, line = 0, offset = 0) {
-        const Chunk& chunk = chunks_[c];
-        for (; line < chunk.lines.size() && left > 0; ++line) {
-            const std::size_t size = chunk.lines[line].length;
+        const Piece& piece = *chunks_[c].piece;
+        for (; line < piece.lengths.size() && left > 0; ++line) {
+            const std::size_t size = piece.lengths[line];
             const std::size_t take = std::min(size - from, left);
             if (take > 0)
-                append(chunk.text.data() + offset + from, take);
+                append(piece.text.data() + offset + from, take);
             left -= take;
             offset += size;
             from = 0;
