@@ -75,6 +75,10 @@ QString MemoEditor::SelectedText() const {
     return TextRange(selection_.Start(), selection_.End());
 }
 
+MemoText MemoEditor::SelectionCopy() const {
+    return model_.Text().Share(selection_.Start(), selection_.End() - selection_.Start());
+}
+
 // --- Caret and selection
 
 MemoUpdate MemoEditor::Moved(std::int64_t cursor, std::int64_t anchor) {
@@ -281,13 +285,13 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
         return CanRedo() ? StepThroughHistory(false) : MemoUpdate();
     case Copy:
         if (HasSelection() && clipboard_)
-            clipboard_->SetText(SelectedText());
+            clipboard_->SetText(SelectionCopy());
         return {};
     case Cut:
         if (!HasSelection())
             return {};
         if (clipboard_)
-            clipboard_->SetText(SelectedText());
+            clipboard_->SetText(SelectionCopy());
         return DeleteSelection();
     case Paste:
         return clipboard_ ? Insert(clipboard_->Text()) : MemoUpdate();
@@ -350,6 +354,15 @@ MemoUpdate MemoEditor::Insert(const QString& text) {
     return update;
 }
 
+MemoUpdate MemoEditor::Insert(MemoText&& text) {
+    if (text.Length() == 0)
+        return {};
+    model_.SealUndoStep();
+    MemoUpdate update = ReplaceSelection(&text);
+    model_.SealUndoStep();
+    return update;
+}
+
 MemoUpdate MemoEditor::DeleteSelection() {
     if (!HasSelection())
         return {};
@@ -366,18 +379,34 @@ MemoUpdate MemoEditor::Replace(std::int64_t position, std::int64_t length, const
     return update;
 }
 
-MemoUpdate MemoEditor::ReplaceSelection(const QString& text) {
+MemoUpdate MemoEditor::ReplaceSelection(Incoming incoming) {
     const std::int64_t start = selection_.Start();
-    return Edit(start, selection_.End() - start, text);
+    return Edit(start, selection_.End() - start, incoming);
+}
+
+MemoUpdate MemoEditor::ReplaceSelection(const QString& text) {
+    return ReplaceSelection(ViewOf(text));
 }
 
 MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, const QString& text) {
+    return Edit(position, length, ViewOf(text));
+}
+
+MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming incoming) {
     const std::int64_t size = model_.Text().Length();
     position = std::clamp<std::int64_t>(position, 0, size);
     length = std::clamp<std::int64_t>(length, 0, size - position);
+    auto* const piece = std::get_if<MemoText*>(&incoming);
+    const std::int64_t inserted =
+        piece ? (*piece)->Length()
+              : static_cast<std::int64_t>(std::get<std::u16string_view>(incoming).size());
     MemoUpdate update;
-    if (announce_)
-        update.edits.push_back({position, TextRange(position, position + length), text});
+    if (announce_) {
+        const std::u16string in =
+            piece ? (*piece)->Text() : std::u16string(std::get<std::u16string_view>(incoming));
+        update.edits.push_back(
+            {position, TextRange(position, position + length), QString::fromStdU16String(in)});
+    }
     // The rows the edited lines had, to tell whether the rows below them move.
     const MemoText& store = model_.Text();
     const int firstLine = store.LineAt(position);
@@ -388,13 +417,14 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, const QS
         for (int line = firstLine; line <= lastLine; ++line)
             oldRows += model_.RowsOfLine(line);
     }
-    const MemoText::Change change = model_.Replace(position, length, ViewOf(text));
+    const MemoText::Change change =
+        piece ? model_.Replace(position, length, std::move(**piece))
+              : model_.Replace(position, length, std::get<std::u16string_view>(incoming));
     layouts_.Changed(change);
     viewport_.FollowEdit(change);
     selection_.goalX = -1;
     // Keep the caret and the anchor where they were in the text around the edit; the caret
     // of the one who edits goes after what was inserted.
-    const std::int64_t inserted = text.size();
     auto moved = [&](std::int64_t at) -> std::int64_t {
         if (at <= position)
             return at;

@@ -13,15 +13,21 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-// Where the editor's cut, copy and paste go: the system clipboard in a view, a string in a
-// test.
+// Where the editor's cut, copy and paste go: the system clipboard in a view, a text in a
+// test. What is copied is a text sharing the memo's chunks (MemoText::Share), so a copy of
+// any size costs a pointer per chunk; it becomes a string only where another program asks.
 class MemoClipboard {
 public:
     virtual ~MemoClipboard() = default;
-    virtual QString Text() const = 0;
-    virtual void SetText(const QString& text) = 0;
+    // Whether a paste would insert anything, found without fetching the text.
+    virtual bool HasText() const = 0;
+    // What a paste inserts: a memo's own copy shares its chunks again, another program's
+    // text is made into one.
+    virtual MemoText Text() const = 0;
+    virtual void SetText(MemoText&& text) = 0;
 };
 
 // The memo's editing without a widget: the model, the layouts of the lines near the view,
@@ -53,6 +59,8 @@ public:
     QString PlainText() const;
     QString TextRange(std::int64_t start, std::int64_t end) const;
     QString SelectedText() const;
+    // The selection as a text that shares the memo's chunks, for the clipboard.
+    MemoText SelectionCopy() const;
 
     std::int64_t Cursor() const noexcept { return selection_.cursor; }
     std::int64_t Anchor() const noexcept { return selection_.anchor; }
@@ -77,11 +85,12 @@ public:
     MemoUpdate Type(const QString& text);
     // Edits of their own undo step: a paste, a drop, the primary selection, a screen reader.
     MemoUpdate Insert(const QString& text);
+    MemoUpdate Insert(MemoText&& text);
     MemoUpdate Replace(std::int64_t position, std::int64_t length, const QString& text);
     MemoUpdate DeleteSelection();
     bool CanUndo() const noexcept { return model_.CanUndo(); }
     bool CanRedo() const noexcept { return model_.CanRedo(); }
-    bool CanPaste() const { return clipboard_ && !clipboard_->Text().isEmpty(); }
+    bool CanPaste() const { return clipboard_ && clipboard_->HasText(); }
 
     // The input method: the preedit shown at the caret (not in the text), and its commit.
     MemoUpdate SetPreedit(const QString& text, const QList<QTextLayout::FormatRange>& formats,
@@ -103,7 +112,11 @@ private:
     static constexpr int FewLines = 64;
 
     MemoUpdate Moved(std::int64_t cursor, std::int64_t anchor);
+    // What an edit puts in: a string, or a text of its own whose chunks move in.
+    using Incoming = std::variant<std::u16string_view, MemoText*>;
+    MemoUpdate Edit(std::int64_t position, std::int64_t length, Incoming incoming);
     MemoUpdate Edit(std::int64_t position, std::int64_t length, const QString& text);
+    MemoUpdate ReplaceSelection(Incoming incoming);
     MemoUpdate ReplaceSelection(const QString& text);
     MemoUpdate StepThroughHistory(bool undo);
     MemoUpdate TextReplaced(const QString& old);

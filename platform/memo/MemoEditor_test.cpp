@@ -17,13 +17,16 @@ namespace {
 constexpr qreal Wide = 232;
 constexpr qreal Narrow = 40;
 
-class StringClipboard : public MemoClipboard {
+// A clipboard of the memo's own, as the system's is while the memo owns it.
+class TextClipboard : public MemoClipboard {
 public:
-    QString Text() const override { return text_; }
-    void SetText(const QString& text) override { text_ = text; }
+    bool HasText() const override { return text_.Length() > 0; }
+    MemoText Text() const override { return text_.Share(0, text_.Length()); }
+    void SetText(MemoText&& text) override { text_ = std::move(text); }
+    QString String() const { return QString::fromStdU16String(text_.Text()); }
 
 private:
-    QString text_;
+    MemoText text_;
 };
 
 std::u16string_view ViewOf(const QString& text) {
@@ -71,7 +74,7 @@ struct Editing {
             rows.emplace_back(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
         return rows;
     }
-    StringClipboard clipboard;
+    TextClipboard clipboard;
     MemoEditor editor;
 };
 
@@ -333,6 +336,42 @@ private slots:
     }
 
     // Up and Down go back to the column they left, past a shorter row between.
+    // A copy is what was selected when it was made, whatever is edited afterwards, and a
+    // paste of it inserts that, undone and redone as one step, at every size: a few lines
+    // (copied into the history) and thousands over many chunks (moved there).
+    void aCopyIsWhatWasSelected_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a few lines") << 3;
+        QTest::newRow("thousands of lines") << 8000;
+    }
+    void aCopyIsWhatWasSelected() {
+        QFETCH(int, lines);
+        QString text;
+        for (int i = 0; i < lines; ++i)
+            text += QString("line %1\n").arg(i);
+        Editing editing("|" + text + "end");
+        MemoEditor& editor = editing.editor;
+        editor.Run(MemoCommand::SelectAll);
+        editor.Run(MemoCommand::Copy);
+        const QString copied = text + "end";
+        // Typed over in the middle, then everything after the first line deleted.
+        editor.SetSelection(text.size() / 2, text.size() / 2);
+        editor.Type("typed");
+        editor.SetSelection(5, editor.Model().Text().Length());
+        editor.Run(MemoCommand::Delete);
+        QCOMPARE(editing.clipboard.String(), copied);
+        editor.Run(MemoCommand::Paste);
+        const QString pasted = "line " + copied;
+        QCOMPARE(editor.PlainText(), pasted);
+        QCOMPARE(editor.Cursor(), pasted.size());
+        editor.Run(MemoCommand::Undo);
+        QCOMPARE(editor.PlainText(), QString("line "));
+        editor.Run(MemoCommand::Redo);
+        QCOMPARE(editor.PlainText(), pasted);
+        QCOMPARE(editor.Model().LineCount(), lines + 1);
+        QCOMPARE(editing.clipboard.String(), copied);
+    }
+
     void verticalMovesKeepTheirColumn() {
         Editing memo("mmmmmmmm|mm\nm\nmmmmmmmmmm");
         memo.Act({"Down"});

@@ -118,10 +118,19 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
         history_.Commit(std::move(step));
         return change;
     }
-    // A big edit: what comes in is copied once, into chunks; what goes out moves into the
-    // history as the chunks it was in.
+    // A big edit: what comes in is copied once, into chunks, which then move in.
     MemoText piece;
     piece.Assign(text);
+    return Replace(position, length, std::move(piece));
+}
+
+MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length, MemoText&& piece) {
+    position = std::clamp<std::int64_t>(position, 0, text_.Length());
+    length = std::clamp<std::int64_t>(length, 0, text_.Length() - position);
+    const std::int64_t inserted = piece.Length();
+    if (length + inserted < movedEditUnits_ || (length == 0 && inserted == 0))
+        return Replace(position, length, piece.Text());
+    // What goes out moves into the history as the chunks it was in.
     MemoHistory::Prepared step = history_.PrepareMoved(position, length, inserted);
     MemoText::Change change;
     MemoText removed = text_.Swap(position, length, piece, change);

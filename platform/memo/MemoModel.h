@@ -46,6 +46,9 @@ public:
     // Past MovedEditUnits (removed and inserted together) the text's chunks move into the
     // history and back instead of being copied.
     MemoText::Change Replace(std::int64_t position, std::int64_t length, std::u16string_view text);
+    // The same with a text of its own coming in (a paste of what MemoText::Share gave): past
+    // MovedEditUnits its chunks move in as they are, shared with whoever else holds them.
+    MemoText::Change Replace(std::int64_t position, std::int64_t length, MemoText&& piece);
     static constexpr std::int64_t MovedEditUnits = 1 << 15;
     // Another bound, for tests that want every edit, or none, to move chunks.
     void SetMovedEditUnits(std::int64_t units) noexcept { movedEditUnits_ = units; }

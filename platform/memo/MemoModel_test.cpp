@@ -37,8 +37,9 @@ class MemoModelTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Random edits, undos and redos, applied to the model and to the reference: after every
-    // step the texts and the line counts agree. Edits are copied into the history, or (past a
+    // Random edits, undos, redos, copies and pastes of them, applied to the model and to the
+    // reference: after every step the texts and the line counts agree, and the last copy is
+    // still what was copied. Edits are copied into the history, or (past a
     // bound) their text moves there as chunks, or both mixed.
     void editsAgreeWithTheReference_data() {
         QTest::addColumn<qint64>("movedEditUnits");
@@ -59,6 +60,8 @@ private slots:
                 model.SetText(View(reference));
                 std::vector<QString> undo;
                 std::vector<QString> redo;
+                MemoText copy;
+                QString copied;
                 for (int step = 0; step < 30; ++step) {
                     const qsizetype length = reference.size();
                     // The caret never stands inside a surrogate pair.
@@ -68,8 +71,21 @@ private slots:
                     };
                     const qsizetype at = between(
                         static_cast<qsizetype>(random.bounded(static_cast<quint32>(length + 1))));
-                    const int kind = static_cast<int>(random.bounded(7));
-                    if (kind == 5 && model.CanUndo()) {
+                    const int kind = static_cast<int>(random.bounded(9));
+                    const qsizetype end = between(at + static_cast<qsizetype>(random.bounded(
+                                                           static_cast<quint32>(length - at + 1))));
+                    if (kind == 7) {
+                        copy = model.Text().Share(at, end - at);
+                        copied = reference.mid(at, end - at);
+                    } else if (kind == 8) {
+                        if (end > at || !copied.isEmpty()) {
+                            undo.push_back(reference);
+                            redo.clear();
+                        }
+                        model.SealUndoStep();
+                        model.Replace(at, end - at, copy.Share(0, copy.Length()));
+                        reference.replace(at, end - at, copied);
+                    } else if (kind == 5 && model.CanUndo()) {
                         model.Undo();
                         redo.push_back(reference);
                         reference = undo.back();
@@ -82,11 +98,7 @@ private slots:
                     } else {
                         // Insert, delete or replace a selection; a paste of many lines now and
                         // then, so that the text spans many chunks.
-                        const qsizetype removed =
-                            kind == 0 ? 0
-                                      : between(at + static_cast<qsizetype>(random.bounded(
-                                                         static_cast<quint32>(length - at + 1)))) -
-                                            at;
+                        const qsizetype removed = kind == 0 ? 0 : end - at;
                         QString inserted = kind == 1 ? QString() : RandomPiece(random);
                         if (kind == 4)
                             inserted = QString("pasted line\r\n").repeated(100);
@@ -100,6 +112,7 @@ private slots:
                         reference.replace(at, removed, Normalised(inserted));
                     }
                     QCOMPARE(QString::fromStdU16String(model.PlainText()), reference);
+                    QCOMPARE(QString::fromStdU16String(copy.Text()), copied);
                     const ReferenceRows rows = Reference(reference, font, width);
                     QVERIFY(!rows.tooWide);
                     QCOMPARE(model.LineCount(), rows.count);
@@ -293,6 +306,66 @@ private slots:
         model.Replace(middle, 0, QString("word ").repeated(100).toStdU16String());
         QVERIFY(model.LineCount() > 20000);
         QCOMPARE(model.Text().UnknownLines(), unknown);
+    }
+
+    // A copy shares the text's chunks: whatever is done to either afterwards, the other stays
+    // as it was. The text spans hundreds of chunks; the copy is taken across many of them.
+    void aCopyAndItsTextChangeApart_data() {
+        QTest::addColumn<int>("action");
+        QTest::newRow("a keystroke inside a shared chunk") << 0;
+        QTest::newRow("an edit across chunks") << 1;
+        QTest::newRow("everything deleted, chunks moved out") << 2;
+        QTest::newRow("the copy pasted back, then typed in") << 3;
+        QTest::newRow("rows broken at a new width") << 4;
+        QTest::newRow("an undo after an edit") << 5;
+    }
+    void aCopyAndItsTextChangeApart() {
+        QFETCH(int, action);
+        MemoModel model;
+        const QString text = NumberedLines(model, 5000);
+        const std::int64_t from = model.Text().LineStart(10) + 3;
+        const std::int64_t to = model.Text().LineStart(4000) + 2;
+        MemoText copy = model.Text().Share(from, to - from);
+        const QString copied = text.mid(from, to - from);
+        QCOMPARE(QString::fromStdU16String(copy.Text()), copied);
+        QCOMPARE(copy.LineCount(), 3991);
+        QString expected = text;
+        const std::int64_t middle = model.Text().LineStart(2000) + 1;
+        switch (action) {
+        case 0:
+            model.Replace(middle, 0, u"x");
+            expected.insert(middle, "x");
+            break;
+        case 1:
+            model.Replace(middle, 3000, u"y");
+            expected.replace(middle, 3000, "y");
+            break;
+        case 2:
+            model.Replace(0, model.Text().Length(), u"");
+            expected.clear();
+            break;
+        case 3: {
+            const std::int64_t end = model.Text().Length();
+            model.Replace(end, 0, copy.Share(0, copy.Length()));
+            expected += copied;
+            const std::int64_t inPaste = end + 5000;
+            model.Replace(inPaste, 0, u"z");
+            expected.insert(inPaste, "z");
+            copy.Replace(7, 0, u"w"); // and the copy edited: the text keeps what it pasted
+            break;
+        }
+        case 4:
+            model.SetFormat(MemoFont(), 60);
+            break;
+        case 5:
+            model.Replace(middle, 0, u"typed");
+            model.Undo();
+            break;
+        }
+        QCOMPARE(QString::fromStdU16String(model.PlainText()), expected);
+        QCOMPARE(model.LineCount(), Reference(expected, MemoFont(), action == 4 ? 60 : 300).count);
+        QCOMPARE(QString::fromStdU16String(copy.Text()),
+                 action == 3 ? QString(copied).insert(7, "w") : copied);
     }
 
     // A big edit moves the lines it takes into the history and back with their rows: undo and

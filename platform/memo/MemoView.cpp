@@ -3,6 +3,7 @@
 #include "MemoAnnounce.h"
 #include "MemoGeometry.h"
 #include "MemoInput.h"
+#include "MemoMimeData.h"
 #include "MemoPainter.h"
 
 #include <QAccessible>
@@ -21,14 +22,32 @@ namespace {
 constexpr int Margin = 4;
 constexpr int DragScrollInterval = 50; // ms between rows while a drag is past an edge
 
-// The system's clipboard, and its primary selection where it has one.
+// What a paste from the clipboard or the primary selection inserts: a memo's own copy as
+// the text it is, shared again; another program's text made into one.
+MemoText PastedText(QClipboard::Mode mode) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    if (const MemoMimeData* own = MemoMimeData::Own(data))
+        return own->Text().Share(0, own->Text().Length());
+    MemoText text;
+    if (data && data->hasText()) {
+        const QString pasted = data->text();
+        text.Assign(std::u16string_view(reinterpret_cast<const char16_t*>(pasted.utf16()),
+                                        static_cast<std::size_t>(pasted.size())));
+    }
+    return text;
+}
+
+// The system's clipboard.
 class SystemClipboard : public MemoClipboard {
 public:
-    QString Text() const override {
+    bool HasText() const override {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        return data && data->hasText() ? data->text() : QString();
+        return data && data->hasText();
     }
-    void SetText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+    MemoText Text() const override { return PastedText(QClipboard::Clipboard); }
+    void SetText(MemoText&& text) override {
+        QGuiApplication::clipboard()->setMimeData(new MemoMimeData(std::move(text)));
+    }
 };
 
 } // namespace
@@ -159,7 +178,8 @@ void MemoView::Show(const MemoUpdate& change) {
             update();
         }
         if (editor_.HasSelection() && QGuiApplication::clipboard()->supportsSelection())
-            QGuiApplication::clipboard()->setText(editor_.SelectedText(), QClipboard::Selection);
+            QGuiApplication::clipboard()->setMimeData(new MemoMimeData(editor_.SelectionCopy()),
+                                                      QClipboard::Selection);
     }
     if (QAccessible::isActive())
         AnnounceMemoUpdate(this, editor_, change);
@@ -359,12 +379,11 @@ void MemoView::mousePressEvent(QMouseEvent* event) {
             dragging_ = true;
             dragPoint_ = point;
         } else if (event->button() == Qt::MiddleButton) {
-            QClipboard* clipboard = QGuiApplication::clipboard();
-            if (clipboard->supportsSelection()) {
-                const QString text = clipboard->text(QClipboard::Selection);
+            if (QGuiApplication::clipboard()->supportsSelection()) {
+                MemoText text = PastedText(QClipboard::Selection);
                 Apply([&](MemoEditor& e) {
                     MemoUpdate update = e.MoveTo(PositionAt(point), false);
-                    update |= e.Insert(text);
+                    update |= e.Insert(std::move(text));
                     return update;
                 });
             }
