@@ -14,11 +14,17 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QEventLoop>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 #include <QTextLine>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -263,6 +269,56 @@ private slots:
         const QPoint end = memo.view->CharacterRect(11).topLeft() + QPoint(1, 2);
         QTest::mouseClick(memo.view, Qt::MiddleButton, {}, end);
         QCOMPARE(memo.view->Editor().PlainText(), QString("hello worldhello"));
+    }
+
+    // Under X11, with another X client (xclip) reading: the whole of a 100 MiB text comes
+    // through the primary selection and the clipboard, a copy is what was selected when it
+    // was made, and a paste of it in the memo inserts it whole.
+    void anotherProgramReadsTheWholeSelection() {
+        if (!QApplication::clipboard()->supportsSelection())
+            QSKIP("this platform has no primary selection (the X11 run has)");
+        QVERIFY2(!QStandardPaths::findExecutable("xclip").isEmpty(),
+                 "xclip, one of the test packages, is not installed");
+        // Short lines, a tenth in Hangul, every fiftieth wrapping to several rows.
+        QString text;
+        text.reserve(100 << 20);
+        for (int line = 0; text.size() < (100 << 20); ++line) {
+            if (line % 50 == 49)
+                text += QString("words enough to wrap in the memo ").repeated(8);
+            else if (line % 10 == 3)
+                text += QString("가나다라마바사 %1").arg(line);
+            else
+                text += QString("%1 line").arg(line, 10, 10, QChar('0'));
+            text += u'\n';
+        }
+        Memo memo("|");
+        memo.view->SetText(text);
+        const QByteArray whole = text.toUtf8();
+        const QTemporaryDir folder;
+        auto read = [&folder](const char* selection) -> QByteArray {
+            QProcess xclip;
+            const QString file = folder.filePath("xclip.out");
+            xclip.setStandardOutputFile(file); // a file takes it faster than a pipe read here
+            // Our side of the transfer runs in this event loop, which waits for nothing else.
+            QEventLoop loop;
+            QObject::connect(&xclip, &QProcess::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+            xclip.start("xclip", {"-o", "-selection", selection});
+            loop.exec();
+            if (xclip.state() != QProcess::NotRunning)
+                return "xclip did not finish";
+            QFile out(file);
+            out.open(QIODevice::ReadOnly);
+            return out.readAll();
+        };
+        QTest::keyClick(memo.view, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(read("primary") == whole);
+        QTest::keyClick(memo.view, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(memo.view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(memo.view, "x");
+        QVERIFY(read("clipboard") == whole);
+        QTest::keyClick(memo.view, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(memo.view->Editor().PlainText() == text + "x" + text);
     }
 
     void contextMenuCommands_data() {

@@ -16,7 +16,7 @@ CODECOUNT_TEST_PACKAGES=(
     libx11-dev xvfb xauth
     desktop-file-utils appstream appstream-util lintian file man-db
     locales libc-l10n
-    ibus ibus-hangul dbus-x11 dbus-daemon at-spi2-core xdotool
+    ibus ibus-hangul dbus-x11 dbus-daemon at-spi2-core xdotool xclip
     fcitx5 fcitx5-hangul fcitx5-frontend-qt6
     weston
 )
