@@ -9,9 +9,13 @@
 #include "private/Handles.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
@@ -255,10 +259,12 @@ void BM_MemoCtrlHome_AfterEnd(benchmark::State& state) {
 BENCHMARK(BM_MemoCtrlHome_AfterEnd)->Apply(JumpArguments);
 
 // Big edits in 100 MiB of the mixed text, each to its repaint, the window shown: select all
-// and Delete, its undo, its redo, a paste of the whole text (copied before) at the end, and
-// the copy of all of it to the clipboard.
+// and Delete, its undo, its redo, a paste of the whole text (copied before) at the end, the
+// copy of all of it to the clipboard, and selecting all (which under X11 claims the primary
+// selection). Run under X11 (QT_QPA_PLATFORM=xcb) as well: only there is there a primary
+// selection.
 // The floor is one memcpy of the text's UTF-16. The memo is loaded anew for every step.
-enum class BigEdit { Delete, Undo, Redo, Paste, Copy };
+enum class BigEdit { Delete, Undo, Redo, Paste, Copy, SelectAll };
 
 struct BigMemo {
     BenchDrive drive;
@@ -282,7 +288,12 @@ struct BigMemo {
     }
     // Everything before the step timed.
     void Before(BigEdit edit) {
+        // A copy made in an earlier run holds the text it was made of: it goes untimed.
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        QGuiApplication::clipboard()->clear(QClipboard::Selection);
         Load();
+        if (edit == BigEdit::SelectAll)
+            return;
         Key(Qt::Key_A);
         if (edit == BigEdit::Copy)
             return;
@@ -308,6 +319,8 @@ struct BigMemo {
             return Key(Qt::Key_V);
         case BigEdit::Copy:
             return Key(Qt::Key_C);
+        case BigEdit::SelectAll:
+            return Key(Qt::Key_A);
         }
     }
 };
@@ -329,13 +342,13 @@ void BM_MemoBigEdit(benchmark::State& state) {
         state.ResumeTiming();
         memo.Step(edit);
     }
-    static const char* const labels[] = {"select all + Delete", "undo", "redo", "paste all",
-                                         "copy all"};
+    static const char* const labels[] = {"select all + Delete", "undo",     "redo",
+                                         "paste all",           "copy all", "select all"};
     state.SetLabel(labels[state.range(0)]);
 }
 BENCHMARK(BM_MemoBigEdit)
     ->ArgName("edit")
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 5)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
@@ -452,8 +465,62 @@ void BM_MemoLongLine_Keystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoLongLine_Keystroke)->Apply(LongLineArguments);
 
+// Under X11: another X client (xclip) reading the clipboard after Ctrl+A, Ctrl+C in the
+// memo, until it has the whole text; the floor is xclip itself serving the same text
+// (UTF-8, LF) to the same reader. Beside them, Qt's own clipboard serving the same text set
+// as a string (QClipboard::setText), to tell the memo's part from the toolkit's.
+void ReadClipboardWithXclip() {
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    QEventLoop loop; // the memo's side of the transfer runs here
+    QObject::connect(&xclip, &QProcess::finished, &loop, &QEventLoop::quit);
+    xclip.start("xclip", {"-o", "-selection", "clipboard"});
+    loop.exec();
+}
+
+void BM_MemoBigCopy_ReadByAnotherClient(benchmark::State& state) {
+    if (!QGuiApplication::clipboard()->supportsSelection()) {
+        state.SkipWithError("another X client reads only under X11");
+        return;
+    }
+    BigMemo& memo = Big();
+    const auto server = state.range(0); // 0: the memo, 1: xclip, 2: Qt given a string
+    const QTemporaryDir folder;
+    const QString served = folder.filePath("served.txt");
+    QString text;
+    if (server != 0) {
+        memo.Load();
+        text = QString::fromStdU16String(memo.view->Editor().Model().PlainText());
+        QFile file(served);
+        file.open(QIODevice::WriteOnly);
+        file.write(text.toUtf8());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (server == 1) {
+            // xclip takes the clipboard, serves it once in the background, then goes.
+            QProcess::execute("xclip", {"-i", "-selection", "clipboard", "-loops", "1", served});
+        } else if (server == 2) {
+            QGuiApplication::clipboard()->setText(text);
+        } else {
+            memo.Before(BigEdit::Copy);
+            memo.Step(BigEdit::Copy);
+        }
+        state.ResumeTiming();
+        ReadClipboardWithXclip();
+    }
+    static const char* const labels[] = {"the memo's copy", "xclip serving the same text",
+                                         "Qt serving it as a string"};
+    state.SetLabel(labels[server]);
+}
+BENCHMARK(BM_MemoBigCopy_ReadByAnotherClient)
+    ->ArgName("server")
+    ->DenseRange(0, 2)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // Peak memory across the four, one after the other, against the memory at rest (the text
-// loaded, selected and copied to the clipboard) and the text pasted.
+// loaded, selected and copied to the clipboard).
 std::int64_t StatusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -481,7 +548,7 @@ void BM_MemoBigEdits_PeakRSS(benchmark::State& state) {
         state.counters["rest_MiB"] = rest / 1024;
         state.counters["peak_MiB"] = peak / 1024;
         state.counters["pasted_MiB"] = pasted / 1024;
-        state.counters["peak_vs_goal"] = peak / (1.3 * rest + pasted);
+        state.counters["peak_vs_rest"] = peak / rest;
     }
 }
 BENCHMARK(BM_MemoBigEdits_PeakRSS)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "MemoMimeData.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString PlainText = QStringLiteral("text/plain");
@@ -25,11 +27,11 @@ bool MemoMimeData::hasFormat(const QString& mimeType) const {
 QVariant MemoMimeData::retrieveData(const QString& mimeType, QMetaType type) const {
     if (text_.Length() == 0 || (mimeType != PlainText && mimeType != PlainUtf8))
         return QMimeData::retrieveData(mimeType, type);
-    // Straight from the chunks into the string Qt converts for the asker.
-    QString text;
-    text.reserve(static_cast<qsizetype>(text_.Length()));
-    text_.CopyRange(0, text_.Length(), [&text](const char16_t* units, std::size_t size) {
-        text.append(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(size));
+    // Straight from the chunks into the string Qt converts for the asker, a line at a time.
+    QString text(static_cast<qsizetype>(text_.Length()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    text_.CopyRange(0, text_.Length(), [&out](const char16_t* units, std::size_t size) {
+        out = std::copy_n(units, size, out);
     });
     return text;
 }

@@ -29,6 +29,13 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
 
 // --- Totals
 
+void MemoText::Totals::Link() {
+    // A node is whole once the nodes before it have added themselves to their parents.
+    for (std::size_t i = 1; i < tree_.size(); ++i)
+        if (const std::size_t parent = i + (i & (~i + 1)); parent < tree_.size())
+            tree_[parent] += tree_[i];
+}
+
 void MemoText::Totals::Add(std::size_t index, const Sums& delta) {
     for (std::size_t i = index + 1; i < tree_.size(); i += i & (~i + 1))
         tree_[i] += delta;
@@ -90,8 +97,12 @@ void MemoText::Adjust(std::size_t chunk, const Sums& delta) {
 void MemoText::RebuildTotals() {
     totals_.Reset(chunks_.size());
     total_ = {};
-    for (std::size_t c = 0; c < chunks_.size(); ++c)
-        Adjust(c, SumsOf(chunks_[c]));
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        const Sums sums = SumsOf(chunks_[c]);
+        totals_.Set(c, sums);
+        total_ += sums;
+    }
+    totals_.Link();
 }
 
 // --- Packer

@@ -149,6 +149,10 @@ private:
     class Totals {
     public:
         void Reset(std::size_t size) { tree_.assign(size + 1, Sums{}); }
+        // After Reset, each chunk's own sums go in by Set, then Link makes the tree of them in
+        // one pass (no walk per chunk). Neither allocates.
+        void Set(std::size_t index, const Sums& sums) { tree_[index + 1] = sums; }
+        void Link();
         void Reserve(std::size_t size) { tree_.reserve(size + 1); }
         void Add(std::size_t index, const Sums& delta);
         Sums Before(std::size_t index) const; // the sums of the chunks [0, index)
