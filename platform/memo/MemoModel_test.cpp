@@ -239,6 +239,10 @@ private slots:
         QTest::newRow("lines longer than a chunk")
             << lines + QString("m").repeated(5000) + "\nshort\n" + QString("가").repeated(3000) +
                    "\n\n" + QString("w").repeated(9000);
+        // A big text goes into blocks of memory, shared by its chunks; a very long line into
+        // a block of its own.
+        QTest::newRow("a text that fills blocks")
+            << lines.repeated(20) + QString("b").repeated(600000) + "\n" + lines;
     }
     void aTextBuiltFromPiecesIsTheWholeText() {
         QFETCH(QString, text);
@@ -256,11 +260,15 @@ private slots:
             QCOMPARE(built.LastLineLength(), whole.LastLineLength());
             QCOMPARE(built.LastLineRows(), whole.LastLineRows());
             QVERIFY(built.Text() == whole.Text());
+            QVERIFY(QString::fromStdU16String(built.Text()) == text);
             for (int line = 0; line < whole.LineCount(); line += 97)
                 QCOMPARE(built.LineStart(line), whole.LineStart(line));
+            // Edits inside one chunk, near the end (in a block in a big text), and across chunks.
+            const std::int64_t late = built.LineStart(built.LineCount() - 40) + 1;
+            built.Replace(late, 1, u"y");
             built.Replace(10, 20000, u"edit\n");
-            QCOMPARE(QString::fromStdU16String(built.Text()),
-                     QString(text).replace(10, 20000, "edit\n"));
+            QVERIFY(QString::fromStdU16String(built.Text()) ==
+                    QString(text).replace(late, 1, "y").replace(10, 20000, "edit\n"));
         }
         MemoText::Builder empty;
         QCOMPARE(empty.Finish().LineCount(), 1);
@@ -321,16 +329,17 @@ private slots:
     }
     void aCopyAndItsTextChangeApart() {
         QFETCH(int, action);
+        // Past its first 256 Ki units, the text is in blocks of memory that its chunks share.
         MemoModel model;
-        const QString text = NumberedLines(model, 5000);
+        const QString text = NumberedLines(model, 30000);
         const std::int64_t from = model.Text().LineStart(10) + 3;
-        const std::int64_t to = model.Text().LineStart(4000) + 2;
+        const std::int64_t to = model.Text().LineStart(29000) + 2;
         MemoText copy = model.Text().Share(from, to - from);
         const QString copied = text.mid(from, to - from);
         QCOMPARE(QString::fromStdU16String(copy.Text()), copied);
-        QCOMPARE(copy.LineCount(), 3991);
+        QCOMPARE(copy.LineCount(), 28991);
         QString expected = text;
-        const std::int64_t middle = model.Text().LineStart(2000) + 1;
+        const std::int64_t middle = model.Text().LineStart(27000) + 1;
         switch (action) {
         case 0:
             model.Replace(middle, 0, u"x");

@@ -105,7 +105,46 @@ void MemoText::RebuildTotals() {
     totals_.Link();
 }
 
+// --- Pieces in blocks
+
+std::u16string& MemoText::PieceText::Writable() {
+    if (block_) {
+        own_.assign(at_, size_);
+        block_.reset();
+        at_ = nullptr;
+        size_ = 0;
+    }
+    return own_;
+}
+
+MemoText::PieceText MemoText::BlockWriter::Write(std::u16string_view text) {
+    written_ += text.size();
+    if (written_ <= SmallUnits)
+        return PieceText(text);
+    static constexpr std::size_t BlockUnits = MemoBlock::HugePage / sizeof(char16_t);
+    std::shared_ptr<MemoBlock> block;
+    std::size_t at = 0;
+    if (text.size() > BlockUnits / 4) {
+        block = std::make_shared<MemoBlock>(text.size() * sizeof(char16_t)); // one of its own
+    } else {
+        if (!block_ || used_ + text.size() > BlockUnits) {
+            block_ = std::make_shared<MemoBlock>(MemoBlock::HugePage);
+            used_ = 0;
+        }
+        block = block_;
+        at = used_;
+        used_ += text.size();
+    }
+    char16_t* to = reinterpret_cast<char16_t*>(block->Data()) + at;
+    std::copy(text.begin(), text.end(), to);
+    return PieceText(std::move(block), to, text.size());
+}
+
 // --- Packer
+
+MemoText::PieceText MemoText::Packer::TextOf(std::u16string_view text) const {
+    return blocks_ ? blocks_->Write(text) : PieceText(text);
+}
 
 void MemoText::Packer::Add(std::u16string_view line, std::int32_t rows) {
     if (!lengths_.empty() &&
@@ -113,7 +152,7 @@ void MemoText::Packer::Add(std::u16string_view line, std::int32_t rows) {
         Flush();
     if (line.size() > ChunkUnits) {
         auto piece = std::make_shared<Piece>();
-        piece->text.assign(line);
+        piece->text = TextOf(line);
         piece->lengths.push_back(static_cast<std::uint32_t>(line.size()));
         Chunk chunk = Unbroken(std::move(piece));
         if (rows >= 0) {
@@ -146,7 +185,7 @@ void MemoText::Packer::Flush() {
         return;
     // Copies of exactly their size: the packer's buffers are reused, the chunks' kept.
     auto piece = std::make_shared<Piece>();
-    piece->text.assign(text_);
+    piece->text = TextOf(text_);
     piece->lengths.assign(lengths_.begin(), lengths_.end());
     Chunk chunk = Unbroken(std::move(piece));
     if (anyKnown_) {
@@ -321,7 +360,8 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
                 merged.append(line);
             // The views above may point into the piece Own replaces: they are not used below.
             Piece& piece = Own(chunk);
-            piece.text.reserve(textSize);
+            std::u16string& pieceText = piece.text.Writable();
+            pieceText.reserve(textSize);
             piece.lengths.reserve(lineCount);
             if (!chunk.rows.empty())
                 chunk.rows.reserve(lineCount);
@@ -336,7 +376,7 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
                     removedRows += rows;
             }
             const Sums old = SumsOf(chunk);
-            piece.text.replace(begin, end - begin, merged);
+            pieceText.replace(begin, end - begin, merged);
             const auto at = piece.lengths.erase(piece.lengths.begin() + from.line,
                                                 piece.lengths.begin() + to.line + 1);
             piece.lengths.insert(at, freshLengths.begin(), freshLengths.end());

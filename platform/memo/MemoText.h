@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MemoBlock.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -112,9 +114,46 @@ private:
     static constexpr std::size_t ChunkUnits = 1024; // a chunk is split past twice this
     static constexpr std::size_t ChunkLines = 64;   // or past twice this many lines
 
+    // A piece's text: a string of its own, or a stretch of a block of memory that many
+    // pieces filled at once share (MemoBlock), as a big text is built.
+    class PieceText {
+    public:
+        PieceText() = default;
+        explicit PieceText(std::u16string_view text) : own_(text) {}
+        PieceText(std::shared_ptr<const MemoBlock> block, const char16_t* at, std::size_t size)
+            : block_(std::move(block)), at_(at), size_(size) {}
+        operator std::u16string_view() const noexcept { // NOLINT(google-explicit-constructor)
+            return block_ ? std::u16string_view(at_, size_) : std::u16string_view(own_);
+        }
+        const char16_t* data() const noexcept { return block_ ? at_ : own_.data(); }
+        std::size_t size() const noexcept { return block_ ? size_ : own_.size(); }
+        // The units held for it, a block's counted as far as it holds this text.
+        std::size_t capacity() const noexcept { return block_ ? size_ : own_.capacity(); }
+        // The text to write in, a string of its own first.
+        std::u16string& Writable();
+
+    private:
+        std::u16string own_;
+        std::shared_ptr<const MemoBlock> block_;
+        const char16_t* at_ = nullptr;
+        std::size_t size_ = 0;
+    };
+    // Copies texts into blocks one after the other, a new block when one is full; small
+    // texts, until a text has grown big, stay strings of their own, which cost no block.
+    class BlockWriter {
+    public:
+        PieceText Write(std::u16string_view text);
+
+    private:
+        static constexpr std::size_t SmallUnits = 256 << 10; // written before blocks are used
+        std::shared_ptr<MemoBlock> block_;
+        std::size_t used_ = 0; // units of the block
+        std::size_t written_ = 0;
+    };
+
     // What may be shared: a chunk's lines, their text with no separators and their lengths.
     struct Piece {
-        std::u16string text;
+        PieceText text;
         std::vector<std::uint32_t> lengths;
     };
     // What each text keeps of its own: the rows of the piece's lines, none allocated while
@@ -171,7 +210,9 @@ private:
     // one; a line longer than a chunk is a chunk by itself, copied once, straight into it.
     class Packer {
     public:
-        explicit Packer(std::vector<Chunk>& out) : out_(out) {}
+        // Pieces go into blocks through `blocks` where one is given.
+        explicit Packer(std::vector<Chunk>& out, BlockWriter* blocks = nullptr)
+            : out_(out), blocks_(blocks) {}
         void Add(std::u16string_view line, std::int32_t rows);
         // The lines [from, to) of a chunk, with their rows, starting at `offset` in its text.
         void AddLines(const Chunk& source, std::size_t from, std::size_t to, std::size_t offset);
@@ -179,7 +220,10 @@ private:
         void Flush();
 
     private:
+        PieceText TextOf(std::u16string_view text) const;
+
         std::vector<Chunk>& out_;
+        BlockWriter* blocks_;
         std::u16string text_; // the chunk being filled
         std::vector<std::uint32_t> lengths_;
         std::vector<std::int32_t> rows_;
@@ -222,7 +266,8 @@ public:
 
     private:
         std::vector<Chunk> chunks_;
-        Packer packer_{chunks_};
+        BlockWriter blocks_;
+        Packer packer_{chunks_, &blocks_};
         std::u16string line_; // a line not ended yet
     };
 };

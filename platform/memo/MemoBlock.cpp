@@ -1,0 +1,28 @@
+#include "MemoBlock.h"
+
+#include <cstdint>
+#include <new>
+#include <sys/mman.h>
+
+MemoBlock::MemoBlock(std::size_t bytes)
+    : size_((bytes + HugePage - 1) / HugePage * HugePage + (bytes == 0 ? HugePage : 0)) {
+    // Mapped with a huge page to spare, so that an aligned stretch of the size fits; the
+    // ends outside it go back at once.
+    const std::size_t mapped = size_ + HugePage;
+    void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t aligned = (address + HugePage - 1) / HugePage * HugePage;
+    if (const std::size_t head = aligned - address; head > 0)
+        munmap(start, head);
+    if (const std::size_t tail = address + mapped - (aligned + size_); tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + size_), tail);
+    data_ = reinterpret_cast<char*>(aligned); // NOLINT(performance-no-int-to-ptr)
+    // A refusal (no transparent huge pages here) leaves plain pages, which serve the same.
+    madvise(data_, size_, MADV_HUGEPAGE);
+}
+
+MemoBlock::~MemoBlock() {
+    munmap(data_, size_);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+// A block of memory for text filled at once, such as the chunks of a file as it loads, that
+// the system may give in huge pages: anonymous memory aligned to 2 MiB and marked for them
+// (MADV_HUGEPAGE), so that filling it takes a page fault per 2 MiB instead of one per 4 KiB.
+// Where the system gives no huge pages it is plain memory, with the same result.
+//
+// What this class does not do: map files (a file is read, as other programs may rewrite
+// it), or grow.
+class MemoBlock {
+public:
+    static constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+    // At least `bytes`, rounded up to whole huge pages. Throws std::bad_alloc.
+    explicit MemoBlock(std::size_t bytes);
+    ~MemoBlock();
+    MemoBlock(const MemoBlock&) = delete;
+    MemoBlock& operator=(const MemoBlock&) = delete;
+
+    char* Data() const noexcept { return data_; }
+    std::size_t Size() const noexcept { return size_; }
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
