@@ -56,12 +56,11 @@ private:
 // The largest file, in bytes, a memo takes: the largest that loads, counts and shows in
 // about 3 s on our 2-core test machine. Measured with scripts/bench's mixed text (short
 // lines, a tenth in Hangul, every fiftieth wrapping to six rows), from process start to the
-// window's first paint, on 2026-12-16 with the decoder writing into the text's chunks (ten
-// runs each; the spread is the machine's cost of giving the process fresh memory, which is
-// most of a large load): 100 MiB 1.3-1.9 s, 200 MiB 2.4-3.4 s, 256 MiB 3.0-4.3 s (the
-// fastest half 3.0-3.5 s), 320 MiB 3.5-4.8 s, 384 MiB 5.6-6.3 s. The memo then holds about
-// twice the file's size.
-inline constexpr long long MemoCapacity = 256LL * 1024 * 1024;
+// window's first paint, on 2026-12-17 with the text's chunks filled into blocks of huge pages
+// (four runs each; the spread is the machine's cost of giving the process fresh memory):
+// 100 MiB 1.0-1.5 s, 255 MiB 1.6-3.1 s, 320 MiB 2.1-3.0 s, 384 MiB 2.6-3.1 s, 448 MiB
+// 3.0-3.9 s. The memo then holds about 2.4 times the file's size (920 MiB at 384 MiB).
+inline constexpr long long MemoCapacity = 384LL * 1024 * 1024;
 
 class TMemo : public TControl {
 public:
