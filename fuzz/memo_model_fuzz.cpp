@@ -1,7 +1,8 @@
 // The memo's text model against its reference, driven by fuzz bytes: each edit (insert,
-// delete, replace a selection, undo, redo) is applied to the model and to a plain QString,
-// and after each the texts and the line counts agree, the reference's from QTextLayout, and
-// so does the count up to a limit. The bytes also choose how many lines the text starts
+// delete, replace a selection, undo, redo, a copy sharing the text's chunks and a paste of
+// it) is applied to the model and to a plain QString, and after each the texts and the line
+// counts agree, the reference's from QTextLayout, and so does the count up to a limit, and
+// the copy still holds what was copied. The bytes also choose how many lines the text starts
 // with (up to a few hundred, over many chunks) and from what size on an edit's text moves
 // into the history as chunks rather than being copied.
 #include "MemoModel.h"
@@ -45,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reference = Normalised(reference);
     model.SetText(View(reference));
     std::vector<QString> undone, redone;
+    MemoText copy; // the last copy taken, and what it must still hold
+    QString copied;
     for (int step = 0; step < 24 && bytes.size > 0; ++step) {
-        const std::uint8_t kind = bytes.Next() % 5;
+        const std::uint8_t kind = bytes.Next() % 7;
         const qsizetype length = reference.size();
         // The caret never stands inside a surrogate pair.
         auto place = [&](qsizetype at) {
@@ -72,20 +75,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Mostly a few characters, now and then many lines.
             const std::uint8_t span = bytes.Next();
             const qsizetype end = kind == 0 ? at : place(at + (span < 224 ? span % 64 : span * 40));
+            if (kind == 5) { // a copy, sharing the text's chunks
+                copy = model.Text().Share(at, end - at);
+                copied = reference.mid(at, end - at);
+                continue;
+            }
             QString inserted;
-            if (kind != 1)
+            if (kind != 1 && kind != 6)
                 for (int n = bytes.Next() % 4; n >= 0; --n)
                     inserted += EditPieces()[bytes.Next() % EditPieces().size()];
-            inserted = Normalised(inserted);
+            inserted = kind == 6 ? copied : Normalised(inserted); // 6: a paste of the copy
             if (end > at || !inserted.isEmpty()) {
                 undone.push_back(reference);
                 redone.clear();
             }
             model.SealUndoStep();
-            model.Replace(at, end - at, View(inserted));
+            if (kind == 6)
+                model.Replace(at, end - at, copy.Share(0, copy.Length()));
+            else
+                model.Replace(at, end - at, View(inserted));
             reference.replace(at, end - at, inserted);
         }
-        if (QString::fromStdU16String(model.PlainText()) != reference)
+        if (QString::fromStdU16String(model.PlainText()) != reference ||
+            QString::fromStdU16String(copy.Text()) != copied)
             std::abort();
         // Widths here go far below the memo's, where Qt lets whitespace and tabs hang past a
         // row's end: only the counts are compared (the tests check the rows' widths).
