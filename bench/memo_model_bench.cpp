@@ -4,6 +4,7 @@
 // the full count of 10 MiB with wrapping lines.
 #include "BenchSupport.h"
 #include "CodePage.h"
+#include "CodePageDecoder.h"
 #include "MemoModel.h"
 #include "MemoReference.h"
 #include "TextFromFile.h"
@@ -142,6 +143,48 @@ BENCHMARK(BM_Floor_ReadAndIconv)
     ->ArgNames({"MiB", "touched"})
     ->ArgsProduct({{0, 1, 10, 100}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// Decoding 100 MiB of the mixed text already in memory: through the code page's table, into
+// a reused scratch as the memo's load does, against one plain iconv(3) into memory already
+// touched.
+const std::string& MixedBytes() {
+    static const std::string bytes = KoreanMixedText(std::size_t{100} << 20);
+    return bytes;
+}
+
+void BM_Decode100MiB_Table(benchmark::State& state) {
+    const auto table = CodePageDecoder::For("CP949");
+    const std::string& bytes = MixedBytes();
+    std::vector<char16_t> scratch(32 << 10);
+    for (auto _ : state) {
+        std::size_t units = 0;
+        table->Decode(bytes, scratch, [&units](std::span<char16_t> piece) {
+            units += piece.size();
+            benchmark::DoNotOptimize(piece.data());
+        });
+        benchmark::DoNotOptimize(units);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_Decode100MiB_Table)->Unit(benchmark::kMillisecond);
+
+void BM_Decode100MiB_Floor_Iconv(benchmark::State& state) {
+    const std::string& bytes = MixedBytes();
+    std::vector<char> text(2 * bytes.size() + 16, 1);
+    for (auto _ : state) {
+        iconv_t cd = iconv_open("UTF-16LE", "CP949");
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        char* out = text.data();
+        std::size_t outLeft = text.size();
+        iconv(cd, &in, &inLeft, &out, &outLeft);
+        iconv_close(cd);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_Decode100MiB_Floor_Iconv)->Unit(benchmark::kMillisecond);
 
 // A key typed and taken back again, the count brought up to date after each.
 void TypeAndUndo(MemoModel& model, std::int64_t at) {

@@ -24,8 +24,16 @@ void TextFileDecoder::Decode(std::string_view bytes) {
         return;
     if (!scratch_)
         scratch_.reset(new char16_t[scratchUnits_]); // written before it is read
-    DecodeCharsetInPieces(bytes, codePage_.iconvName.c_str(), {scratch_.get(), scratchUnits_},
-                          [this](std::span<char16_t> piece) { Normalise(piece); });
+    const std::span<char16_t> scratch(scratch_.get(), scratchUnits_);
+    auto normalise = [this](std::span<char16_t> piece) { Normalise(piece); };
+    // The code page's table pays for the time it takes to build only in a big file.
+    if (!table_ && decoded_ >= TableFrom)
+        table_ = CodePageDecoder::For(codePage_.iconvName);
+    decoded_ += bytes.size();
+    if (table_)
+        table_->Decode(bytes, scratch, normalise);
+    else
+        DecodeCharsetInPieces(bytes, codePage_.iconvName.c_str(), scratch, normalise);
 }
 
 void TextFileDecoder::Normalise(std::span<char16_t> piece) {

@@ -1,3 +1,4 @@
+#include "Charset.h"
 #include "TextFromFile.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,36 @@ TEST(TextFileDecoder, GivesTheWholeDecodeWhereverTheBlocksEnd) {
                 }
             }
         }
+    }
+}
+
+// A big file's later part goes through the code page's table: the text is still iconv's
+// decode of the bytes, with the breaks made single '\n's.
+TEST(TextFileDecoder, DecodesABigFileAsIconvDoes) {
+    for (const char* number : {"949", "65001"}) {
+        const CodePage codePage = CodePageFromSetting(number);
+        // 12 MiB of lines: Hangul (or its UTF-8), digits, and now and then stray high bytes.
+        const std::string hangul = number == "949"sv ? "\xB0\xA1\xB3\xAA" : "\xEA\xB0\x80";
+        std::string bytes;
+        for (int line = 0; bytes.size() < (12u << 20); ++line) {
+            bytes += std::to_string(line) + hangul;
+            if (line % 97 == 0)
+                bytes += "\xFF\x80\xB0";
+            bytes += line % 5 == 0 ? "\r" : "\r\n";
+        }
+        UnicodeString expected;
+        const UnicodeString decoded = DecodeCharset(bytes, codePage.iconvName.c_str());
+        for (std::size_t i = 0; i < decoded.size(); ++i) {
+            if (decoded[i] == u'\r' && i + 1 < decoded.size() && decoded[i + 1] == u'\n')
+                continue;
+            expected += decoded[i] == u'\r' ? u'\n' : decoded[i];
+        }
+        UnicodeString text;
+        TextFileDecoder decoder(codePage, [&text](std::u16string_view piece) { text += piece; });
+        for (std::size_t at = 0; at < bytes.size(); at += 1 << 20)
+            decoder.Feed(std::string_view(bytes).substr(at, 1 << 20));
+        decoder.Finish();
+        EXPECT_TRUE(text == expected) << number;
     }
 }
 
