@@ -17,8 +17,8 @@ MemoBlock::MemoBlock(std::size_t bytes)
     if (const std::size_t head = aligned - address; head > 0)
         munmap(start, head);
     if (const std::size_t tail = address + mapped - (aligned + size_); tail > 0)
-        munmap(reinterpret_cast<void*>(aligned + size_), tail);
-    data_ = reinterpret_cast<char*>(aligned); // NOLINT(performance-no-int-to-ptr)
+        munmap(reinterpret_cast<void*>(aligned + size_), tail); // NOLINT(performance-no-int-to-ptr)
+    data_ = reinterpret_cast<char*>(aligned);                   // NOLINT(performance-no-int-to-ptr)
     // A refusal (no transparent huge pages here) leaves plain pages, which serve the same.
     madvise(data_, size_, MADV_HUGEPAGE);
 }

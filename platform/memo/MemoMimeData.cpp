@@ -29,7 +29,7 @@ QVariant MemoMimeData::retrieveData(const QString& mimeType, QMetaType type) con
         return QMimeData::retrieveData(mimeType, type);
     // Straight from the chunks into the string Qt converts for the asker, a line at a time.
     QString text(static_cast<qsizetype>(text_.Length()), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    auto* out = reinterpret_cast<char16_t*>(text.data());
     text_.CopyRange(0, text_.Length(), [&out](const char16_t* units, std::size_t size) {
         out = std::copy_n(units, size, out);
     });

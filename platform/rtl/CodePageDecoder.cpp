@@ -78,7 +78,7 @@ bool CodePageDecoder::Build() {
     }
     // Every byte from 0x80 followed by every byte but the line feed, each pair on its line.
     std::vector<std::string> twos;
-    twos.reserve(128 * 255);
+    twos.reserve(std::size_t{128} * 255);
     for (int b = 0x80; b < 256; ++b)
         for (int t = 0; t < 256; ++t)
             if (t != '\n')
@@ -86,11 +86,12 @@ bool CodePageDecoder::Build() {
     const std::vector<std::u16string> pairs = DecodeEachOnItsLine(twos, charset_);
     if (pairs.empty())
         return false;
-    pairs_.assign(256 * 256, 0);
+    pairs_.assign(std::size_t{256} * 256, 0);
     for (int b = 0x80; b < 256; ++b) {
         const std::u16string& single = aloneOf(b);
         auto pairOf = [&](int t) -> const std::u16string& {
-            return pairs[static_cast<std::size_t>((b - 0x80) * 255 + (t < '\n' ? t : t - 1))];
+            return pairs[static_cast<std::size_t>(b - 0x80) * 255 +
+                         static_cast<std::size_t>(t < '\n' ? t : t - 1)];
         };
         if (single.size() == 1 && single[0] != Replacement) {
             // A character of one byte, provided it decodes so before every other byte.
@@ -110,7 +111,7 @@ bool CodePageDecoder::Build() {
                 continue;
             const std::u16string& pair = pairOf(t);
             if (pair.size() == 1 && pair[0] != Replacement && pair[0] != 0) {
-                pairs_[static_cast<std::size_t>(b * 256 + t)] = pair[0];
+                pairs_[static_cast<std::size_t>(b) * 256 + static_cast<std::size_t>(t)] = pair[0];
                 any = true;
             }
         }
