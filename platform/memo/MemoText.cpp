@@ -170,12 +170,12 @@ void MemoText::Packer::Add(std::u16string_view line, std::int32_t rows) {
 }
 
 void MemoText::Packer::AddLines(const Chunk& source, std::size_t from, std::size_t to,
-                                std::size_t offset) {
+                                std::size_t offset, Rows rows) {
     const Piece& piece = *source.piece;
     for (std::size_t i = from; i < to; ++i) {
         const std::size_t length = piece.lengths[i];
         Add(std::u16string_view(piece.text).substr(offset, length),
-            RowsIn(source, static_cast<int>(i)));
+            rows == Rows::Kept ? RowsIn(source, static_cast<int>(i)) : -1);
         offset += length;
     }
 }
@@ -563,26 +563,16 @@ MemoText MemoText::Share(std::int64_t position, std::int64_t length) const {
     Packer packer(chunks);
     if (head.place.chunk == tail.place.chunk && i0 == i1) {
         packer.Add(lineA.substr(p0, p1 - p0), -1);
-    } else if (head.place.chunk == tail.place.chunk) {
-        packer.Add(lineA.substr(p0), -1);
-        for (std::size_t i = i0 + 1, offset = head.offset + lineA.size(); i < i1; ++i) {
-            packer.Add(std::u16string_view(a.piece->text).substr(offset, a.piece->lengths[i]), -1);
-            offset += a.piece->lengths[i];
-        }
-        packer.Add(lineB.substr(0, p1), -1);
     } else {
+        const bool oneChunk = head.place.chunk == tail.place.chunk;
         packer.Add(lineA.substr(p0), -1);
-        for (std::size_t i = i0 + 1, offset = head.offset + lineA.size();
-             i < a.piece->lengths.size(); ++i) {
-            packer.Add(std::u16string_view(a.piece->text).substr(offset, a.piece->lengths[i]), -1);
-            offset += a.piece->lengths[i];
-        }
-        packer.Flush();
-        for (std::size_t c = head.place.chunk + 1; c < tail.place.chunk; ++c)
-            chunks.push_back(Unbroken(chunks_[c].piece));
-        for (std::size_t i = 0, offset = 0; i < i1; ++i) {
-            packer.Add(std::u16string_view(b.piece->text).substr(offset, b.piece->lengths[i]), -1);
-            offset += b.piece->lengths[i];
+        packer.AddLines(a, i0 + 1, oneChunk ? i1 : a.piece->lengths.size(),
+                        head.offset + lineA.size(), Packer::Rows::Unknown);
+        if (!oneChunk) {
+            packer.Flush();
+            for (std::size_t c = head.place.chunk + 1; c < tail.place.chunk; ++c)
+                chunks.push_back(Unbroken(chunks_[c].piece));
+            packer.AddLines(b, 0, i1, 0, Packer::Rows::Unknown);
         }
         packer.Add(lineB.substr(0, p1), -1);
     }

@@ -214,8 +214,11 @@ private:
         explicit Packer(std::vector<Chunk>& out, BlockWriter* blocks = nullptr)
             : out_(out), blocks_(blocks) {}
         void Add(std::u16string_view line, std::int32_t rows);
-        // The lines [from, to) of a chunk, with their rows, starting at `offset` in its text.
-        void AddLines(const Chunk& source, std::size_t from, std::size_t to, std::size_t offset);
+        // The lines [from, to) of a chunk, starting at `offset` in its text, with their rows or
+        // (for a text that may be laid out elsewhere) without.
+        enum class Rows { Kept, Unknown };
+        void AddLines(const Chunk& source, std::size_t from, std::size_t to, std::size_t offset,
+                      Rows rows = Rows::Kept);
         // Closes the chunk being filled, so that what is added next starts one of its own.
         void Flush();
 
