@@ -411,11 +411,17 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
     const MemoText& store = model_.Text();
     const int firstLine = store.LineAt(position);
     const int lastLine = store.LineAt(position + length);
+    // A line of more rows than a page (a long line is broken no further than that) counts as
+    // changing its rows.
+    const int pageBound = viewport_.PageRows() + 1;
+    auto addRows = [pageBound](int& sum, int rows) {
+        sum = sum < 0 || rows >= pageBound ? -1 : sum + rows;
+    };
     int oldRows = -1;
     if (lastLine - firstLine < FewLines) {
         oldRows = 0;
         for (int line = firstLine; line <= lastLine; ++line)
-            oldRows += model_.RowsOfLine(line);
+            addRows(oldRows, model_.RowsOfLineUpTo(line, pageBound));
     }
     const MemoText::Change change =
         piece ? model_.Replace(position, length, std::move(**piece))
@@ -445,8 +451,9 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
     if (oldRows >= 0 && change.inserted < FewLines) {
         newRows = 0;
         for (int line = change.first; line < change.first + change.inserted; ++line) {
-            layouts_.LayOut(model_, line); // to be drawn: laid out once, for its rows as well
-            newRows += model_.RowsOfLine(line);
+            // To be drawn: laid out once, for its rows as well.
+            layouts_.LayOut(model_, line, pageBound);
+            addRows(newRows, model_.RowsOfLineUpTo(line, pageBound));
         }
     }
     const std::int64_t from = std::max<std::int64_t>(0, viewport_.ViewRowOfLine(change.first));

@@ -36,16 +36,28 @@ MemoText::RowPlace LastRow(MemoModel& model) {
     return {last, model.RowsOfLine(last) - 1};
 }
 
+namespace {
+// A bound for RowsOfLineUpTo, kept within an int.
+int Bound(std::int64_t rows) {
+    return static_cast<int>(std::clamp<std::int64_t>(rows, 1, INT32_MAX));
+}
+} // namespace
+
 std::int64_t Step(MemoModel& model, MemoText::RowPlace& place, std::int64_t rows) {
+    // A long line's rows are broken only as far as the step goes, down; up into a line, from
+    // its end, needs them all.
     const int lines = model.Text().LineCount();
     place.line = std::clamp(place.line, 0, lines - 1);
-    place.rowInLine = std::clamp(place.rowInLine, 0, model.RowsOfLine(place.line) - 1);
+    place.rowInLine = std::clamp(
+        place.rowInLine, 0, model.RowsOfLineUpTo(place.line, Bound(place.rowInLine + 1LL)) - 1);
     std::int64_t moved = 0;
     if (rows > 0) {
         while (moved < rows) {
-            const int inLine = model.RowsOfLine(place.line) - 1 - place.rowInLine;
-            if (rows - moved <= inLine) {
-                place.rowInLine += static_cast<int>(rows - moved);
+            const std::int64_t left = rows - moved;
+            const int inLine = model.RowsOfLineUpTo(place.line, Bound(place.rowInLine + left + 1)) -
+                               1 - place.rowInLine;
+            if (left <= inLine) {
+                place.rowInLine += static_cast<int>(left);
                 return rows;
             }
             if (place.line == lines - 1) {
@@ -78,22 +90,26 @@ std::int64_t Step(MemoModel& model, MemoText::RowPlace& place, std::int64_t rows
 std::int64_t RowsBetween(MemoModel& model, MemoText::RowPlace from, MemoText::RowPlace to,
                          std::int64_t limit) {
     // Walks from `from` towards `to` only, in either direction, so a far place costs no more
-    // than `limit` rows.
+    // than `limit` rows, also inside a long line.
     if (from.line == to.line) {
         const std::int64_t rows = to.rowInLine - from.rowInLine;
         return std::clamp<std::int64_t>(rows, -limit - 1, limit + 1);
     }
     std::int64_t rows = 0;
     if (to.line > from.line) {
-        rows = model.RowsOfLine(from.line) - from.rowInLine;
+        rows = model.RowsOfLineUpTo(from.line, Bound(from.rowInLine + limit + 2)) - from.rowInLine;
         for (int line = from.line + 1; line < to.line && rows <= limit; ++line)
-            rows += model.RowsOfLine(line);
+            rows += model.RowsOfLineUpTo(line, Bound(limit + 2 - rows));
         return std::min(rows + to.rowInLine, limit + 1);
     }
     rows = from.rowInLine;
     for (int line = from.line - 1; line > to.line && rows <= limit; --line)
-        rows += model.RowsOfLine(line);
-    return -std::min(rows + model.RowsOfLine(to.line) - to.rowInLine, limit + 1);
+        rows += model.RowsOfLineUpTo(line, Bound(limit + 2 - rows));
+    if (rows > limit)
+        return -(limit + 1);
+    return -std::min(rows + model.RowsOfLineUpTo(to.line, Bound(to.rowInLine + limit + 2 - rows)) -
+                         to.rowInLine,
+                     limit + 1);
 }
 
 MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place) {
@@ -111,8 +127,9 @@ std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::Row
     // A wrapped row's end is the next row's start: stay on this row, before the space it
     // wrapped at. A row broken inside a word has no such space: its end is past its letters.
     const int end = row.End();
-    if (row.rowInLine < layouts.RowsOf(model, place.line) - 1 && inLayout >= end &&
-        row.row.textLength() > 0 && row.layout->text().at(end - 1 - row.offset).isSpace())
+    if (row.rowInLine < layouts.RowsOfUpTo(model, place.line, row.rowInLine + 2) - 1 &&
+        inLayout >= end && row.row.textLength() > 0 &&
+        row.layout->text().at(end - 1 - row.offset).isSpace())
         inLayout = end - 1;
     return model.Text().LineStart(place.line) + layouts.FromLayout(place.line, inLayout);
 }

@@ -72,14 +72,27 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
     Windowed windowed;
     windowed.line = line;
     windowed.length = static_cast<int>(length);
-    // The line's own text, unless a preedit stands in it: the rows the count found.
-    windowed.starts =
-        composing ? model.Rows().RowStartsOf(ViewOf(DrawnText(model, line, 0, windowed.length)))
-                  : model.Rows().RowStartsOf(text);
-    if (!composing)
-        model.KnowRowsOfLine(line, static_cast<int>(windowed.starts.size()));
     layouts_.erase(line);
-    return &windowed_.emplace(line, std::move(windowed)).first->second;
+    Windowed& made = windowed_.emplace(line, std::move(windowed)).first->second;
+    Reach(model, made, {1, -1});
+    return &made;
+}
+
+void MemoLayouts::Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wanted wanted) {
+    if (windowed.complete || (!windowed.starts.empty() &&
+                              static_cast<std::int64_t>(windowed.starts.size()) >= wanted.rows &&
+                              windowed.starts.back() > wanted.position))
+        return;
+    // The line's own text, unless a preedit stands in it: the rows the count finds.
+    const bool composing = windowed.line == preedit_.line && !preedit_.text.isEmpty();
+    windowed.starts =
+        composing
+            ? model.Rows().RowStartsOf(ViewOf(DrawnText(model, windowed.line, 0, windowed.length)),
+                                       wanted, windowed.complete)
+            : model.Rows().RowStartsOf(model.Text().Line(windowed.line), wanted, windowed.complete,
+                                       model.TextVersion());
+    if (!composing && windowed.complete)
+        model.KnowRowsOfLine(windowed.line, static_cast<int>(windowed.starts.size()));
 }
 
 QString MemoLayouts::DrawnText(const MemoModel& model, int line, int start, int end) const {
@@ -127,6 +140,7 @@ QTextLayout& MemoLayouts::Window(MemoModel& model, Windowed& windowed, int windo
     std::unique_ptr<QTextLayout>& slot = windowed.windows[window];
     if (slot)
         return *slot;
+    Reach(model, windowed, {(window + 1LL) * WindowRows + 1, -1});
     const auto rows = static_cast<int>(windowed.starts.size());
     const int first = window * WindowRows;
     const int last = std::min(first + WindowRows, rows);
@@ -152,15 +166,18 @@ QTextLayout& MemoLayouts::Window(MemoModel& model, Windowed& windowed, int windo
     return made;
 }
 
-int MemoLayouts::RowsOf(MemoModel& model, int line) {
-    if (const Windowed* windowed = WindowedOf(model, line))
-        return static_cast<int>(windowed->starts.size());
+int MemoLayouts::RowsOfUpTo(MemoModel& model, int line, int limit) {
+    if (Windowed* windowed = WindowedOf(model, line)) {
+        Reach(model, *windowed, {limit, -1});
+        return windowed->complete ? static_cast<int>(windowed->starts.size()) : limit;
+    }
     return Of(model, line).lineCount();
 }
 
 MemoLayouts::LaidRow MemoLayouts::RowOf(MemoModel& model, int line, int rowInLine) {
     LaidRow laid;
     if (Windowed* windowed = WindowedOf(model, line)) {
+        Reach(model, *windowed, {rowInLine + 1LL, -1});
         laid.rowInLine = std::clamp(rowInLine, 0, static_cast<int>(windowed->starts.size()) - 1);
         const int window = laid.rowInLine / WindowRows;
         laid.layout = &Window(model, *windowed, window);
@@ -177,6 +194,7 @@ MemoLayouts::LaidRow MemoLayouts::RowOf(MemoModel& model, int line, int rowInLin
 
 MemoLayouts::LaidRow MemoLayouts::RowAt(MemoModel& model, int line, int position) {
     if (Windowed* windowed = WindowedOf(model, line)) {
+        Reach(model, *windowed, {1, position});
         const auto after =
             std::upper_bound(windowed->starts.begin(), windowed->starts.end(), position);
         return RowOf(model, line,

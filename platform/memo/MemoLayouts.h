@@ -15,10 +15,10 @@
 // placed one row height below the one before, its baseline at the same depth in each row,
 // so rows tile the view whatever fonts a row falls back to.
 //
-// A line longer than WindowedUnits is never laid out whole: its rows' starts are found once,
-// and it is laid out in windows of WindowRows rows, each only when one of its rows is drawn
-// or measured. Positions and rows are always the line's: a LaidRow says how its layout's
-// positions relate to them.
+// A line longer than WindowedUnits is never laid out whole: its rows' starts are found as far
+// as something needs them, and kept, and it is laid out in windows of WindowRows rows, each
+// only when one of its rows is drawn or measured. Positions and rows are always the line's: a
+// LaidRow says how its layout's positions relate to them.
 //
 // The caret's line may carry the input method's preedit; its layout then has the preedit
 // in it (and may have more rows than the model counts, while it lasts).
@@ -51,7 +51,10 @@ public:
         int XToCursor(qreal x) const { return offset + row.xToCursor(x); }
     };
     // The rows of a line as laid out (the preedit's included).
-    int RowsOf(MemoModel& model, int line);
+    int RowsOf(MemoModel& model, int line) { return RowsOfUpTo(model, line, INT32_MAX); }
+    // The same, a long line's found only as far as `limit` rows: exact below it, else the
+    // limit.
+    int RowsOfUpTo(MemoModel& model, int line, int limit);
     // A row of a line, clamped to its rows.
     LaidRow RowOf(MemoModel& model, int line, int rowInLine);
     // The row a position of a line (as laid out) is drawn in; past its end, its last row.
@@ -64,8 +67,8 @@ public:
     // row its first row is and its offset in the line, as a line's rows are drawn.
     template <typename Draw>
     void ForEachLayout(MemoModel& model, int line, int first, int last, Draw&& draw);
-    // Lays a line out now (for its rows), as drawing it would.
-    void LayOut(MemoModel& model, int line) { RowsOf(model, line); }
+    // Lays a line out now (for its rows, up to `limit` of a long line's), as drawing it would.
+    void LayOut(MemoModel& model, int line, int limit) { RowsOfUpTo(model, line, limit); }
 
     void SetPreedit(Preedit preedit);
     const Preedit& CurrentPreedit() const noexcept { return preedit_; }
@@ -82,10 +85,13 @@ private:
     // A long line's rows, and the windows of them laid out so far.
     struct Windowed {
         int line = -1;
-        int length = 0; // as laid out, with the preedit
-        std::vector<int> starts;
+        int length = 0;          // as laid out, with the preedit
+        std::vector<int> starts; // as far as they were needed
+        bool complete = false;   // to the line's end
         std::map<int, std::unique_ptr<QTextLayout>> windows;
     };
+    // The starts of a long line's rows found at least as far as `wanted`, or to its end.
+    void Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wanted wanted);
     QTextLayout& Of(MemoModel& model, int line);
     Windowed* WindowedOf(MemoModel& model, int line);
     QTextLayout& Window(MemoModel& model, Windowed& windowed, int window);
@@ -108,10 +114,13 @@ void MemoLayouts::ForEachLayout(MemoModel& model, int line, int first, int last,
         draw(static_cast<const QTextLayout&>(Of(model, line)), 0, 0);
         return;
     }
+    Reach(model, *windowed, {static_cast<std::int64_t>(std::max(first, last)) + 1, -1});
     const int rows = static_cast<int>(windowed->starts.size());
     first = std::clamp(first, 0, rows - 1);
     last = std::clamp(last, first, rows - 1);
-    for (int window = first / WindowRows; window <= last / WindowRows; ++window)
-        draw(static_cast<const QTextLayout&>(Window(model, *windowed, window)), window * WindowRows,
+    for (int window = first / WindowRows; window <= last / WindowRows; ++window) {
+        const QTextLayout& layout = Window(model, *windowed, window);
+        draw(layout, window * WindowRows,
              windowed->starts[static_cast<std::size_t>(window) * WindowRows]);
+    }
 }

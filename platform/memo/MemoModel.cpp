@@ -23,6 +23,7 @@ void MemoModel::SetText(std::u16string_view text) {
 }
 
 void MemoModel::SetText(MemoText&& text) {
+    ++textVersion_;
     text_ = std::move(text);
     history_.Clear();
 }
@@ -30,7 +31,9 @@ void MemoModel::SetText(MemoText&& text) {
 MemoModel::Breaking MemoModel::BreakFewUnknown(int end, std::int64_t limit) {
     // After an edit, or below the rows in view, the unknown lines before `end` are few:
     // break those by themselves, in order, rather than walk the text from the top.
-    auto rowsOf = [this](std::u16string_view line) { return breaker_.RowsOf(line); };
+    auto rowsOf = [this](std::u16string_view line, std::int64_t bound) {
+        return breaker_.RowsOf(line, bound, textVersion_);
+    };
     std::int64_t before = 0;
     for (int broken = 0; broken < FewUnknownLines; ++broken) {
         if (!text_.BreakFirstUnknown(end, limit, before, rowsOf))
@@ -59,13 +62,14 @@ int MemoModel::LineCountUpTo(int limit) {
         count = text_.KnownRows() - std::max(0, text_.LastLineRows());
         break;
     case Breaking::TooMany:
-        count = text_.CountRows(last, limit,
-                                [this](std::u16string_view line) { return breaker_.RowsOf(line); });
+        count = text_.CountRows(last, limit, [this](std::u16string_view line, std::int64_t bound) {
+            return breaker_.RowsOf(line, bound, textVersion_);
+        });
         break;
     }
     // The last line adds its rows unless it is empty.
     if (count < limit && text_.LastLineLength() > 0)
-        count += text_.LastLineRows() >= 0 ? text_.LastLineRows() : RowsOfLine(last);
+        count += RowsOfLineUpTo(last, limit - count);
     return static_cast<int>(std::min<std::int64_t>(count, limit));
 }
 
@@ -76,8 +80,9 @@ void MemoModel::KnowRowsOfLine(int line, int rows) {
 
 std::int64_t MemoModel::RowsBeforeLine(int line) {
     if (BreakFewUnknown(line, INT64_MAX) == Breaking::TooMany)
-        text_.CountRows(line, INT64_MAX,
-                        [this](std::u16string_view text) { return breaker_.RowsOf(text); });
+        text_.CountRows(line, INT64_MAX, [this](std::u16string_view text, std::int64_t) {
+            return breaker_.RowsOf(text, INT32_MAX, textVersion_);
+        });
     return text_.RowsBefore(line);
 }
 
@@ -85,6 +90,11 @@ MemoText::RowPlace MemoModel::PlaceOfRow(std::int64_t row) {
     const int last = text_.LineCount() - 1;
     row = std::max<std::int64_t>(row, 0);
     const int wanted = static_cast<int>(std::min<std::int64_t>(row + 1, INT32_MAX));
+    // The rows up to the one wanted, every line of them broken whole, so that the text can
+    // find the row's line.
+    text_.CountRows(last, wanted, [this](std::u16string_view text, std::int64_t) {
+        return breaker_.RowsOf(text, INT32_MAX, textVersion_);
+    });
     // The rows drawn: the line count, and an empty last line's one row.
     std::int64_t drawn = LineCountUpTo(wanted);
     if (drawn < wanted && text_.LastLineLength() == 0)
@@ -95,10 +105,12 @@ MemoText::RowPlace MemoModel::PlaceOfRow(std::int64_t row) {
     return text_.LineOfRow(row);
 }
 
-int MemoModel::RowsOfLine(int line) {
+int MemoModel::RowsOfLineUpTo(int line, std::int64_t limit) {
     int rows = text_.Rows(line);
     if (rows < 0) {
-        rows = breaker_.RowsOf(text_.Line(line));
+        rows = breaker_.RowsOf(text_.Line(line), limit, textVersion_);
+        if (rows < 0)
+            return static_cast<int>(std::min<std::int64_t>(limit, INT32_MAX));
         text_.SetRows(line, rows);
     }
     return rows;
@@ -109,6 +121,7 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
     position = std::clamp<std::int64_t>(position, 0, text_.Length());
     length = std::clamp<std::int64_t>(length, 0, text_.Length() - position);
     const auto inserted = static_cast<std::int64_t>(text.size());
+    ++textVersion_;
     if (length + inserted < movedEditUnits_ || (length == 0 && inserted == 0)) {
         // Everything the history needs is allocated first and the text is changed only as a
         // whole, so when memory runs out neither is left half edited.
@@ -130,6 +143,7 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length, 
     const std::int64_t inserted = piece.Length();
     if (length + inserted < movedEditUnits_ || (length == 0 && inserted == 0))
         return Replace(position, length, piece.Text());
+    ++textVersion_;
     // What goes out moves into the history as the chunks it was in.
     MemoHistory::Prepared step = history_.PrepareMoved(position, length, inserted);
     MemoText::Change change;
@@ -155,6 +169,7 @@ MemoModel::Stepped MemoModel::Step(bool undo, bool withRemovedText) {
     stepped.position = step.position;
     stepped.removed = undo ? step.InsertedLength() : step.RemovedLength();
     stepped.inserted = undo ? step.RemovedLength() : step.InsertedLength();
+    ++textVersion_;
     try {
         if (withRemovedText)
             stepped.removedText = text_.Mid(step.position, stepped.removed);

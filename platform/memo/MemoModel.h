@@ -14,8 +14,9 @@
 // Rows are counted only as far as something needs them. The memo line count (the rows less
 // an empty last row) is asked for up to a limit, and the lines are broken from the top only
 // until the limit is passed, so a caller that needs only the first so many rows never pays for
-// the rest. The full count is computed when asked for and then kept, and an edit
-// re-breaks only the lines it touches. A change of font or width drops every row.
+// the rest; so is a long line, which the breaker breaks only as far as its rows are wanted.
+// The full count is computed when asked for and then kept, and an edit re-breaks only the
+// lines it touches. A change of font or width drops every row.
 class MemoModel {
 public:
     MemoModel();
@@ -27,13 +28,19 @@ public:
     void SetText(std::u16string_view text);
     void SetText(MemoText&& text);
     const MemoText& Text() const noexcept { return text_; }
+    // Changes with every change of the text (never 0), so that what was found in a line (its
+    // rows) is known to still hold while it stays.
+    std::uint64_t TextVersion() const noexcept { return textVersion_; }
     std::u16string PlainText() const { return text_.Text(); }
 
     // The memo line count, but no more than `limit`: exact when below it.
     int LineCountUpTo(int limit);
     int LineCount() { return LineCountUpTo(INT32_MAX); }
     // The rows of one line, broken now if they are not known yet.
-    int RowsOfLine(int line);
+    int RowsOfLine(int line) { return RowsOfLineUpTo(line, INT32_MAX); }
+    // The same, but broken only as far as `limit` rows: exact when below it, else at least
+    // the limit. A long line's rows stay unknown until they are all broken.
+    int RowsOfLineUpTo(int line, std::int64_t limit);
     // Rows of a line found by laying it out elsewhere (the view), with the same breaker.
     void KnowRowsOfLine(int line, int rows);
     // The rows above a line, breaking the lines above it that are not known yet.
@@ -80,4 +87,5 @@ private:
     MemoRowBreaker breaker_;
     MemoHistory history_;
     std::int64_t movedEditUnits_ = MovedEditUnits;
+    std::uint64_t textVersion_ = 1;
 };

@@ -38,7 +38,8 @@ std::int64_t RowEnd(MemoModel& model, MemoLayouts& layouts, std::int64_t positio
     const MemoGeometry::Spot spot = SpotOf(model, layouts, position);
     const MemoRange span = MemoGeometry::RowSpan(model, layouts, PlaceOf(spot));
     // A row that wraps at a space ends before it: its end is the next row's start.
-    if (spot.rowInLine < layouts.RowsOf(model, spot.line) - 1 && span.end > span.start) {
+    if (spot.rowInLine < layouts.RowsOfUpTo(model, spot.line, spot.rowInLine + 2) - 1 &&
+        span.end > span.start) {
         const std::u16string_view line = model.Text().Line(spot.line);
         const auto last =
             static_cast<std::size_t>(span.end - 1 - model.Text().LineStart(spot.line));

@@ -27,7 +27,11 @@ qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
     qreal top = area.top() - first.rowInLine * rowHeight;
     int line = first.line;
     for (; line < text.LineCount() && top < area.bottom() + 1; ++line) {
-        const int rows = layouts.RowsOf(model, line);
+        // A long line's rows only as far as the area goes.
+        const int rows = layouts.RowsOfUpTo(
+            model, line,
+            static_cast<int>(std::clamp<qreal>(std::ceil((area.bottom() + 1 - top) / rowHeight) + 1,
+                                               1, INT32_MAX)));
         const qreal bottom = top + rows * rowHeight;
         if (bottom <= paint.dirty.top() || top > paint.dirty.bottom() + 1) {
             top = bottom;

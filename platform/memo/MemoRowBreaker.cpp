@@ -166,14 +166,17 @@ void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option
 } // namespace
 
 std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
-    std::vector<int> starts = WindowStarts(line, 0, [](int) { return false; });
+    std::vector<int> starts;
+    WindowStarts(
+        line, 0, [](int) { return false; }, [](const std::vector<int>&) { return false; }, starts);
     AddPieceEnds(line, starts);
     return starts;
 }
 
-std::vector<int> MemoRowBreaker::WindowStarts(std::u16string_view line, int from,
-                                              const std::function<bool(int)>& inStep) const {
-    std::vector<int> starts;
+bool MemoRowBreaker::WindowStarts(std::u16string_view line, int from,
+                                  const std::function<bool(int)>& inStep,
+                                  const std::function<bool(const std::vector<int>&)>& enough,
+                                  std::vector<int>& starts) const {
     const QStringView text(line.data(), static_cast<qsizetype>(line.size()));
     if (rowWidth_ <= 0 || text.size() <= WindowUnits) {
         if (rowWidth_ <= 0)
@@ -182,7 +185,7 @@ std::vector<int> MemoRowBreaker::WindowStarts(std::u16string_view line, int from
             LayOutWindow(text, font_, option_, rowWidth_, starts);
         if (starts.empty())
             starts.push_back(0);
-        return starts;
+        return true;
     }
     std::vector<int> window;
     qsizetype at = from;
@@ -201,14 +204,15 @@ std::vector<int> MemoRowBreaker::WindowStarts(std::u16string_view line, int from
             const auto start = static_cast<int>(at + window[row]);
             starts.push_back(start);
             if (row > 0 && inStep(start))
-                return starts;
+                return true;
         }
         if (last)
-            break;
+            return true;
+        if (enough(starts))
+            return false;
         at += window.back();
         size = WindowUnits;
     }
-    return starts;
 }
 
 namespace {
@@ -262,25 +266,22 @@ std::vector<int> PieceEndsInSpaces(std::u16string_view line) {
 
 } // namespace
 
+bool MemoRowBreaker::HasWideSpaces(std::u16string_view line) const {
+    if (line.size() <= static_cast<std::size_t>(QtPiece))
+        return false;
+    // Only a run of spaces wider than a row can end a row so: most lines have none.
+    const auto wide = static_cast<std::size_t>(rowWidth_ / std::max<qreal>(spaceAdvance_, 0.01));
+    if (wide + 1 > line.size())
+        return false;
+    return std::search_n(line.begin(), line.end(), static_cast<std::ptrdiff_t>(wide + 1), u' ') !=
+           line.end();
+}
+
 void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const {
     // The spaces that hang past a row's edge end with their piece: where they are wider than
     // the row by then, the next row starts at the piece's end. A window of the line has its
     // pieces elsewhere, so those starts are put back here.
-    if (line.size() <= static_cast<std::size_t>(QtPiece))
-        return;
-    // Only a run of spaces wider than a row can end a row so: most lines have none, and are
-    // not looked at further.
-    const auto wide = static_cast<std::size_t>(rowWidth_ / std::max<qreal>(spaceAdvance_, 0.01));
-    std::size_t run = 0;
-    bool wideRun = false;
-    for (const char16_t unit : line) {
-        run = unit == u' ' ? run + 1 : 0;
-        if (run > wide) {
-            wideRun = true;
-            break;
-        }
-    }
-    if (!wideRun)
+    if (!HasWideSpaces(line))
         return;
     const std::vector<int> pieceEnds = PieceEndsInSpaces(line);
     std::vector<int> added;
@@ -322,65 +323,119 @@ std::vector<std::size_t> BlockHashes(std::u16string_view line, bool fromEnd) {
 } // namespace
 
 const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line) const {
-    // Known by its length and the hashes of its blocks: another line of the same length and
-    // hashes would have to be made on purpose.
-    std::vector<std::size_t> heads = BlockHashes(line, false);
-    if (!lastLong_.starts.empty() && lastLong_.size == line.size() && lastLong_.heads == heads)
-        return lastLong_.starts;
-    std::vector<std::size_t> tails = BlockHashes(line, true);
-    std::vector<int> windowed;
-    if (lastLong_.starts.empty() || line.size() <= static_cast<std::size_t>(WindowUnits)) {
-        windowed = WindowStarts(line, 0, [](int) { return false; });
-    } else {
-        // Edited: the blocks alike from the start, and from the end, are text the edit left.
-        std::size_t same = 0;
-        while (same < heads.size() && same < lastLong_.heads.size() &&
-               heads[same] == lastLong_.heads[same] &&
-               (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.size))
-            ++same;
-        std::size_t sameTail = 0;
-        while (sameTail < tails.size() && sameTail < lastLong_.tails.size() &&
-               tails[sameTail] == lastLong_.tails[sameTail])
-            ++sameTail;
-        const auto unchangedHead = static_cast<int>(same * HashedBlock);
-        const auto delta =
-            static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.size);
-        const std::int64_t tailStart = static_cast<std::int64_t>(line.size()) -
-                                       static_cast<std::int64_t>(sameTail * HashedBlock);
-        // Broken again from the row before the one the edit starts in (a row's end depends
-        // on the character after it), until a row starts where an old one did, in the text
-        // the edit left after it: from there on, the rows are the old ones, moved.
-        const std::vector<int>& old = lastLong_.windowed;
-        auto resume = std::upper_bound(old.begin(), old.end(), unchangedHead);
-        resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
-        windowed.assign(old.begin(), resume);
-        int joinedAt = -1;
-        std::vector<int> broken = WindowStarts(line, *resume, [&](int start) {
-            if (start < tailStart)
-                return false;
-            if (!std::binary_search(old.begin(), old.end(), static_cast<int>(start - delta)))
+    bool complete = false;
+    return RowStartsOf(line, {INT32_MAX, -1}, complete);
+}
+
+const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wanted wanted,
+                                                    bool& complete, std::uint64_t version) const {
+    const bool known = version != 0 && lastLong_.version == version &&
+                       lastLong_.data == line.data() && lastLong_.size == line.size() &&
+                       !lastLong_.windowed.empty();
+    // Else known by its length and the hashes of its blocks: another line of the same length
+    // and hashes would have to be made on purpose.
+    std::vector<std::size_t> heads;
+    if (!known)
+        heads = BlockHashes(line, false);
+    if (!known &&
+        (lastLong_.windowed.empty() || lastLong_.size != line.size() || lastLong_.heads != heads)) {
+        Kept kept;
+        kept.size = line.size();
+        kept.tails = BlockHashes(line, true);
+        kept.wideSpaces = HasWideSpaces(line);
+        if (!lastLong_.windowed.empty() && line.size() > static_cast<std::size_t>(WindowUnits)) {
+            // Edited: the blocks alike from the start, and from the end, are text the edit
+            // left.
+            std::size_t same = 0;
+            while (same < heads.size() && same < lastLong_.heads.size() &&
+                   heads[same] == lastLong_.heads[same] &&
+                   (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.size))
+                ++same;
+            std::size_t sameTail = 0;
+            while (sameTail < kept.tails.size() && sameTail < lastLong_.tails.size() &&
+                   kept.tails[sameTail] == lastLong_.tails[sameTail])
+                ++sameTail;
+            const auto unchangedHead = static_cast<int>(same * HashedBlock);
+            const auto delta =
+                static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.size);
+            const std::int64_t tailStart = static_cast<std::int64_t>(line.size()) -
+                                           static_cast<std::int64_t>(sameTail * HashedBlock);
+            // Kept up to the row before the one the edit starts in (a row's end depends on
+            // the character after it); the old starts in the text the edit left after it, moved,
+            // are where the rows may fall back into step.
+            const std::vector<int>& old = lastLong_.windowed;
+            auto resume = std::upper_bound(old.begin(), old.end(), unchangedHead);
+            resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
+            kept.windowed.assign(old.begin(), resume);
+            auto moveInto = [&](const std::vector<int>& starts) {
+                for (const int start : starts)
+                    if (start + delta >= tailStart)
+                        kept.rejoin.push_back(static_cast<int>(start + delta));
+            };
+            moveInto(old);
+            if (!lastLong_.complete)
+                moveInto(lastLong_.rejoin);
+            std::sort(kept.rejoin.begin(), kept.rejoin.end());
+            kept.rejoin.erase(std::unique(kept.rejoin.begin(), kept.rejoin.end()),
+                              kept.rejoin.end());
+        }
+        kept.heads = std::move(heads);
+        lastLong_ = std::move(kept);
+    }
+    lastLong_.data = line.data();
+    lastLong_.version = version;
+    BreakFurther(line, wanted);
+    complete = lastLong_.complete;
+    return lastLong_.wideSpaces ? lastLong_.starts : lastLong_.windowed;
+}
+
+void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const {
+    Kept& kept = lastLong_;
+    auto enough = [&](const std::vector<int>& starts) {
+        return static_cast<std::int64_t>(starts.size()) >= wanted.rows &&
+               starts.back() > wanted.position;
+    };
+    // A line with wide runs of spaces is broken whole, as the ends of its pieces need.
+    if (kept.complete || (!kept.wideSpaces && !kept.windowed.empty() && enough(kept.windowed)))
+        return;
+    // From the last start known, which the windows give again as their first.
+    int from = 0;
+    if (!kept.windowed.empty()) {
+        from = kept.windowed.back();
+        kept.windowed.pop_back();
+    }
+    int joinedAt = -1;
+    kept.complete = WindowStarts(
+        line, from,
+        [&](int start) {
+            if (!std::binary_search(kept.rejoin.begin(), kept.rejoin.end(), start))
                 return false;
             joinedAt = start;
             return true;
-        });
-        windowed.insert(windowed.end(), broken.begin(), broken.end());
-        if (joinedAt >= 0)
-            for (auto rest =
-                     std::upper_bound(old.begin(), old.end(), static_cast<int>(joinedAt - delta));
-                 rest != old.end(); ++rest)
-                windowed.push_back(static_cast<int>(*rest + delta));
+        },
+        [&](const std::vector<int>& starts) { return !kept.wideSpaces && enough(starts); },
+        kept.windowed);
+    if (joinedAt >= 0)
+        kept.windowed.insert(kept.windowed.end(),
+                             std::upper_bound(kept.rejoin.begin(), kept.rejoin.end(), joinedAt),
+                             kept.rejoin.end());
+    if (kept.complete) {
+        kept.rejoin = {};
+        if (kept.wideSpaces) {
+            kept.starts = kept.windowed;
+            AddPieceEnds(line, kept.starts);
+        }
     }
-    std::vector<int> starts = windowed;
-    AddPieceEnds(line, starts);
-    lastLong_ = {line.size(), std::move(heads), std::move(tails), std::move(windowed),
-                 std::move(starts)};
-    return lastLong_.starts;
 }
 
-int MemoRowBreaker::RowsOf(std::u16string_view line) const {
+int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit,
+                           std::uint64_t version) const {
     if (rowWidth_ <= 0 || SurelyFits(line))
         return 1;
-    if (line.size() > static_cast<std::size_t>(WindowUnits))
-        return static_cast<int>(RowStartsOf(line).size());
+    if (line.size() > static_cast<std::size_t>(WindowUnits)) {
+        bool complete = false;
+        const std::vector<int>& starts = RowStartsOf(line, {limit, -1}, complete, version);
+        return complete ? static_cast<int>(starts.size()) : -1;
+    }
     return static_cast<int>(RowStarts(line).size());
 }

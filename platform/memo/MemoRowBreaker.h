@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QTextOption>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -32,7 +33,10 @@ public:
     const QFont& Font() const noexcept { return font_; }
     qreal RowWidth() const noexcept { return rowWidth_; }
 
-    int RowsOf(std::u16string_view line) const;
+    int RowsOf(std::u16string_view line) const { return RowsOf(line, INT32_MAX); }
+    // The same, broken only as far as `limit` rows: -1 where the line has at least that many
+    // and the rest of it was not broken.
+    int RowsOf(std::u16string_view line, std::int64_t limit, std::uint64_t version = 0) const;
     // Lays `layout` (holding one line's text, and maybe a preedit) out in rows as the memo
     // draws it.
     void LayOut(QTextLayout& layout) const;
@@ -41,6 +45,21 @@ public:
     // The same, kept for the last long line asked for: a line is counted, then laid out for
     // drawing, one after the other.
     const std::vector<int>& RowStartsOf(std::u16string_view line) const;
+    // As far as a long line's rows are wanted: at least `rows` of them, and the row that holds
+    // `position` with the start of the one after it.
+    struct Wanted {
+        std::int64_t rows = 0;
+        int position = -1;
+    };
+    // The starts found so far of the last long line asked for, broken further until they give
+    // what is `wanted` or the line ends (then `complete`). Every start given is exact: the
+    // rows further on are broken only when asked for, so a long line opened at its top, or
+    // edited in the middle, costs the rows in view, not the line.
+    // `version` names the text the line is in (MemoModel::TextVersion), or is 0 for a text of
+    // the caller's own: the same line of the same version at the same place is known without
+    // reading it again.
+    const std::vector<int>& RowStartsOf(std::u16string_view line, Wanted wanted, bool& complete,
+                                        std::uint64_t version = 0) const;
     // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
     // end of the layout's text.
@@ -50,11 +69,16 @@ public:
 
 private:
     bool SurelyFits(std::u16string_view line) const;
+    bool HasWideSpaces(std::u16string_view line) const;
     void AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const;
-    // The starts the windows give from the row that starts at `from`, until `inStep` says a
-    // row's start (past the first) joins rows already known.
-    std::vector<int> WindowStarts(std::u16string_view line, int from,
-                                  const std::function<bool(int)>& inStep) const;
+    // Appends the starts the windows give from the row that starts at `from`, until `inStep`
+    // says a row's start (past the first) joins rows already known (true), the line ends
+    // (true), or `enough` says the starts so far are enough (false).
+    bool WindowStarts(std::u16string_view line, int from, const std::function<bool(int)>& inStep,
+                      const std::function<bool(const std::vector<int>&)>& enough,
+                      std::vector<int>& starts) const;
+    // Breaks the kept line on from its last known start, as far as `wanted`.
+    void BreakFurther(std::u16string_view line, Wanted wanted) const;
 
     QFont font_;
     qreal rowWidth_ = 0;
@@ -65,10 +89,19 @@ private:
     qreal spaceAdvance_ = 0;
     struct Kept {
         std::size_t size = 0;
+        const char16_t* data = nullptr; // where the line was, in the text of
+        std::uint64_t version = 0;      // this version (0: none)
         std::vector<std::size_t> heads; // block hashes from the start
         std::vector<std::size_t> tails; // and from the end
-        std::vector<int> windowed;      // the starts the windows gave
-        std::vector<int> starts;        // and with the ends of Qt's pieces
+        std::vector<int> windowed;      // the starts the windows gave, from the line's start
+        bool complete = false;          // to the line's end
+        // Starts further on, from before an edit, in the text the edit left: once the
+        // breaking reaches one of them, it and those after it are the line's.
+        std::vector<int> rejoin;
+        // A run of spaces wider than a row: the ends of Qt's pieces add rows, and the line
+        // is broken whole.
+        bool wideSpaces = false;
+        std::vector<int> starts; // the windowed starts with those ends, once complete
     };
     mutable Kept lastLong_;
 };

@@ -317,6 +317,42 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     const int last = tail.line;
     const std::int64_t firstStart = head.lineStart;
     const std::int64_t lastStart = tail.lineStart;
+    if (head.place.chunk == tail.place.chunk && first == last &&
+        std::none_of(text.begin(), text.end(), IsBreak)) {
+        // Within one line: its text spliced where it stands. A long line is a chunk by
+        // itself, and a copy of it, on every keystroke, would cost the whole line.
+        Chunk& chunk = chunks_[head.place.chunk];
+        const std::size_t textSize =
+            chunk.piece->text.size() - static_cast<std::size_t>(length) + text.size();
+        if (textSize <= 2 * ChunkUnits || LinesIn(chunk) == 1) {
+            Piece& piece = Own(chunk);
+            std::u16string& pieceText = piece.text.Writable();
+            if (pieceText.capacity() < textSize) {
+                // Room for more typing, an eighth more: the string's own growth would double
+                // a long line.
+                std::u16string grown;
+                grown.reserve(textSize + textSize / 8);
+                grown.append(pieceText);
+                pieceText.swap(grown);
+            }
+            // From here on nothing allocates.
+            const auto line = static_cast<std::size_t>(head.place.line);
+            const Sums old = SumsOf(chunk);
+            pieceText.replace(head.offset + static_cast<std::size_t>(position - firstStart),
+                              static_cast<std::size_t>(length), text);
+            piece.lengths[line] = static_cast<std::uint32_t>(
+                piece.lengths[line] - length + static_cast<std::int64_t>(text.size()));
+            if (!chunk.rows.empty() && chunk.rows[line] >= 0) {
+                chunk.knownRows -= chunk.rows[line];
+                chunk.rows[line] = -1;
+                ++chunk.unknown;
+            }
+            const Sums now = SumsOf(chunk);
+            Adjust(head.place.chunk, {now.lines - old.lines, now.units - old.units,
+                                      now.rows - old.rows, now.unknown - old.unknown});
+            return {first, 1, 1};
+        }
+    }
     const Piece& headPiece = *chunks_[head.place.chunk].piece;
     const Piece& tailPiece = *chunks_[tail.place.chunk].piece;
     const std::u16string_view firstLine =
@@ -671,7 +707,12 @@ bool MemoText::BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rows
             rowsBefore = rows;
             if (rows >= limit)
                 return true; // the caller needs no rows past its limit: leave the line be
-            SetRowsIn(c, i, rowsOf(std::u16string_view(chunk.piece->text).substr(offset, length)));
+            const int found =
+                rowsOf(std::u16string_view(chunk.piece->text).substr(offset, length), limit - rows);
+            if (found < 0)
+                rowsBefore = limit;
+            else
+                SetRowsIn(c, i, found);
             return true;
         }
         rows += known;
@@ -713,7 +754,13 @@ std::int64_t MemoText::CountRows(int end, std::int64_t limit, const RowsOf& rows
             std::int32_t& rows = chunk.rows[static_cast<std::size_t>(i)];
             const std::uint32_t length = chunk.piece->lengths[static_cast<std::size_t>(i)];
             if (rows < 0) {
-                rows = rowsOf(std::u16string_view(chunk.piece->text).substr(offset, length));
+                const int found = rowsOf(
+                    std::u16string_view(chunk.piece->text).substr(offset, length), limit - sum);
+                if (found < 0) {
+                    sum = limit; // a long line that reaches the limit by itself: left unknown
+                    break;
+                }
+                rows = found;
                 ++broken.lines;
                 broken.rows += rows;
             }

@@ -91,11 +91,13 @@ public:
     };
     RowPlace LineOfRow(std::int64_t row) const;
 
-    // How many rows a line's text makes, for the two calls below that break lines.
-    using RowsOf = std::function<int(std::u16string_view line)>;
+    // How many rows a line's text makes, for the two calls below that break lines: -1 where
+    // it makes at least `limit` and was broken no further (a long line), which leaves its
+    // rows unknown.
+    using RowsOf = std::function<int(std::u16string_view line, std::int64_t limit)>;
     // The first line whose rows are not known before `end`, with the rows before it; gives it
-    // `rowsOf(its text)` rows unless those rows before reach `limit`. False when there is no
-    // such line.
+    // `rowsOf(its text)` rows unless those rows before reach `limit` (or its own rows do: then
+    // `rowsBefore` is the limit). False when there is no such line.
     bool BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rowsBefore,
                            const RowsOf& rowsOf);
     // Adds up the rows of lines [0, end) from the top, until the sum reaches `limit`; a line

@@ -12,10 +12,13 @@ void MemoViewport::SetPageRows(int rows) {
 void MemoViewport::Clamp() {
     const int lines = model_.Text().LineCount();
     top_.line = std::clamp(top_.line, 0, lines - 1);
-    top_.rowInLine = std::clamp(top_.rowInLine, 0, model_.RowsOfLine(top_.line) - 1);
-    // No room below the last row: it is at the bottom of a full view, or the view is at the top.
-    const MemoText::RowPlace last = MemoGeometry::LastRow(model_);
-    if (MemoGeometry::RowsBetween(model_, top_, last, pageRows_) < pageRows_ - 1) {
+    top_.rowInLine =
+        std::clamp(top_.rowInLine, 0, model_.RowsOfLineUpTo(top_.line, top_.rowInLine + 1LL) - 1);
+    // No room below the last row: it is at the bottom of a full view, or the view is at the
+    // top. Looked at a page down from the top, so the rows of a long line further on are not
+    // broken for it.
+    MemoText::RowPlace last = top_;
+    if (MemoGeometry::Step(model_, last, pageRows_ - 1) < pageRows_ - 1) {
         top_ = last;
         MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
     }
