@@ -182,6 +182,52 @@ private slots:
         }
     }
 
+    // The bounded count stops inside a long line as it stops at lines: the line's rows are
+    // broken only to the limit and stay unknown, and the count is the full one, capped.
+    void theBoundedCountStopsInsideALongLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("longLine");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("typedAt"); // typed in the long line before counting; -1: not
+        const QString word = QString("abcdefghij").repeated(20000);
+        const QString words = QString("lorem ipsum dolor sit amet, ").repeated(8000);
+        const QString shortLines = QString("111aaaaaaaaaa\n").repeated(500);
+        QTest::newRow("a long word, a few of its rows") << word << 0 << 10 << -1;
+        QTest::newRow("a long word, all of its rows and more") << word << 0 << 100000 << -1;
+        QTest::newRow("words, past their first window") << words << 0 << 300 << -1;
+        QTest::newRow("a long word after short lines") << shortLines + word << 500 << 600 << -1;
+        QTest::newRow("the limit reached before the long line")
+            << shortLines + word << 500 << 400 << -1;
+        QTest::newRow("a long word typed in, its first rows") << word << 0 << 10 << 100000;
+        QTest::newRow("a long word typed in, past the typing") << word << 0 << 1500 << 100000;
+    }
+    void theBoundedCountStopsInsideALongLine() {
+        QFETCH(QString, text);
+        QFETCH(int, longLine);
+        QFETCH(int, limit);
+        QFETCH(int, typedAt);
+        const QFont font = MemoFont();
+        auto made = [&](MemoModel& model) {
+            model.SetFormat(font, 689);
+            model.SetText(View(text));
+            if (typedAt >= 0) {
+                model.LineCountUpTo(5); // its first rows found before the edit
+                model.Replace(model.Text().LineStart(longLine) + typedAt, 0, u"x");
+            }
+        };
+        MemoModel full;
+        made(full);
+        const int total = full.LineCount();
+        MemoModel bounded;
+        made(bounded);
+        QCOMPARE(bounded.LineCountUpTo(limit), std::min(total, limit));
+        const int rowsBefore = longLine; // one row each
+        if (total > limit && rowsBefore < limit)
+            QVERIFY2(bounded.Text().Rows(longLine) < 0, "the long line was broken past the limit");
+        QCOMPARE(bounded.LineCount(), total);
+        QCOMPARE(bounded.RowsOfLine(longLine), full.RowsOfLine(longLine));
+    }
+
     // Rows map to lines and back, for a view that scrolls by rows.
     void rowsMapToLinesAndBack() {
         MemoModel model;

@@ -183,6 +183,93 @@ private slots:
             QFAIL(qPrintable("taken back, rows start apart at " + FirstDifference(back, old)));
     }
 
+    // A long line's rows found only as far as they are wanted, with edits between: every
+    // start given is one of the line's, and what was wanted is there. The steps: "rows N"
+    // (at least N rows), "at P" (the row that holds position P, and the next one's start),
+    // "all", and "edit P R TEXT" (R units at P replaced by TEXT, '_' standing for a space).
+    // Each script runs as a text of the caller's own and as a model's text, whose versions
+    // tell an unchanged line without reading it.
+    void rowsAreBrokenAsFarAsWanted_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("steps");
+        const QString words = Repeat("lorem ipsum dolor sit amet, ", 60000);
+        const QString word = Repeat("abcdefghij", 60000);
+        const QString wideSpaces = Repeat("abcdefghij", 20000) + QString(3000, ' ') + words;
+        auto row = [](const char* name, const QString& line, const char* steps) {
+            QTest::newRow(name) << line << QString(steps).split(';');
+        };
+        row("a long word, further and further", word, "rows 1;rows 30;at 20000;rows 30;all");
+        row("words, further and further", words, "rows 5;at 59999;all");
+        row("typed in before the rows broken", word, "rows 50;edit 1000 0 x;at 30000;all");
+        row("typed in past the rows broken", word, "rows 5;edit 30000 0 x;at 40000;all");
+        row("typed in twice, the rows between not broken", word,
+            "rows 5;edit 20000 0 x;rows 3;edit 50000 3 ;at 55000;all");
+        row("typed in after all were broken, back into step", words,
+            "all;edit 30000 0 x;at 30100;rows 10;all");
+        row("a long word typed in after all were broken", word, "all;edit 30000 1 ;at 30100;all");
+        row("a space typed, then taken out", word, "all;edit 25000 0 _;at 26000;edit 25000 1 ;all");
+        row("a wide run of spaces: broken whole", wideSpaces, "rows 2;edit 100 0 x;rows 2;all");
+        row("wanted past the end", word, "at 59999;rows 100000");
+    }
+    void rowsAreBrokenAsFarAsWanted() {
+        QFETCH(QString, line);
+        QFETCH(QStringList, steps);
+        auto view = [](const QString& text) {
+            return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
+                                       static_cast<std::size_t>(text.size()));
+        };
+        for (const bool versioned : {false, true}) {
+            QString text = line;
+            std::uint64_t version = versioned ? 1 : 0;
+            MemoRowBreaker breaker;
+            breaker.SetFormat(MemoFont(), RowWidth);
+            for (const QString& step : steps) {
+                const QStringList parts = step.split(' ');
+                const QString where =
+                    QString("%1, step \"%2\": ").arg(versioned ? "versioned" : "unversioned", step);
+                if (parts[0] == "edit") {
+                    text.replace(parts[1].toInt(), parts[2].toInt(),
+                                 QString(parts.value(3)).replace('_', ' '));
+                    if (versioned)
+                        ++version;
+                    continue;
+                }
+                MemoRowBreaker::Wanted wanted{INT32_MAX, -1};
+                if (parts[0] == "rows")
+                    wanted = {parts[1].toInt(), -1};
+                else if (parts[0] == "at")
+                    wanted = {1, parts[1].toInt()};
+                bool complete = false;
+                const std::vector<int> starts =
+                    breaker.RowStartsOf(view(text), wanted, complete, version);
+                const std::vector<int> whole = breaker.RowStarts(view(text));
+                const std::vector<int> prefix(
+                    whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min(starts.size(), whole.size())));
+                if (starts != prefix)
+                    QFAIL(qPrintable(where + "rows start apart at " +
+                                     FirstDifference(starts, prefix)));
+                if (complete && starts.size() != whole.size())
+                    QFAIL(qPrintable(where + QString("complete with %1 rows of %2")
+                                                 .arg(starts.size())
+                                                 .arg(whole.size())));
+                if (!complete && (static_cast<std::int64_t>(starts.size()) < wanted.rows ||
+                                  starts.back() <= wanted.position))
+                    QFAIL(qPrintable(where + QString("%1 rows, up to %2: less than wanted")
+                                                 .arg(starts.size())
+                                                 .arg(starts.back())));
+                // Counted to a limit: exact, or -1 where the line has at least that many.
+                const auto limit = static_cast<std::int64_t>(starts.size()) + 1;
+                const int counted = breaker.RowsOf(view(text), limit, version);
+                if (counted >= 0)
+                    QCOMPARE(counted, static_cast<int>(whole.size()));
+                else
+                    QVERIFY2(static_cast<std::int64_t>(whole.size()) >= limit,
+                             qPrintable(where + "counted as more rows than it has"));
+            }
+        }
+    }
+
 private:
     // The memo's rows of `line`, found and laid out, against a whole layout by Qt.
     static void CompareWithQt(const QString& line) {
