@@ -63,8 +63,18 @@ void TextFileDecoder::Feed(std::string_view block) {
         return;
     }
     const auto lastFeed = block.rfind('\n');
-    if (pending_.size() + block.size() < batch_ || lastFeed == std::string_view::npos) {
-        pending_.append(block); // one long line so far, or too little: wait for more
+    if (pending_.size() + block.size() < batch_) {
+        pending_.append(block); // too little: wait for more
+        return;
+    }
+    if (lastFeed == std::string_view::npos) {
+        // One long line so far: decoded up to where a character surely ends, so that neither
+        // its bytes nor their decode wait whole for its end.
+        pending_.append(block);
+        if (const std::size_t cut = SurelyAfterACharacter(pending_); cut > 0) {
+            Decode(std::string_view(pending_).substr(0, cut));
+            pending_.erase(0, cut);
+        }
         return;
     }
     // Up to the block's last line feed; decoded from the block itself when nothing waits.
@@ -76,6 +86,23 @@ void TextFileDecoder::Feed(std::string_view block) {
         Decode(pending_);
     }
     pending_.assign(block.substr(lastFeed + 1));
+}
+
+std::size_t TextFileDecoder::SurelyAfterACharacter(std::string_view bytes) {
+    // A byte below 0x80 never starts a longer character (lead bytes are 0x80 or more), so
+    // one after another such byte is a character by itself, and a cut after it is where a
+    // character ends; two, because a code page may put one byte below 0x80 inside a longer
+    // character, never two side by side. A code page without a table (one with shift
+    // states, say) is decoded at line feeds only.
+    if (!table_)
+        table_ = CodePageDecoder::For(codePage_.iconvName);
+    if (!table_)
+        return 0;
+    for (std::size_t end = bytes.size(); end >= 2; --end)
+        if (static_cast<unsigned char>(bytes[end - 1]) < 0x80 &&
+            static_cast<unsigned char>(bytes[end - 2]) < 0x80)
+            return end;
+    return 0;
 }
 
 void TextFileDecoder::Finish() {

@@ -18,9 +18,10 @@ UnicodeString TextFromFileBytes(std::string_view bytes,
 
 // TextFromFileBytes for bytes that come in blocks, as a file is read: the text is handed on
 // in pieces as soon as whole lines are in, so neither the bytes nor the text need be held
-// whole. The pieces joined are exactly TextFromFileBytes of the blocks joined; each piece
-// but the last ends with a '\n'. (In every code page the program accepts, a line feed byte is
-// never part of a longer sequence, so text decodes alike on either side of one.)
+// whole. The pieces joined are exactly TextFromFileBytes of the blocks joined; a piece ends
+// with a '\n', or inside a long line where a character surely ends. (In every code page the
+// program accepts, a line feed byte is never part of a longer sequence, so text decodes
+// alike on either side of one.)
 class TextFileDecoder {
 public:
     using Sink = std::function<void(std::u16string_view piece)>;
@@ -34,6 +35,9 @@ public:
 
 private:
     void Decode(std::string_view bytes);
+    // Where `bytes`, the start of a line, can be cut so that both parts decode as the whole
+    // does; 0 where no such place is known.
+    std::size_t SurelyAfterACharacter(std::string_view bytes);
     // Line breaks made single '\n's in place, then handed on.
     void Normalise(std::span<char16_t> piece);
 

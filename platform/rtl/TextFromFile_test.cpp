@@ -40,9 +40,28 @@ TEST(TextFileDecoder, GivesTheWholeDecodeWhereverTheBlocksEnd) {
         {"949", "111\r\n\xB0\xA1\xB3\xAA\r\n\r\n222\n\r333"},
         {"949", "a\xB0\nb\xB0\r\n\xFF\xFE\n\xB0"}, // lead bytes cut by a break, at the end
         {"949", "\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\n\xB0\xA1"},
-        {"949", "ab\ncd\0ef\ngh"sv},
+        {"949", "ab\xB0\xA1"
+                "cd\x81\x41\x41"
+                "ef\xB0"
+                "gh\xFF\x41"
+                "ij\rkl\r\nmn\xB0"},
         {"65001", "\xEA\xB0\x80\n\xF0\x9F\x98\x80\r\n\xE2\x82\n\xC3"},
         {"1252", "caf\xE9\r\n\x80\n"},
+        // Long lines, decoded in parts where two ASCII bytes stand side by side: lead bytes
+        // with ASCII trails, invalid and cut sequences beside such a pair, CR LF across it.
+        {"949", "ab\xB0\xA1"
+                "cd\x81\x41\x41"
+                "ef\xB0"
+                "gh\xFF\x41"
+                "ij\rkl\r\nmn\xB0"},
+        {"932", "ab\x82\xA0\x81\x40"
+                "cd\x81"
+                "ef\xE0\x40\x40"
+                "gh\x82"},
+        {"65001", "ab\xEA\xB0\x80"
+                  "cd\xF0\x9F\x98"
+                  "gh\xC3\xA9"
+                  "ij\xE2\x82"},
     };
     for (const auto& c : cases) {
         const CodePage codePage = CodePageFromSetting(c.codePage);
