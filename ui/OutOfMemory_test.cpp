@@ -97,7 +97,9 @@ private slots:
         QTest::newRow("memo load of a large file")
             << Action([](TForm1& form, const TestDrive& drive) {
                    drive.Write("test2.txt", std::string(4 << 20, 'x'));
-                   ArmAllocationFailure(4 << 20);
+                   // The first big allocation of the load: the text itself goes into blocks
+                   // the memo maps, which new does not make.
+                   ArmAllocationFailure(256 << 10);
                    form.Button1->Click();
                });
         QTest::newRow("a count") << Action([](TForm1& form, const TestDrive&) {

@@ -1,6 +1,7 @@
 #include "MemoBlock.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <sys/mman.h>
 
@@ -24,5 +25,23 @@ MemoBlock::MemoBlock(std::size_t bytes)
 }
 
 MemoBlock::~MemoBlock() {
-    munmap(data_, size_);
+    if (data_)
+        munmap(data_, size_);
+}
+
+void MemoBlock::Grow(std::size_t bytes) {
+    if (bytes <= size_)
+        return;
+    MemoBlock bigger(bytes);
+    // The pages move to the bigger block's start, over what was mapped there; where the
+    // system will not move them, they are copied.
+    void* moved = mremap(data_, size_, size_, MREMAP_MAYMOVE | MREMAP_FIXED, bigger.data_);
+    if (moved == MAP_FAILED) {
+        std::memcpy(bigger.data_, data_, size_);
+        munmap(data_, size_);
+    }
+    data_ = bigger.data_;
+    size_ = bigger.size_;
+    bigger.data_ = nullptr;
+    bigger.size_ = 0;
 }

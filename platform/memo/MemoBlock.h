@@ -7,8 +7,11 @@
 // (MADV_HUGEPAGE), so that filling it takes a page fault per 2 MiB instead of one per 4 KiB.
 // Where the system gives no huge pages it is plain memory, with the same result.
 //
+// It grows by moving its pages into a bigger block (mremap), never by copying them, so a
+// text of unknown length (a long line as it loads) can be written into one.
+//
 // What this class does not do: map files (a file is read, as other programs may rewrite
-// it), or grow.
+// it).
 class MemoBlock {
 public:
     static constexpr std::size_t HugePage = std::size_t{2} << 20;
@@ -18,6 +21,10 @@ public:
     ~MemoBlock();
     MemoBlock(const MemoBlock&) = delete;
     MemoBlock& operator=(const MemoBlock&) = delete;
+
+    // At least `bytes` now, what it held kept at its start; its data may move. Throws
+    // std::bad_alloc and is then as it was.
+    void Grow(std::size_t bytes);
 
     char* Data() const noexcept { return data_; }
     std::size_t Size() const noexcept { return size_; }

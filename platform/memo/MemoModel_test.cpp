@@ -289,6 +289,9 @@ private slots:
         // a block of its own.
         QTest::newRow("a text that fills blocks")
             << lines.repeated(20) + QString("b").repeated(600000) + "\n" + lines;
+        // A line that outgrows the block it loads into: the block grows under it.
+        QTest::newRow("a line that grows its block")
+            << lines + QString("c").repeated(3 << 20) + "\n" + lines;
     }
     void aTextBuiltFromPiecesIsTheWholeText() {
         QFETCH(QString, text);
@@ -311,10 +314,14 @@ private slots:
                 QCOMPARE(built.LineStart(line), whole.LineStart(line));
             // Edits inside one chunk, near the end (in a block in a big text), and across chunks.
             const std::int64_t late = built.LineStart(built.LineCount() - 40) + 1;
+            const std::int64_t middle = built.Length() / 2;
             built.Replace(late, 1, u"y");
+            built.Replace(middle, 0, u"z");
             built.Replace(10, 20000, u"edit\n");
-            QVERIFY(QString::fromStdU16String(built.Text()) ==
-                    QString(text).replace(late, 1, "y").replace(10, 20000, "edit\n"));
+            QVERIFY(QString::fromStdU16String(built.Text()) == QString(text)
+                                                                   .replace(late, 1, "y")
+                                                                   .insert(middle, 'z')
+                                                                   .replace(10, 20000, "edit\n"));
         }
         MemoText::Builder empty;
         QCOMPARE(empty.Finish().LineCount(), 1);

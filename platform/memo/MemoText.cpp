@@ -107,8 +107,9 @@ void MemoText::RebuildTotals() {
 
 // --- Pieces in blocks
 
-std::u16string& MemoText::PieceText::Writable() {
+std::u16string& MemoText::PieceText::Writable(std::size_t units) {
     if (block_) {
+        own_.reserve(std::max(units, size_));
         own_.assign(at_, size_);
         block_.reset();
         at_ = nullptr;
@@ -151,9 +152,23 @@ void MemoText::Packer::Add(std::u16string_view line, std::int32_t rows) {
         (lengths_.size() == ChunkLines || text_.size() + line.size() > ChunkUnits))
         Flush();
     if (line.size() > ChunkUnits) {
+        AddLong(TextOf(line), rows);
+        return;
+    }
+    text_.append(line);
+    lengths_.push_back(static_cast<std::uint32_t>(line.size()));
+    rows_.push_back(rows);
+    anyKnown_ = anyKnown_ || rows >= 0;
+}
+
+void MemoText::Packer::AddLong(PieceText line, std::int32_t rows) {
+    if (!lengths_.empty())
+        Flush();
+    {
         auto piece = std::make_shared<Piece>();
-        piece->text = TextOf(line);
-        piece->lengths.push_back(static_cast<std::uint32_t>(line.size()));
+        const auto length = static_cast<std::uint32_t>(line.size());
+        piece->text = std::move(line);
+        piece->lengths.push_back(length);
         Chunk chunk = Unbroken(std::move(piece));
         if (rows >= 0) {
             chunk.rows.push_back(rows);
@@ -161,12 +176,7 @@ void MemoText::Packer::Add(std::u16string_view line, std::int32_t rows) {
             chunk.unknown = 0;
         }
         out_.push_back(std::move(chunk));
-        return;
     }
-    text_.append(line);
-    lengths_.push_back(static_cast<std::uint32_t>(line.size()));
-    rows_.push_back(rows);
-    anyKnown_ = anyKnown_ || rows >= 0;
 }
 
 void MemoText::Packer::AddLines(const Chunk& source, std::size_t from, std::size_t to,
@@ -221,29 +231,61 @@ void MemoText::Assign(std::u16string_view text) {
     *this = builder.Finish();
 }
 
+void MemoText::LongLine::Append(std::u16string_view text) {
+    const std::size_t bytes = (units_ + text.size()) * sizeof(char16_t);
+    if (!block_)
+        block_ = std::make_shared<MemoBlock>(bytes * 2);
+    else if (bytes > block_->Size())
+        block_->Grow(bytes * 2);
+    std::copy(text.begin(), text.end(), reinterpret_cast<char16_t*>(block_->Data()) + units_);
+    units_ += text.size();
+}
+
+MemoText::PieceText MemoText::LongLine::Take() {
+    const auto* data = reinterpret_cast<const char16_t*>(block_->Data());
+    PieceText text(std::move(block_), data, units_);
+    units_ = 0;
+    return text;
+}
+
+void MemoText::Builder::AppendToLine(std::u16string_view text) {
+    if (long_.Empty() && line_.size() + text.size() <= LongLineUnits) {
+        line_.append(text);
+        return;
+    }
+    if (!line_.empty()) {
+        long_.Append(line_);
+        std::u16string().swap(line_);
+    }
+    long_.Append(text);
+}
+
+void MemoText::Builder::EndLine(std::u16string_view rest) {
+    if (!long_.Empty()) {
+        long_.Append(rest);
+        packer_.AddLong(long_.Take(), -1);
+    } else if (line_.empty()) {
+        packer_.Add(rest, -1);
+    } else {
+        line_.append(rest);
+        packer_.Add(line_, -1);
+        line_.clear();
+    }
+}
+
 void MemoText::Builder::Append(std::u16string_view piece) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < piece.size(); ++i) {
         if (!IsBreak(piece[i]))
             continue;
-        const std::u16string_view rest = piece.substr(start, i - start);
-        if (line_.empty()) {
-            packer_.Add(rest, -1);
-        } else {
-            line_.append(rest);
-            packer_.Add(line_, -1);
-            line_.clear();
-            // A long line's buffer goes with it, not kept for the next short one.
-            if (line_.capacity() > ChunkUnits)
-                std::u16string().swap(line_);
-        }
+        EndLine(piece.substr(start, i - start));
         start = i + 1;
     }
-    line_.append(piece.substr(start));
+    AppendToLine(piece.substr(start));
 }
 
 MemoText MemoText::Builder::Finish() {
-    packer_.Add(line_, -1); // the last line, empty when the text ends with a break
+    EndLine({}); // the last line, empty when the text ends with a break
     std::u16string().swap(line_);
     packer_.Flush();
     MemoText text;
@@ -326,7 +368,7 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
             chunk.piece->text.size() - static_cast<std::size_t>(length) + text.size();
         if (textSize <= 2 * ChunkUnits || LinesIn(chunk) == 1) {
             Piece& piece = Own(chunk);
-            std::u16string& pieceText = piece.text.Writable();
+            std::u16string& pieceText = piece.text.Writable(textSize + textSize / 8);
             if (pieceText.capacity() < textSize) {
                 // Room for more typing, an eighth more: the string's own growth would double
                 // a long line.

@@ -131,8 +131,9 @@ private:
         std::size_t size() const noexcept { return block_ ? size_ : own_.size(); }
         // The units held for it, a block's counted as far as it holds this text.
         std::size_t capacity() const noexcept { return block_ ? size_ : own_.capacity(); }
-        // The text to write in, a string of its own first.
-        std::u16string& Writable();
+        // The text to write in, a string of its own first (with room for `units` where it is
+        // copied out of a block).
+        std::u16string& Writable(std::size_t units = 0);
 
     private:
         std::u16string own_;
@@ -151,6 +152,21 @@ private:
         std::shared_ptr<MemoBlock> block_;
         std::size_t used_ = 0; // units of the block
         std::size_t written_ = 0;
+    };
+
+    // A line too long for a chunk as it loads, written straight into a block that grows
+    // with it, so that it is neither copied as it grows nor once more when it ends.
+    class LongLine {
+    public:
+        bool Empty() const noexcept { return units_ == 0; }
+        std::size_t Size() const noexcept { return units_; }
+        void Append(std::u16string_view text);
+        // The line as a piece's text, leaving this empty.
+        PieceText Take();
+
+    private:
+        std::shared_ptr<MemoBlock> block_;
+        std::size_t units_ = 0;
     };
 
     // What may be shared: a chunk's lines, their text with no separators and their lengths.
@@ -216,6 +232,8 @@ private:
         explicit Packer(std::vector<Chunk>& out, BlockWriter* blocks = nullptr)
             : out_(out), blocks_(blocks) {}
         void Add(std::u16string_view line, std::int32_t rows);
+        // A line longer than a chunk, its text made already: a chunk by itself.
+        void AddLong(PieceText line, std::int32_t rows);
         // The lines [from, to) of a chunk, starting at `offset` in its text, with their rows or
         // (for a text that may be laid out elsewhere) without.
         enum class Rows { Kept, Unknown };
@@ -273,7 +291,12 @@ public:
         std::vector<Chunk> chunks_;
         BlockWriter blocks_;
         Packer packer_{chunks_, &blocks_};
-        std::u16string line_; // a line not ended yet
+        // A line not ended yet, in the string while it is short, else in the long line.
+        void AppendToLine(std::u16string_view text);
+        void EndLine(std::u16string_view rest);
+        std::u16string line_;
+        LongLine long_;
+        static constexpr std::size_t LongLineUnits = 256 << 10;
     };
 };
 
