@@ -246,6 +246,20 @@ int MemoLayouts::FromLayout(int line, int position) const {
     return std::max(preedit_.position, position - static_cast<int>(preedit_.text.size()));
 }
 
+bool MemoLayouts::HasUnfinishedLines() const {
+    return std::any_of(windowed_.begin(), windowed_.end(),
+                       [](const auto& entry) { return !entry.second.complete; });
+}
+
+bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
+    for (auto& [line, windowed] : windowed_)
+        if (!windowed.complete) {
+            Reach(model, windowed, {static_cast<std::int64_t>(windowed.starts.size()) + rows, -1});
+            break;
+        }
+    return HasUnfinishedLines();
+}
+
 void MemoLayouts::Clear() {
     layouts_.clear();
     windowed_.clear();

@@ -76,6 +76,12 @@ public:
     int ToLayout(int line, int position) const;
     int FromLayout(int line, int position) const;
 
+    // Long lines laid out whose rows are not all found yet (those in view, or near it).
+    bool HasUnfinishedLines() const;
+    // Finds about `rows` more rows of one of them, as spare time allows; false once none is
+    // left unfinished.
+    bool BreakFurther(MemoModel& model, int rows);
+
     void Clear();
     void Changed(const MemoText::Change& change);
     // Drops the layouts of lines outside [first, last] but `also`, once there are many.

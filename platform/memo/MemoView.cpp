@@ -263,6 +263,8 @@ void MemoView::paintEvent(QPaintEvent* event) {
         paint.highlightedText = palette().brush(QPalette::HighlightedText);
         painter.setClipRect(paint.area.adjusted(0, 0, CaretWidth, 0) & contentsRect());
         const qreal widest = PaintMemo(painter, editor_, paint);
+        if (editor_.Layouts().HasUnfinishedLines() && !idleBreaking_.isActive())
+            idleBreaking_.start(0, this);
         if (!wordWrap_ && widest > widestRow_) {
             widestRow_ = widest;
             if (bars_.HasHorizontal())
@@ -312,6 +314,9 @@ void MemoView::timerEvent(QTimerEvent* event) {
             });
         } else if (event->timerId() == tripleClick_.timerId()) {
             tripleClick_.stop();
+        } else if (event->timerId() == idleBreaking_.timerId()) {
+            if (!editor_.Layouts().BreakFurther(editor_.Model(), IdleRows))
+                idleBreaking_.stop();
         } else {
             QFrame::timerEvent(event);
         }

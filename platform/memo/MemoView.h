@@ -105,6 +105,10 @@ private:
     QBasicTimer blink_;
     QBasicTimer dragScroll_;
     QBasicTimer tripleClick_;
+    // Finds the rest of the rows of a long line in view while the program is idle, so that a
+    // jump to its end finds them known.
+    QBasicTimer idleBreaking_;
+    static constexpr int IdleRows = 256; // a few milliseconds of breaking at a time
     QPoint tripleClickPoint_;
     MemoText::RowPlace tripleClickTop_;
     QPoint dragPoint_;

@@ -617,6 +617,36 @@ private slots:
         for (int width : {60, 97, 240, 701})
             QTest::newRow(qPrintable(QString::number(width))) << width;
     }
+    // A long line in view is broken only as far as the view needs at first; the rest of its
+    // rows are found while the program is idle, and are the line's rows broken whole.
+    void aLongLineInViewIsBrokenWhileIdle() {
+        const QString line = QString("abcdefghij").repeated(30000);
+        Memo memo("|" + line);
+        memo.view->repaint();
+        MemoModel& model = memo.view->Editor().Model();
+        QVERIFY2(model.Text().Rows(0) < 0, "the line was broken whole to be drawn");
+        QVERIFY(memo.view->Editor().Layouts().HasUnfinishedLines());
+        QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
+                                        static_cast<std::size_t>(line.size()));
+        QCOMPARE(model.Text().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
+        Act(memo.view, {"Ctrl+End"});
+        QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->Editor().Cursor())));
+        // Typed in the middle: broken again as far as the view needs, then on while idle.
+        memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(150000, 150000); });
+        Act(memo.view, {"type:x"});
+        memo.view->repaint();
+        QVERIFY(model.Text().Rows(0) < 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
+        const QString typed = QString(line).insert(150000, 'x');
+        QCOMPARE(model.Text().Rows(0),
+                 static_cast<int>(model.Rows()
+                                      .RowStarts(std::u16string_view(
+                                          reinterpret_cast<const char16_t*>(typed.constData()),
+                                          static_cast<std::size_t>(typed.size())))
+                                      .size()));
+    }
+
     void countsTheRowsItDraws() {
         QFETCH(int, width);
         QString text;
