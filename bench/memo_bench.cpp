@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
@@ -425,11 +426,16 @@ void LongLineArguments(benchmark::internal::Benchmark* b) {
     b->ArgName("one_line")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
 
-// The first Ctrl+End after the file was opened.
+// The first Ctrl+End after the file was opened. Each time the file's text is moved on by a
+// letter, so that no rows found before are of use: a long line's rows past the view are
+// found only when asked for (or while the program is idle, which it is not here).
 void BM_MemoLongLine_CtrlEnd(benchmark::State& state) {
     LongLineMemo& memo = LongLine(state.range(0));
+    std::string text = LongLineText(state.range(0) == 1);
     for (auto _ : state) {
         state.PauseTiming();
+        std::rotate(text.begin(), text.begin() + 1, text.end());
+        memo.drive.WriteDataFile(text);
         memo.form->Memo1->Lines->LoadFromFile("C:\\test2.txt");
         // Shown as a user would see it, first paint included, before the key.
         QApplication::processEvents();

@@ -372,12 +372,15 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
                     if (start + delta >= tailStart)
                         kept.rejoin.push_back(static_cast<int>(start + delta));
             };
+            // Those after the edit of the rows found, or where none was found that far, the
+            // old ones to rejoin; never the two, which may have rows between them unknown.
             moveInto(old);
-            if (!lastLong_.complete)
+            if (lastLong_.complete) {
+                kept.rejoinComplete = true;
+            } else if (kept.rejoin.empty()) {
                 moveInto(lastLong_.rejoin);
-            std::sort(kept.rejoin.begin(), kept.rejoin.end());
-            kept.rejoin.erase(std::unique(kept.rejoin.begin(), kept.rejoin.end()),
-                              kept.rejoin.end());
+                kept.rejoinComplete = lastLong_.rejoinComplete;
+            }
         }
         kept.heads = std::move(heads);
         lastLong_ = std::move(kept);
@@ -391,35 +394,47 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
 
 void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const {
     Kept& kept = lastLong_;
+    const bool wasComplete = kept.complete;
     auto enough = [&](const std::vector<int>& starts) {
         return static_cast<std::int64_t>(starts.size()) >= wanted.rows &&
                starts.back() > wanted.position;
     };
     // A line with wide runs of spaces is broken whole, as the ends of its pieces need.
-    if (kept.complete || (!kept.wideSpaces && !kept.windowed.empty() && enough(kept.windowed)))
-        return;
-    // From the last start known, which the windows give again as their first.
-    int from = 0;
-    if (!kept.windowed.empty()) {
-        from = kept.windowed.back();
-        kept.windowed.pop_back();
+    auto done = [&] {
+        return kept.complete ||
+               (!kept.wideSpaces && !kept.windowed.empty() && enough(kept.windowed));
+    };
+    while (!done()) {
+        // From the last start known, which the windows give again as their first.
+        int from = 0;
+        if (!kept.windowed.empty()) {
+            from = kept.windowed.back();
+            kept.windowed.pop_back();
+        }
+        int joinedAt = -1;
+        const bool ended = WindowStarts(
+            line, from,
+            [&](int start) {
+                if (!std::binary_search(kept.rejoin.begin(), kept.rejoin.end(), start))
+                    return false;
+                joinedAt = start;
+                return true;
+            },
+            [&](const std::vector<int>& starts) { return !kept.wideSpaces && enough(starts); },
+            kept.windowed);
+        if (joinedAt >= 0) {
+            // In step again: the old rows from there on, as far as they were known.
+            kept.windowed.insert(kept.windowed.end(),
+                                 std::upper_bound(kept.rejoin.begin(), kept.rejoin.end(), joinedAt),
+                                 kept.rejoin.end());
+            kept.complete = kept.rejoinComplete;
+            kept.rejoin = {};
+            kept.rejoinComplete = false;
+        } else if (ended) {
+            kept.complete = true;
+        }
     }
-    int joinedAt = -1;
-    kept.complete = WindowStarts(
-        line, from,
-        [&](int start) {
-            if (!std::binary_search(kept.rejoin.begin(), kept.rejoin.end(), start))
-                return false;
-            joinedAt = start;
-            return true;
-        },
-        [&](const std::vector<int>& starts) { return !kept.wideSpaces && enough(starts); },
-        kept.windowed);
-    if (joinedAt >= 0)
-        kept.windowed.insert(kept.windowed.end(),
-                             std::upper_bound(kept.rejoin.begin(), kept.rejoin.end(), joinedAt),
-                             kept.rejoin.end());
-    if (kept.complete) {
+    if (kept.complete && !wasComplete) {
         kept.rejoin = {};
         if (kept.wideSpaces) {
             kept.starts = kept.windowed;

@@ -95,9 +95,11 @@ private:
         std::vector<std::size_t> tails; // and from the end
         std::vector<int> windowed;      // the starts the windows gave, from the line's start
         bool complete = false;          // to the line's end
-        // Starts further on, from before an edit, in the text the edit left: once the
-        // breaking reaches one of them, it and those after it are the line's.
+        // Starts further on, from before an edit, in the text the edit left, every one from
+        // the first to the last: once the breaking reaches one of them, it and those after it
+        // are the line's, to the line's end where `rejoinComplete`.
         std::vector<int> rejoin;
+        bool rejoinComplete = false;
         // A run of spaces wider than a row: the ends of Qt's pieces add rows, and the line
         // is broken whole.
         bool wideSpaces = false;

@@ -210,6 +210,14 @@ private slots:
         row("a space typed, then taken out", word, "all;edit 25000 0 _;at 26000;edit 25000 1 ;all");
         row("a wide run of spaces: broken whole", wideSpaces, "rows 2;edit 100 0 x;rows 2;all");
         row("wanted past the end", word, "at 59999;rows 100000");
+        // Back into step with rows that were themselves found only so far: the rows after
+        // them are still to be broken.
+        row("a letter changed before the rows broken, in step again", word,
+            "rows 300;edit 0 1 b;at 20000;all");
+        row("words changed before the rows broken, in step again", words,
+            "rows 300;edit 3 1 X;rows 400;all");
+        row("typed in twice before the rows broken", word,
+            "rows 300;edit 100 1 b;rows 10;edit 50 1 c;at 30000;all");
     }
     void rowsAreBrokenAsFarAsWanted() {
         QFETCH(QString, line);
