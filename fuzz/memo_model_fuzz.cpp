@@ -3,8 +3,9 @@
 // it) is applied to the model and to a plain QString, and after each the texts and the line
 // counts agree, the reference's from QTextLayout, and so does the count up to a limit, and
 // the copy still holds what was copied. The bytes also choose how many lines the text starts
-// with (up to a few hundred, over many chunks) and from what size on an edit's text moves
-// into the history as chunks rather than being copied.
+// with (up to a few hundred, over many chunks, and maybe a line long enough to be broken in
+// windows) and from what size on an edit's text moves into the history as chunks rather than
+// being copied.
 #include "MemoModel.h"
 #include "MemoReference.h"
 
@@ -43,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString reference;
     for (int line = bytes.Next() * 2; line > 0; --line)
         reference += EditPieces()[bytes.Next() % EditPieces().size()] + "\n";
+    // Now and then a line long enough to be broken in windows, and only as far as a count
+    // or the edits need.
+    if (const std::uint8_t longLine = bytes.Next(); longLine % 2 == 1) {
+        const QString& piece = EditPieces()[bytes.Next() % EditPieces().size()];
+        reference += piece.repeated(static_cast<int>(1200 + longLine * 12) /
+                                    static_cast<int>(std::max<qsizetype>(1, piece.size()))) +
+                     "\n";
+    }
     reference = Normalised(reference);
     model.SetText(View(reference));
     std::vector<QString> undone, redone;
@@ -101,9 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         // Widths here go far below the memo's, where Qt lets whitespace and tabs hang past a
         // row's end: only the counts are compared (the tests check the rows' widths).
+        // The count up to a limit first, which may leave a long line broken only so far.
         const ReferenceRows rows = Reference(reference, font, width);
-        if (model.LineCount() != rows.count || model.LineCountUpTo(3) != std::min(rows.count, 3))
+        const int limit = 1 + bytes.Next() * 2;
+        if (model.LineCountUpTo(limit) != std::min(rows.count, limit))
+            std::abort();
+        if (bytes.Next() % 2 == 0 && model.LineCount() != rows.count)
             std::abort();
     }
+    // Whatever was left broken only so far, the full count at the end.
+    if (model.LineCount() != Reference(reference, font, width).count)
+        std::abort();
     return 0;
 }
