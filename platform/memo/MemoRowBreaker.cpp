@@ -147,101 +147,49 @@ void MemoRowBreaker::LayOutRows(QTextLayout& layout, std::span<const int> starts
 
 namespace {
 
-// The starts of the rows of `text` as Qt's layout breaks it, from its own start on.
-void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option, qreal width,
-                  std::vector<int>& starts) {
-    QTextLayout layout(QString::fromRawData(text.data(), text.size()), font);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine row = layout.createLine();
-        if (!row.isValid())
-            break;
-        row.setLineWidth(width);
-        starts.push_back(row.textStart());
-    }
-    layout.endLayout();
-}
-
-} // namespace
-
-std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
-    std::vector<int> starts;
-    WindowStarts(
-        line, 0, [](int) { return false; }, [](const std::vector<int>&) { return false; }, starts);
-    AddPieceEnds(line, starts);
-    return starts;
-}
-
-bool MemoRowBreaker::WindowStarts(std::u16string_view line, int from,
-                                  const std::function<bool(int)>& inStep,
-                                  const std::function<bool(const std::vector<int>&)>& enough,
-                                  std::vector<int>& starts) const {
-    const QStringView text(line.data(), static_cast<qsizetype>(line.size()));
-    if (rowWidth_ <= 0 || text.size() <= WindowUnits) {
-        if (rowWidth_ <= 0)
-            starts.push_back(0);
-        else
-            LayOutWindow(text, font_, option_, rowWidth_, starts);
-        if (starts.empty())
-            starts.push_back(0);
-        return true;
-    }
-    std::vector<int> window;
-    qsizetype at = from;
-    qsizetype size = WindowUnits;
-    for (;;) {
-        const qsizetype end = std::min(text.size(), at + size);
-        window.clear();
-        LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, window);
-        const bool last = end == text.size();
-        // One row may run past the window (spaces hang past a row's edge): a wider window.
-        if (!last && window.size() <= 1) {
-            size *= 2;
-            continue;
-        }
-        for (std::size_t row = 0; row + (last ? 0 : 1) < window.size(); ++row) {
-            const auto start = static_cast<int>(at + window[row]);
-            starts.push_back(start);
-            if (row > 0 && inStep(start))
-                return true;
-        }
-        if (last)
-            return true;
-        if (enough(starts))
-            return false;
-        at += window.back();
-        size = WindowUnits;
-    }
-}
-
-namespace {
-
-// Where Qt's layout ends a piece of `line` inside a run of spaces. Its layout shapes a line in
-// items: runs of one script (a character of no script of its own, such as a space or a
-// digit, goes with the run before it, or at the line's start with the first run; a mark goes
-// with its letter), each tab an item by itself; and it cuts an item into pieces of QtPiece
-// characters from the item's start.
-std::vector<int> PieceEndsInSpaces(std::u16string_view line) {
+// Where Qt's layout ends a piece of `line`. Its layout shapes a line in items: runs of one
+// script (a character of no script of its own, such as a space or a digit, goes with the run
+// before it, or at the line's start with the first run; a mark goes with its letter), each
+// tab an item by itself; and it cuts an item into pieces of QtPiece characters from the
+// item's start, shaped apart, so that a glyph's advance at a piece's end may differ from the
+// same glyph's inside a piece.
+std::vector<int> PieceEnds(std::u16string_view line) {
     std::vector<int> ends;
     const auto size = static_cast<int>(line.size());
+    if (size <= QtPiece)
+        return ends;
     auto piecesOf = [&](int start, int end) {
         for (int piece = start + QtPiece; piece < end; piece += QtPiece)
-            if (line[static_cast<std::size_t>(piece - 1)] == u' ')
-                ends.push_back(piece);
+            ends.push_back(piece);
     };
     int itemStart = 0;
     QChar::Script script = QChar::Script_Common;
     for (int i = 0; i < size;) {
         char32_t code = line[static_cast<std::size_t>(i)];
         int units = 1;
+        if (code < 0x80) {
+            // ASCII, most of a long line: a letter is Latin, the rest of no script.
+            if (code == u'\t') {
+                piecesOf(itemStart, i);
+                itemStart = i + 1;
+            } else if ((code | 0x20) >= u'a' && (code | 0x20) <= u'z' &&
+                       script != QChar::Script_Latin) {
+                if (script > QChar::Script_Common && i > itemStart) {
+                    piecesOf(itemStart, i);
+                    itemStart = i;
+                }
+                script = QChar::Script_Latin;
+            }
+            ++i;
+            continue;
+        }
         if (QChar::isHighSurrogate(code) && i + 1 < size &&
             QChar::isLowSurrogate(line[static_cast<std::size_t>(i) + 1])) {
             code = QChar::surrogateToUcs4(static_cast<char16_t>(code),
                                           line[static_cast<std::size_t>(i) + 1]);
             units = 2;
         }
-        if (code == u'\t' || code == 0xFFFC) {
+        if (code == 0xFFFC) {
             piecesOf(itemStart, i);
             itemStart = i + units;
         } else {
@@ -264,7 +212,90 @@ std::vector<int> PieceEndsInSpaces(std::u16string_view line) {
     return ends;
 }
 
+// The starts of the rows of `text`, the part of a line from `offset` on, as Qt's layout breaks
+// it, from its own start on. The line's pieces that end inside it are shaped apart, as in a
+// layout of the whole line (a format range apiece cuts the layout's items there).
+void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option, qreal width,
+                  std::vector<int>& starts, qsizetype offset = 0,
+                  std::span<const int> pieceEnds = {}) {
+    QTextLayout layout(QString::fromRawData(text.data(), text.size()), font);
+    layout.setTextOption(option);
+    QList<QTextLayout::FormatRange> pieces;
+    qsizetype from = 0;
+    for (auto end = std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset);
+         end != pieceEnds.end() && *end < offset + text.size(); ++end) {
+        const qsizetype to = *end - offset;
+        pieces.append({static_cast<int>(from), static_cast<int>(to - from), QTextCharFormat()});
+        from = to;
+    }
+    if (!pieces.isEmpty()) {
+        pieces.append(
+            {static_cast<int>(from), static_cast<int>(text.size() - from), QTextCharFormat()});
+        layout.setFormats(pieces);
+    }
+    layout.beginLayout();
+    for (;;) {
+        QTextLine row = layout.createLine();
+        if (!row.isValid())
+            break;
+        row.setLineWidth(width);
+        starts.push_back(row.textStart());
+    }
+    layout.endLayout();
+}
+
 } // namespace
+
+std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
+    std::vector<int> starts;
+    WindowStarts(
+        line, PieceEnds(line), 0, [](int) { return false; },
+        [](const std::vector<int>&) { return false; }, starts);
+    AddPieceEnds(line, starts);
+    return starts;
+}
+
+bool MemoRowBreaker::WindowStarts(std::u16string_view line, std::span<const int> pieceEnds,
+                                  int from, const std::function<bool(int)>& inStep,
+                                  const std::function<bool(const std::vector<int>&)>& enough,
+                                  std::vector<int>& starts) const {
+    const QStringView text(line.data(), static_cast<qsizetype>(line.size()));
+    if (rowWidth_ <= 0 || text.size() <= WindowUnits) {
+        if (rowWidth_ <= 0)
+            starts.push_back(0);
+        else
+            LayOutWindow(text, font_, option_, rowWidth_, starts);
+        if (starts.empty())
+            starts.push_back(0);
+        return true;
+    }
+    std::vector<int> window;
+    qsizetype at = from;
+    qsizetype size = WindowUnits;
+    for (;;) {
+        const qsizetype end = std::min(text.size(), at + size);
+        window.clear();
+        LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, window, at, pieceEnds);
+        const bool last = end == text.size();
+        // One row may run past the window (spaces hang past a row's edge): a wider window.
+        if (!last && window.size() <= 1) {
+            size *= 2;
+            continue;
+        }
+        for (std::size_t row = 0; row + (last ? 0 : 1) < window.size(); ++row) {
+            const auto start = static_cast<int>(at + window[row]);
+            starts.push_back(start);
+            if (row > 0 && inStep(start))
+                return true;
+        }
+        if (last)
+            return true;
+        if (enough(starts))
+            return false;
+        at += window.back();
+        size = WindowUnits;
+    }
+}
 
 bool MemoRowBreaker::HasWideSpaces(std::u16string_view line) const {
     if (line.size() <= static_cast<std::size_t>(QtPiece))
@@ -283,7 +314,9 @@ void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& st
     // pieces elsewhere, so those starts are put back here.
     if (!HasWideSpaces(line))
         return;
-    const std::vector<int> pieceEnds = PieceEndsInSpaces(line);
+    std::vector<int> pieceEnds = PieceEnds(line);
+    std::erase_if(pieceEnds,
+                  [&](int piece) { return line[static_cast<std::size_t>(piece - 1)] != u' '; });
     std::vector<int> added;
     auto row = starts.begin();
     for (const int piece : pieceEnds) {
@@ -343,6 +376,7 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         kept.size = line.size();
         kept.tails = BlockHashes(line, true);
         kept.wideSpaces = HasWideSpaces(line);
+        kept.pieceEnds = PieceEnds(line);
         if (!lastLong_.windowed.empty() && line.size() > static_cast<std::size_t>(WindowUnits)) {
             // Edited: the blocks alike from the start, and from the end, are text the edit
             // left.
@@ -413,7 +447,7 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const
         }
         int joinedAt = -1;
         const bool ended = WindowStarts(
-            line, from,
+            line, kept.pieceEnds, from,
             [&](int start) {
                 if (!std::binary_search(kept.rejoin.begin(), kept.rejoin.end(), start))
                     return false;

@@ -74,7 +74,8 @@ private:
     // Appends the starts the windows give from the row that starts at `from`, until `inStep`
     // says a row's start (past the first) joins rows already known (true), the line ends
     // (true), or `enough` says the starts so far are enough (false).
-    bool WindowStarts(std::u16string_view line, int from, const std::function<bool(int)>& inStep,
+    bool WindowStarts(std::u16string_view line, std::span<const int> pieceEnds, int from,
+                      const std::function<bool(int)>& inStep,
                       const std::function<bool(const std::vector<int>&)>& enough,
                       std::vector<int>& starts) const;
     // Breaks the kept line on from its last known start, as far as `wanted`.
@@ -103,7 +104,8 @@ private:
         // A run of spaces wider than a row: the ends of Qt's pieces add rows, and the line
         // is broken whole.
         bool wideSpaces = false;
-        std::vector<int> starts; // the windowed starts with those ends, once complete
+        std::vector<int> starts;    // the windowed starts with those ends, once complete
+        std::vector<int> pieceEnds; // where Qt's layout shapes the line apart
     };
     mutable Kept lastLong_;
 };

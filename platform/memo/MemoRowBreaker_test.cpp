@@ -105,6 +105,39 @@ private slots:
         CompareWithQt(line);
     }
 
+    // Qt's layout shapes a long line in pieces of 4096 characters, each apart: a glyph at a
+    // piece's end may be narrower or wider than the same glyph inside a piece, and a row
+    // across that end holds what fits by those widths. These lines and widths make rows
+    // that cross a piece's end come out otherwise when the window shapes across it.
+    void pieceEndsAreShapedApart_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("width");
+        const QString words = "xxx" + Repeat("word ", 13000);
+        const QString lorem = "xxxxx" + Repeat("lorem ipsum dolor sit amet, ", 13000);
+        QTest::newRow("a word cut by a piece's end, narrow rows") << words << 88;
+        QTest::newRow("a word cut by a piece's end, wider rows") << words << 271;
+        QTest::newRow("Latin words cut by a piece's end") << lorem << 238;
+        QTest::newRow("the same, as wide as the memo") << lorem << 757;
+    }
+    void pieceEndsAreShapedApart() {
+        QFETCH(QString, line);
+        QFETCH(int, width);
+        MemoRowBreaker breaker;
+        breaker.SetFormat(MemoFont(), width);
+        QTextLayout whole(line);
+        LayOutWholeAsQt(whole, width);
+        const std::vector<int> expected = Read(whole).starts;
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
+                                        static_cast<std::size_t>(line.size()));
+        const std::vector<int> starts = breaker.RowStarts(units);
+        if (starts != expected)
+            QFAIL(qPrintable("rows start apart at " + FirstDifference(starts, expected)));
+        bool complete = false;
+        const std::vector<int> kept = breaker.RowStartsOf(units, {INT32_MAX, -1}, complete);
+        if (kept != expected)
+            QFAIL(qPrintable("kept, rows start apart at " + FirstDifference(kept, expected)));
+    }
+
     // Lines of random pieces of the kinds above, in random order.
     void randomLines() {
         static const QString pieces[] = {
