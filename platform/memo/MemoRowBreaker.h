@@ -24,8 +24,10 @@ class QTextLayout;
 // broken whole: it is laid out in windows that each start at a row's start, each keeping all
 // its rows but the last, which the window's end may have cut. A row's end depends only on
 // its own text and the next character, and a row starts where the one before it ended, so
-// the rows are the ones a whole layout gives. A long line is then laid out for drawing with
-// those rows given, which costs Qt time in step with the line.
+// the rows are the ones a whole layout gives; a window shapes its text apart where the whole
+// layout cuts the line into pieces, as that changes what fits. A long line is then laid out
+// for drawing with those rows given, which costs Qt time in step with the line. Its rows are
+// broken only as far as they are wanted, and kept for the last long line asked for.
 class MemoRowBreaker {
 public:
     // rowWidth <= 0: no wrapping, every line is one row.
