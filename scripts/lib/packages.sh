@@ -29,12 +29,15 @@ CODECOUNT_APT_LOCK_SECONDS=${CODECOUNT_APT_LOCK_SECONDS:-600}
 # of apt's locks it says so once and tries again, up to CODECOUNT_APT_LOCK_SECONDS. apt fails
 # on a held lock before it does anything, so trying again is safe.
 codecount_apt() {
-    local deadline=$((SECONDS + CODECOUNT_APT_LOCK_SECONDS)) said=no status log
+    local deadline=-1 said=no status log
     log=$(mktemp)
     while :; do
         status=0
         "$@" 2>"$log" || status=$?
         if [ "$status" -ne 0 ] && grep -q 'Could not get lock' "$log"; then
+            # The wait counts from the first refusal: apt itself may take a while to refuse
+            # on a busy machine, and that is no time waited.
+            [ "$deadline" -ge 0 ] || deadline=$((SECONDS + CODECOUNT_APT_LOCK_SECONDS))
             if [ "$SECONDS" -lt "$deadline" ]; then
                 if [ "$said" = no ]; then
                     echo "Waiting up to $CODECOUNT_APT_LOCK_SECONDS s for another package manager to finish:" \
