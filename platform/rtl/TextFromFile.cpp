@@ -71,10 +71,11 @@ void TextFileDecoder::Feed(std::string_view block) {
         // One long line so far: decoded up to where a character surely ends, so that neither
         // its bytes nor their decode wait whole for its end.
         pending_.append(block);
-        if (const std::size_t cut = SurelyAfterACharacter(pending_); cut > 0) {
+        if (const std::size_t cut = SurelyAfterACharacter(pending_, noCutIn_); cut > 0) {
             Decode(std::string_view(pending_).substr(0, cut));
             pending_.erase(0, cut);
         }
+        noCutIn_ = pending_.size();
         return;
     }
     // Up to the block's last line feed; decoded from the block itself when nothing waits.
@@ -86,9 +87,10 @@ void TextFileDecoder::Feed(std::string_view block) {
         Decode(pending_);
     }
     pending_.assign(block.substr(lastFeed + 1));
+    noCutIn_ = 0;
 }
 
-std::size_t TextFileDecoder::SurelyAfterACharacter(std::string_view bytes) {
+std::size_t TextFileDecoder::SurelyAfterACharacter(std::string_view bytes, std::size_t seen) {
     // A byte below 0x80 never starts a longer character (lead bytes are 0x80 or more), so
     // one after another such byte is a character by itself, and a cut after it is where a
     // character ends; two, because a code page may put one byte below 0x80 inside a longer
@@ -98,7 +100,7 @@ std::size_t TextFileDecoder::SurelyAfterACharacter(std::string_view bytes) {
         table_ = CodePageDecoder::For(codePage_.iconvName);
     if (!table_)
         return 0;
-    for (std::size_t end = bytes.size(); end >= 2; --end)
+    for (std::size_t end = bytes.size(); end >= std::max<std::size_t>(2, seen + 1); --end)
         if (static_cast<unsigned char>(bytes[end - 1]) < 0x80 &&
             static_cast<unsigned char>(bytes[end - 2]) < 0x80)
             return end;

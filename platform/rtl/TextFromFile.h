@@ -36,8 +36,8 @@ public:
 private:
     void Decode(std::string_view bytes);
     // Where `bytes`, the start of a line, can be cut so that both parts decode as the whole
-    // does; 0 where no such place is known.
-    std::size_t SurelyAfterACharacter(std::string_view bytes);
+    // does, looked for past its first `seen` bytes; 0 where no such place is known.
+    std::size_t SurelyAfterACharacter(std::string_view bytes, std::size_t seen);
     // Line breaks made single '\n's in place, then handed on.
     void Normalise(std::span<char16_t> piece);
 
@@ -51,7 +51,10 @@ private:
     Sink sink_;
     std::size_t batch_;
     std::size_t scratchUnits_;
-    std::string pending_;  // bytes after the last line feed seen
+    std::string pending_; // bytes after the last line feed seen
+    // Its first bytes, looked at for a cut already and holding none: a long line is looked
+    // at once, not again with every block.
+    std::size_t noCutIn_ = 0;
     bool cut_ = false;     // a NUL byte was met: the text has ended
     bool afterCr_ = false; // the last unit handed on was a CR's '\n'
     // What iconv writes into, reused and never cleared: the text goes from here straight
