@@ -79,9 +79,7 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
 }
 
 void MemoLayouts::Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wanted wanted) {
-    if (windowed.complete || (!windowed.starts.empty() &&
-                              static_cast<std::int64_t>(windowed.starts.size()) >= wanted.rows &&
-                              windowed.starts.back() > wanted.position))
+    if (windowed.complete || wanted.MetBy(windowed.starts))
         return;
     // The line's own text, unless a preedit stands in it: the rows the count finds.
     const bool composing = windowed.line == preedit_.line && !preedit_.text.isEmpty();

@@ -28,12 +28,22 @@ void MemoModel::SetText(MemoText&& text) {
     history_.Clear();
 }
 
+MemoText::RowsOf MemoModel::BoundedRows() {
+    return [this](std::u16string_view line, std::int64_t limit) {
+        return breaker_.RowsOf(line, limit, textVersion_);
+    };
+}
+
+MemoText::RowsOf MemoModel::WholeRows() {
+    return [this](std::u16string_view line, std::int64_t) {
+        return breaker_.RowsOf(line, INT32_MAX, textVersion_);
+    };
+}
+
 MemoModel::Breaking MemoModel::BreakFewUnknown(int end, std::int64_t limit) {
     // After an edit, or below the rows in view, the unknown lines before `end` are few:
     // break those by themselves, in order, rather than walk the text from the top.
-    auto rowsOf = [this](std::u16string_view line, std::int64_t bound) {
-        return breaker_.RowsOf(line, bound, textVersion_);
-    };
+    const MemoText::RowsOf rowsOf = BoundedRows();
     std::int64_t before = 0;
     for (int broken = 0; broken < FewUnknownLines; ++broken) {
         if (!text_.BreakFirstUnknown(end, limit, before, rowsOf))
@@ -62,9 +72,7 @@ int MemoModel::LineCountUpTo(int limit) {
         count = text_.KnownRows() - std::max(0, text_.LastLineRows());
         break;
     case Breaking::TooMany:
-        count = text_.CountRows(last, limit, [this](std::u16string_view line, std::int64_t bound) {
-            return breaker_.RowsOf(line, bound, textVersion_);
-        });
+        count = text_.CountRows(last, limit, BoundedRows());
         break;
     }
     // The last line adds its rows unless it is empty.
@@ -80,9 +88,7 @@ void MemoModel::KnowRowsOfLine(int line, int rows) {
 
 std::int64_t MemoModel::RowsBeforeLine(int line) {
     if (BreakFewUnknown(line, INT64_MAX) == Breaking::TooMany)
-        text_.CountRows(line, INT64_MAX, [this](std::u16string_view text, std::int64_t) {
-            return breaker_.RowsOf(text, INT32_MAX, textVersion_);
-        });
+        text_.CountRows(line, INT64_MAX, WholeRows());
     return text_.RowsBefore(line);
 }
 
@@ -92,9 +98,7 @@ MemoText::RowPlace MemoModel::PlaceOfRow(std::int64_t row) {
     const int wanted = static_cast<int>(std::min<std::int64_t>(row + 1, INT32_MAX));
     // The rows up to the one wanted, every line of them broken whole, so that the text can
     // find the row's line.
-    text_.CountRows(last, wanted, [this](std::u16string_view text, std::int64_t) {
-        return breaker_.RowsOf(text, INT32_MAX, textVersion_);
-    });
+    text_.CountRows(last, wanted, WholeRows());
     // The rows drawn: the line count, and an empty last line's one row.
     std::int64_t drawn = LineCountUpTo(wanted);
     if (drawn < wanted && text_.LastLineLength() == 0)

@@ -81,6 +81,10 @@ private:
     // is left, one starts at or past `limit` rows, or too many were broken so.
     enum class Breaking { AllKnown, LimitReached, TooMany };
     Breaking BreakFewUnknown(int end, std::int64_t limit);
+    // The breaker's rows of a line for the text's counts: as far as the count's limit (a long
+    // line that reaches it is left unknown), or whole.
+    MemoText::RowsOf BoundedRows();
+    MemoText::RowsOf WholeRows();
     Stepped Step(bool undo, bool withRemovedText);
 
     MemoText text_;

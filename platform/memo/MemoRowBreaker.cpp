@@ -429,15 +429,8 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
 void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const {
     Kept& kept = lastLong_;
     const bool wasComplete = kept.complete;
-    auto enough = [&](const std::vector<int>& starts) {
-        return static_cast<std::int64_t>(starts.size()) >= wanted.rows &&
-               starts.back() > wanted.position;
-    };
     // A line with wide runs of spaces is broken whole, as the ends of its pieces need.
-    auto done = [&] {
-        return kept.complete ||
-               (!kept.wideSpaces && !kept.windowed.empty() && enough(kept.windowed));
-    };
+    auto done = [&] { return kept.complete || (!kept.wideSpaces && wanted.MetBy(kept.windowed)); };
     while (!done()) {
         // From the last start known, which the windows give again as their first.
         int from = 0;
@@ -454,7 +447,9 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const
                 joinedAt = start;
                 return true;
             },
-            [&](const std::vector<int>& starts) { return !kept.wideSpaces && enough(starts); },
+            [&](const std::vector<int>& starts) {
+                return !kept.wideSpaces && wanted.MetBy(starts);
+            },
             kept.windowed);
         if (joinedAt >= 0) {
             // In step again: the old rows from there on, as far as they were known.

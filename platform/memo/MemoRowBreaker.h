@@ -52,6 +52,11 @@ public:
     struct Wanted {
         std::int64_t rows = 0;
         int position = -1;
+        // Whether rows starting at `starts` (from the line's start) give what is wanted.
+        bool MetBy(const std::vector<int>& starts) const noexcept {
+            return !starts.empty() && static_cast<std::int64_t>(starts.size()) >= rows &&
+                   starts.back() > position;
+        }
     };
     // The starts found so far of the last long line asked for, broken further until they give
     // what is `wanted` or the line ends (then `complete`). Every start given is exact: the
