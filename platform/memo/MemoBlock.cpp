@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 MemoBlock::MemoBlock(std::size_t bytes)
     : size_((bytes + HugePage - 1) / HugePage * HugePage + (bytes == 0 ? HugePage : 0)) {
@@ -44,4 +45,13 @@ void MemoBlock::Grow(std::size_t bytes) {
     size_ = bigger.size_;
     bigger.data_ = nullptr;
     bigger.size_ = 0;
+}
+
+void MemoBlock::Discard(const char* from, std::size_t bytes) const noexcept {
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(from) + bytes) / page * page;
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, // NOLINT(performance-no-int-to-ptr)
+                MADV_DONTNEED);
 }

@@ -26,6 +26,10 @@ public:
     // std::bad_alloc and is then as it was.
     void Grow(std::size_t bytes);
 
+    // The whole pages inside [from, from + bytes) given back to the system, for bytes no one
+    // will read again: they read as zeros afterwards.
+    void Discard(const char* from, std::size_t bytes) const noexcept;
+
     char* Data() const noexcept { return data_; }
     std::size_t Size() const noexcept { return size_; }
 

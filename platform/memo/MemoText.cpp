@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
+#include <cstring>
 #include <iterator>
 #include <numeric>
 
@@ -23,6 +25,54 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
     }
     lines.push_back(text.substr(start));
     return lines;
+}
+
+// The breaks in a stretch of bytes: how many lines they end, and how many UTF-16 units they
+// decode to (one a byte for CR and LF, one for the separator, of whatever size).
+struct Breaks {
+    std::size_t lines = 0;
+    std::size_t units = 0;
+};
+
+Breaks BreaksIn(std::string_view bytes, std::string_view separator) {
+    const auto feeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    std::size_t returns = 0;
+    std::size_t pairs = 0; // CR LF, one break
+    for (std::size_t at = bytes.find('\r'); at != std::string_view::npos;
+         at = bytes.find('\r', at + 1)) {
+        ++returns;
+        pairs += at + 1 < bytes.size() && bytes[at + 1] == '\n';
+    }
+    std::size_t separators = 0;
+    if (!separator.empty())
+        for (std::size_t at = bytes.find(separator); at != std::string_view::npos;
+             at = bytes.find(separator, at + separator.size()))
+            ++separators;
+    return {feeds + returns - pairs + separators, feeds + returns + separators};
+}
+
+// Where the first line break at or after `from` ends (after the LF of a CR LF), or npos.
+std::size_t EndOfBreakFrom(std::string_view bytes, std::size_t from) {
+    std::size_t at = bytes.find('\n', from);
+    // A CR is looked for only before the first LF: in a text without CRs, a search to its end
+    // for every long line would take the square of the text.
+    const std::size_t before = at == std::string_view::npos ? bytes.size() : at;
+    if (const void* cr = std::memchr(bytes.data() + from, '\r', before - from))
+        at = static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data());
+    if (at == std::string_view::npos)
+        return at;
+    return at + (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1);
+}
+
+// Where the last line break before `to` ends (after the LF of a CR LF), or npos.
+std::size_t EndOfBreakBefore(std::string_view bytes, std::size_t from, std::size_t to) {
+    const void* lf = memrchr(bytes.data() + from, '\n', to - from);
+    const void* cr = memrchr(bytes.data() + from, '\r', to - from);
+    if (!lf && !cr)
+        return std::string_view::npos;
+    const auto at = static_cast<std::size_t>(
+        std::max(static_cast<const char*>(lf), static_cast<const char*>(cr)) - bytes.data());
+    return at + (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1);
 }
 
 } // namespace
@@ -71,19 +121,20 @@ MemoText::Sums& MemoText::Sums::operator+=(const Sums& other) {
 }
 
 MemoText::Sums MemoText::SumsOf(const Chunk& chunk) {
-    const auto lines = static_cast<std::int64_t>(chunk.piece->lengths.size());
-    return {lines, static_cast<std::int64_t>(chunk.piece->text.size()) + lines, chunk.knownRows,
+    const auto lines = static_cast<std::int64_t>(chunk.piece->Lines());
+    return {lines, static_cast<std::int64_t>(chunk.piece->Units()) + lines, chunk.knownRows,
             chunk.unknown};
 }
 
 MemoText::Chunk MemoText::Unbroken(std::shared_ptr<Piece> piece) {
     Chunk chunk;
-    chunk.unknown = static_cast<int>(piece->lengths.size());
+    chunk.unknown = static_cast<int>(piece->Lines());
     chunk.piece = std::move(piece);
     return chunk;
 }
 
 MemoText::Piece& MemoText::Own(Chunk& chunk) {
+    Open(chunk); // a copy of bytes would give up the same bytes twice
     if (chunk.piece.use_count() > 1)
         chunk.piece = std::make_shared<Piece>(*chunk.piece);
     return *chunk.piece;
@@ -103,6 +154,98 @@ void MemoText::RebuildTotals() {
         total_ += sums;
     }
     totals_.Link();
+}
+
+// --- Pieces kept as bytes
+
+const MemoText::Piece& MemoText::Open(const Chunk& chunk) {
+    // A read of the text, but the first changes how it is held: the piece is not shared with
+    // any other text's way of holding it, only with texts that read it alike.
+    Piece& piece = *chunk.piece;
+    if (!piece.Decoded()) {
+        Piece decoded;
+        Decode(piece, decoded);
+        piece.text = std::move(decoded.text);
+        piece.lengths = std::move(decoded.lengths);
+        // No other piece holds these bytes: the memory of a big piece's (a long line's) goes
+        // back at once rather than with the file's last undecoded piece.
+        if (piece.bytes.size() >= DiscardedFrom)
+            piece.source->block->Discard(piece.bytes.data(), piece.bytes.size());
+        piece.bytes = {};
+        piece.source.reset();
+    }
+    return piece;
+}
+
+const MemoText::Piece& MemoText::Read(const Chunk& chunk, Piece& scratch) {
+    if (chunk.piece->Decoded())
+        return *chunk.piece;
+    Decode(*chunk.piece, scratch);
+    return scratch;
+}
+
+void MemoText::Decode(const Piece& from, Piece& to) {
+    std::u16string text;
+    std::vector<std::uint32_t> lengths;
+    text.reserve(from.unitCount + from.lineCount + 1);
+    lengths.reserve(from.lineCount);
+    from.source->decoder->Decode(from.bytes, text);
+    // The breaks taken out in place, the lengths of the lines between them noted.
+    std::size_t kept = 0;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit == u'\r' || IsBreak(unit)) {
+            lengths.push_back(static_cast<std::uint32_t>(kept - lineStart));
+            lineStart = kept;
+            if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            continue;
+        }
+        text[kept++] = unit;
+    }
+    // The last line of the text has no break after it.
+    if (lengths.size() < from.lineCount)
+        lengths.push_back(static_cast<std::uint32_t>(kept - lineStart));
+    text.resize(kept);
+    assert(lengths.size() == from.lineCount && text.size() == from.unitCount);
+    to.text = PieceText(std::move(text));
+    to.lengths = std::move(lengths);
+}
+
+MemoText MemoText::FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t size,
+                             std::shared_ptr<const MemoDecoder> decoder) {
+    const std::string_view all(bytes->Data(), size);
+    const std::string_view separator = decoder->ParagraphSeparator();
+    auto source = std::make_shared<const Source>(Source{std::move(bytes), std::move(decoder)});
+    std::vector<Chunk> chunks;
+    chunks.reserve(size / ByteChunk + 1);
+    for (std::size_t start = 0;;) {
+        // As many whole lines as fit a chunk, or one line longer than that.
+        std::size_t end = all.size();
+        if (all.size() - start > ByteChunk) {
+            end = EndOfBreakBefore(all, start, start + ByteChunk);
+            if (end == std::string_view::npos)
+                end = EndOfBreakFrom(all, start + ByteChunk);
+            if (end == std::string_view::npos)
+                end = all.size();
+        }
+        const bool last = end == all.size();
+        auto piece = std::make_shared<Piece>();
+        piece->source = source;
+        piece->bytes = all.substr(start, end - start);
+        const Breaks breaks = BreaksIn(piece->bytes, separator);
+        piece->lineCount = static_cast<std::uint32_t>(breaks.lines + (last ? 1 : 0));
+        piece->unitCount = source->decoder->Units(piece->bytes) - breaks.units;
+        chunks.push_back(Unbroken(std::move(piece)));
+        if (last)
+            break;
+        start = end;
+    }
+    MemoText text;
+    text.chunks_.swap(chunks);
+    text.RebuildTotals();
+    return text;
 }
 
 // --- Pieces in blocks
@@ -181,7 +324,7 @@ void MemoText::Packer::AddLong(PieceText line, std::int32_t rows) {
 
 void MemoText::Packer::AddLines(const Chunk& source, std::size_t from, std::size_t to,
                                 std::size_t offset, Rows rows) {
-    const Piece& piece = *source.piece;
+    const Piece& piece = Open(source);
     for (std::size_t i = from; i < to; ++i) {
         const std::size_t length = piece.lengths[i];
         Add(std::u16string_view(piece.text).substr(offset, length),
@@ -306,16 +449,16 @@ MemoText::ChunkPlace MemoText::PlaceOfLine(int line) const {
 }
 
 std::size_t MemoText::OffsetInChunk(const Chunk& chunk, int line) {
-    const std::vector<std::uint32_t>& lengths = chunk.piece->lengths;
+    const std::vector<std::uint32_t>& lengths = Open(chunk).lengths;
     return std::accumulate(lengths.begin(), lengths.begin() + line, std::size_t{0});
 }
 
 std::u16string_view MemoText::Line(int line) const {
     const ChunkPlace place = PlaceOfLine(line);
     const Chunk& chunk = chunks_[place.chunk];
-    return std::u16string_view(chunk.piece->text)
+    return std::u16string_view(Open(chunk).text)
         .substr(OffsetInChunk(chunk, place.line),
-                chunk.piece->lengths[static_cast<std::size_t>(place.line)]);
+                Open(chunk).lengths[static_cast<std::size_t>(place.line)]);
 }
 
 std::int64_t MemoText::LineStart(int line) const {
@@ -332,7 +475,7 @@ MemoText::Located MemoText::Locate(std::int64_t position) const {
     located.lineStart = before.units;
     located.line = static_cast<int>(before.lines);
     located.place.chunk = c;
-    const std::vector<std::uint32_t>& lengths = chunks_[c].piece->lengths;
+    const std::vector<std::uint32_t>& lengths = Open(chunks_[c]).lengths;
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         const std::uint32_t length = lengths[i];
         if (position <= located.lineStart + length || i + 1 == lengths.size())
@@ -365,7 +508,7 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         // itself, and a copy of it, on every keystroke, would cost the whole line.
         Chunk& chunk = chunks_[head.place.chunk];
         const std::size_t textSize =
-            chunk.piece->text.size() - static_cast<std::size_t>(length) + text.size();
+            Open(chunk).text.size() - static_cast<std::size_t>(length) + text.size();
         if (textSize <= 2 * ChunkUnits || LinesIn(chunk) == 1) {
             Piece& piece = Own(chunk);
             std::u16string& pieceText = piece.text.Writable(textSize + textSize / 8);
@@ -395,8 +538,8 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
             return {first, 1, 1};
         }
     }
-    const Piece& headPiece = *chunks_[head.place.chunk].piece;
-    const Piece& tailPiece = *chunks_[tail.place.chunk].piece;
+    const Piece& headPiece = Open(chunks_[head.place.chunk]);
+    const Piece& tailPiece = Open(chunks_[tail.place.chunk]);
     const std::u16string_view firstLine =
         std::u16string_view(headPiece.text)
             .substr(head.offset, headPiece.lengths[static_cast<std::size_t>(head.place.line)]);
@@ -424,7 +567,7 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         std::size_t mergedSize = 0;
         for (const std::u16string_view line : lines)
             mergedSize += line.size();
-        const std::size_t textSize = chunk.piece->text.size() - (end - begin) + mergedSize;
+        const std::size_t textSize = Open(chunk).text.size() - (end - begin) + mergedSize;
         const std::size_t lineCount = static_cast<std::size_t>(LinesIn(chunk)) -
                                       static_cast<std::size_t>(change.removed) + lines.size();
         if (textSize <= 2 * ChunkUnits && lineCount <= 2 * ChunkLines) {
@@ -512,9 +655,9 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
     const auto p0 = static_cast<std::size_t>(position - head.lineStart);
     const auto p1 = static_cast<std::size_t>(position + length - tail.lineStart);
     const std::u16string_view lineA =
-        std::u16string_view(a.piece->text).substr(head.offset, a.piece->lengths[i0]);
+        std::u16string_view(Open(a).text).substr(head.offset, Open(a).lengths[i0]);
     const std::u16string_view lineB =
-        std::u16string_view(b.piece->text).substr(tail.offset, b.piece->lengths[i1]);
+        std::u16string_view(Open(b).text).substr(tail.offset, Open(b).lengths[i1]);
     const std::size_t afterA = head.offset + lineA.size();
     const std::size_t afterB = tail.offset + lineB.size();
 
@@ -530,7 +673,7 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
             head.Add(lineA.substr(p0, p1 - p0), -1);
         } else {
             head.Add(lineA.substr(p0), -1);
-            head.AddLines(a, i0 + 1, c0 == c1 ? i1 : a.piece->lengths.size(), afterA);
+            head.AddLines(a, i0 + 1, c0 == c1 ? i1 : Open(a).lengths.size(), afterA);
             if (c0 == c1) {
                 head.Add(lineB.substr(0, p1), -1);
             } else {
@@ -550,9 +693,9 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
     const Chunk& q = pieces.back();
     const bool oneLine = piece.LineCount() == 1;
     const std::u16string_view pieceFirst =
-        std::u16string_view(p.piece->text).substr(0, p.piece->lengths[0]);
+        std::u16string_view(Open(p).text).substr(0, Open(p).lengths[0]);
     const std::u16string_view pieceLast =
-        std::u16string_view(q.piece->text).substr(q.piece->text.size() - q.piece->lengths.back());
+        std::u16string_view(Open(q).text).substr(Open(q).text.size() - Open(q).lengths.back());
     std::vector<Chunk> front; // up to the piece's first chunk, the rest of that chunk with it
     std::vector<Chunk> back;  // the rest of the piece's last chunk, and after it
     {
@@ -564,19 +707,19 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
         if (oneLine) {
             joined.append(lineB.substr(p1));
             packer.Add(joined, -1);
-            packer.AddLines(b, i1 + 1, b.piece->lengths.size(), afterB);
+            packer.AddLines(b, i1 + 1, Open(b).lengths.size(), afterB);
         } else {
             packer.Add(joined, -1);
             const std::size_t firstEnd =
-                pieces.size() == 1 ? p.piece->lengths.size() - 1 : p.piece->lengths.size();
+                pieces.size() == 1 ? Open(p).lengths.size() - 1 : Open(p).lengths.size();
             packer.AddLines(p, 1, firstEnd, pieceFirst.size());
             packer.Flush();
             Packer after(back);
             if (pieces.size() > 1)
-                after.AddLines(q, 0, q.piece->lengths.size() - 1, 0);
+                after.AddLines(q, 0, Open(q).lengths.size() - 1, 0);
             joined.assign(pieceLast).append(lineB.substr(p1));
             after.Add(joined, -1);
-            after.AddLines(b, i1 + 1, b.piece->lengths.size(), afterB);
+            after.AddLines(b, i1 + 1, Open(b).lengths.size(), afterB);
             after.Flush();
         }
         packer.Flush();
@@ -631,9 +774,9 @@ MemoText MemoText::Share(std::int64_t position, std::int64_t length) const {
     const auto i0 = static_cast<std::size_t>(head.place.line);
     const auto i1 = static_cast<std::size_t>(tail.place.line);
     const std::u16string_view lineA =
-        std::u16string_view(a.piece->text).substr(head.offset, a.piece->lengths[i0]);
+        std::u16string_view(Open(a).text).substr(head.offset, Open(a).lengths[i0]);
     const std::u16string_view lineB =
-        std::u16string_view(b.piece->text).substr(tail.offset, b.piece->lengths[i1]);
+        std::u16string_view(Open(b).text).substr(tail.offset, Open(b).lengths[i1]);
     // Copied: the lines of the first and the last chunk that are in the range. Shared: the
     // chunks between.
     std::vector<Chunk> chunks;
@@ -644,7 +787,7 @@ MemoText MemoText::Share(std::int64_t position, std::int64_t length) const {
     } else {
         const bool oneChunk = head.place.chunk == tail.place.chunk;
         packer.Add(lineA.substr(p0), -1);
-        packer.AddLines(a, i0 + 1, oneChunk ? i1 : a.piece->lengths.size(),
+        packer.AddLines(a, i0 + 1, oneChunk ? i1 : Open(a).lengths.size(),
                         head.offset + lineA.size(), Packer::Rows::Unknown);
         if (!oneChunk) {
             packer.Flush();
@@ -743,14 +886,14 @@ bool MemoText::BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rows
     std::int64_t rows = before.rows;
     std::size_t offset = 0;
     for (int i = 0; i < LinesIn(chunk) && line < end; ++i, ++line) {
-        const std::uint32_t length = chunk.piece->lengths[static_cast<std::size_t>(i)];
+        const std::uint32_t length = Open(chunk).lengths[static_cast<std::size_t>(i)];
         const int known = RowsIn(chunk, i);
         if (known < 0) {
             rowsBefore = rows;
             if (rows >= limit)
                 return true; // the caller needs no rows past its limit: leave the line be
             const int found =
-                rowsOf(std::u16string_view(chunk.piece->text).substr(offset, length), limit - rows);
+                rowsOf(std::u16string_view(Open(chunk).text).substr(offset, length), limit - rows);
             if (found < 0)
                 rowsBefore = limit;
             else
@@ -794,10 +937,10 @@ std::int64_t MemoText::CountRows(int end, std::int64_t limit, const RowsOf& rows
         std::size_t offset = 0;
         for (int i = 0; i < count && line < end && sum < limit; ++i, ++line) {
             std::int32_t& rows = chunk.rows[static_cast<std::size_t>(i)];
-            const std::uint32_t length = chunk.piece->lengths[static_cast<std::size_t>(i)];
+            const std::uint32_t length = Open(chunk).lengths[static_cast<std::size_t>(i)];
             if (rows < 0) {
                 const int found = rowsOf(
-                    std::u16string_view(chunk.piece->text).substr(offset, length), limit - sum);
+                    std::u16string_view(Open(chunk).text).substr(offset, length), limit - sum);
                 if (found < 0) {
                     sum = limit; // a long line that reaches the limit by itself: left unknown
                     break;
@@ -818,6 +961,6 @@ std::size_t MemoText::MemoryUse() const {
     for (const Chunk& chunk : chunks_)
         bytes += sizeof(Piece) + chunk.piece->text.capacity() * sizeof(char16_t) +
                  chunk.piece->lengths.capacity() * sizeof(std::uint32_t) +
-                 chunk.rows.capacity() * sizeof(std::int32_t);
+                 chunk.piece->bytes.size() + chunk.rows.capacity() * sizeof(std::int32_t);
     return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemoBlock.h"
+#include "MemoDecoder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +27,13 @@
 // clipboard's, a paste of it) costs a pointer per chunk, and stays as it was whatever is
 // edited afterwards.
 //
+// A file's text is kept as its bytes were read, in bigger chunks of whole lines that know
+// only how many lines and UTF-16 units they hold; a chunk is decoded (by the decoder the
+// loader gives) the first time one of its lines is read, laid out or edited, and a copy of a
+// range decodes the chunks it crosses without keeping them. Lines are found on the bytes as
+// the text is made, so that the file's size is all that a text of short lines costs until
+// it is read.
+//
 // What this class does not do: lay anything out. Rows are given to it (SetRows) by the model
 // that breaks lines; -1 means not known yet.
 class MemoText {
@@ -37,6 +45,12 @@ public:
 
     // Builds a text from pieces (below).
     class Builder;
+
+    // The text of the first `size` bytes of `bytes`, kept as they are and decoded through
+    // `decoder` where they are read; lines break at LF, CR, CR LF and the decoder's paragraph
+    // separator, as in the text Assign would be given for them.
+    static MemoText FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t size,
+                              std::shared_ptr<const MemoDecoder> decoder);
 
     // In code units, the separators counted.
     std::int64_t Length() const noexcept { return total_.units - 1; }
@@ -74,7 +88,7 @@ public:
 
     int Rows(int line) const;
     // The last line's length and rows, at once.
-    std::uint32_t LastLineLength() const noexcept { return chunks_.back().piece->lengths.back(); }
+    std::uint32_t LastLineLength() const { return Open(chunks_.back()).lengths.back(); }
     int LastLineRows() const noexcept {
         return RowsIn(chunks_.back(), LinesIn(chunks_.back()) - 1);
     }
@@ -115,6 +129,11 @@ private:
     // the middle of 100 MiB, these sizes bring it within twice the cost in a one-line text.
     static constexpr std::size_t ChunkUnits = 1024; // a chunk is split past twice this
     static constexpr std::size_t ChunkLines = 64;   // or past twice this many lines
+    // Bytes kept as read are not edited until decoded: their chunks are bigger, so that their
+    // index is small beside them; decoding one takes some microseconds.
+    static constexpr std::size_t ByteChunk = 16 << 10;
+    // A decoded piece's bytes this big are given back to the system at once.
+    static constexpr std::size_t DiscardedFrom = 1 << 20;
 
     // A piece's text: a string of its own, or a stretch of a block of memory that many
     // pieces filled at once share (MemoBlock), as a big text is built.
@@ -122,6 +141,7 @@ private:
     public:
         PieceText() = default;
         explicit PieceText(std::u16string_view text) : own_(text) {}
+        explicit PieceText(std::u16string&& text) noexcept : own_(std::move(text)) {}
         PieceText(std::shared_ptr<const MemoBlock> block, const char16_t* at, std::size_t size)
             : block_(std::move(block)), at_(at), size_(size) {}
         operator std::u16string_view() const noexcept { // NOLINT(google-explicit-constructor)
@@ -169,10 +189,24 @@ private:
         std::size_t units_ = 0;
     };
 
-    // What may be shared: a chunk's lines, their text with no separators and their lengths.
+    // A file's bytes as read, and how to decode them.
+    struct Source {
+        std::shared_ptr<const MemoBlock> block;
+        std::shared_ptr<const MemoDecoder> decoder;
+    };
+    // What may be shared: a chunk's lines, their text with no separators and their lengths;
+    // or, until it is first read, the bytes they are decoded from.
     struct Piece {
         PieceText text;
         std::vector<std::uint32_t> lengths;
+        // Not decoded yet: the lines' bytes with their breaks, and what they decode to.
+        std::shared_ptr<const Source> source;
+        std::string_view bytes;
+        std::uint32_t lineCount = 0;
+        std::size_t unitCount = 0; // without the breaks
+        bool Decoded() const noexcept { return !source; }
+        std::size_t Lines() const noexcept { return source ? lineCount : lengths.size(); }
+        std::size_t Units() const noexcept { return source ? unitCount : text.size(); }
     };
     // What each text keeps of its own: the rows of the piece's lines, none allocated while
     // no row of them is known.
@@ -183,8 +217,15 @@ private:
         int unknown = 0;
     };
     static int LinesIn(const Chunk& chunk) noexcept {
-        return static_cast<int>(chunk.piece->lengths.size());
+        return static_cast<int>(chunk.piece->Lines());
     }
+    // The chunk's piece, decoded first where it is still bytes (and kept so).
+    static const Piece& Open(const Chunk& chunk);
+    // The piece's lines for a reader that will not keep them: its own, or decoded into
+    // `scratch` where it is still bytes, which stays as it is.
+    static const Piece& Read(const Chunk& chunk, Piece& scratch);
+    // A piece's bytes decoded into its text and lengths, the bytes given up.
+    static void Decode(const Piece& from, Piece& to);
     static int RowsIn(const Chunk& chunk, int line) noexcept {
         return chunk.rows.empty() ? -1 : chunk.rows[static_cast<std::size_t>(line)];
     }
@@ -313,8 +354,9 @@ void MemoText::CopyRange(std::int64_t position, std::int64_t length, Append&& ap
     std::size_t offset = at.offset;
     auto line = static_cast<std::size_t>(at.place.line);
     static constexpr char16_t Break = u'\n';
+    Piece scratch;
     for (std::size_t c = at.place.chunk; left > 0; ++c, line = 0, offset = 0) {
-        const Piece& piece = *chunks_[c].piece;
+        const Piece& piece = Read(chunks_[c], scratch);
         for (; line < piece.lengths.size() && left > 0; ++line) {
             const std::size_t size = piece.lengths[line];
             const std::size_t take = std::min(size - from, left);

@@ -2,6 +2,8 @@
 
 #include "Charset.h"
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -33,6 +35,19 @@ std::vector<std::u16string> DecodeEachOnItsLine(const std::vector<std::string>& 
 
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
+}
+
+// How many bytes at the start of `bytes` are ASCII, looked at a word at a time.
+std::size_t AsciiPrefix(std::string_view bytes) {
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if ((word & 0x8080808080808080u) != 0)
+            break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -216,4 +231,31 @@ void CodePageDecoder::Decode(std::string_view bytes, std::span<char16_t> scratch
         bytes.remove_prefix(size);
     }
     flush();
+}
+
+std::size_t CodePageDecoder::Units(std::string_view bytes) const {
+    // Every byte below 0x80 is a character by itself here (Build makes sure of it), so ASCII
+    // is counted where a character starts, and the rest is decoded as Decode does.
+    std::array<char16_t, 64> scratch;
+    std::size_t units = 0;
+    while (!bytes.empty()) {
+        const std::size_t ascii = AsciiPrefix(bytes);
+        units += ascii;
+        bytes.remove_prefix(ascii);
+        if (bytes.empty())
+            break;
+        char16_t* out = scratch.data();
+        const std::size_t known = DecodeKnown(bytes, out, scratch.data() + scratch.size());
+        units += static_cast<std::size_t>(out - scratch.data());
+        bytes.remove_prefix(known);
+        if (known > 0 || bytes.empty())
+            continue;
+        // A byte the table does not know: as in Decode, iconv from it to the end of its line.
+        const std::size_t feed = bytes.find('\n');
+        const std::size_t size = feed == std::string_view::npos ? bytes.size() : feed + 1;
+        DecodeCharsetInPieces(bytes.substr(0, size), charset_.c_str(), scratch,
+                              [&units](std::span<char16_t> piece) { units += piece.size(); });
+        bytes.remove_prefix(size);
+    }
+    return units;
 }

@@ -28,6 +28,9 @@ public:
     // DecodeCharsetInPieces(bytes, charset, scratch, onPiece), faster: the text is written into
     // `scratch` (at least two units) and handed on each time it is full, and at the end.
     void Decode(std::string_view bytes, std::span<char16_t> scratch, const Sink& onPiece) const;
+    // How many UTF-16 units Decode makes of `bytes`, without keeping them: ASCII is counted
+    // eight bytes at a time, the rest decoded a little at a time on the stack.
+    std::size_t Units(std::string_view bytes) const;
 
 private:
     explicit CodePageDecoder(std::string charset) : charset_(std::move(charset)) {}

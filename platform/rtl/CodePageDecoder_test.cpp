@@ -1,7 +1,7 @@
 // The table's decoding against iconv's own (DecodeCharset) in each code page the tests use:
 // every sequence of one and two bytes alone (so cut ones end the input); sequences of up to
 // three bytes (four in UTF-8), each on a line, joined; and long random runs, decoded through
-// scratches of every size.
+// scratches of every size. Each time, the count of units without decoding matches too.
 #include "Charset.h"
 #include "CodePageDecoder.h"
 
@@ -39,6 +39,7 @@ void ExpectAlike(const char* charset, const std::vector<std::string>& sequences)
     }
     const std::u16string table = TableDecode(*decoder, joined);
     const std::u16string iconv = DecodeCharset(joined, charset);
+    EXPECT_EQ(decoder->Units(joined), iconv.size()) << charset;
     if (table == iconv)
         return;
     std::size_t line = 0;
@@ -66,7 +67,9 @@ TEST(CodePageDecoder, EveryOneAndTwoByteSequenceAloneDecodesAsIconvDoes) {
                 // them.
                 if (first < 0x80 && second >= 0)
                     continue;
-                if (TableDecode(*decoder, bytes) != DecodeCharset(bytes, charset) &&
+                const std::u16string iconv = DecodeCharset(bytes, charset);
+                if ((TableDecode(*decoder, bytes) != iconv ||
+                     decoder->Units(bytes) != iconv.size()) &&
                     ++differences <= 5)
                     ADD_FAILURE() << charset << ": bytes " << first << " " << second;
             }
@@ -135,6 +138,7 @@ TEST(CodePageDecoder, RandomRunsDecodeAsIconvDoesThroughAnyScratch) {
                                                      : 0x80 + random() % 0x80);
             }
             const std::u16string expected = DecodeCharset(bytes, charset);
+            EXPECT_EQ(decoder->Units(bytes), expected.size()) << charset << ": run " << run;
             for (const std::size_t scratch : {2, 3, 17, 4096})
                 EXPECT_TRUE(TableDecode(*decoder, bytes, scratch) == expected)
                     << charset << ": run " << run << ", scratch " << scratch;

@@ -22,3 +22,10 @@ std::optional<std::string> ReadWholeFile(const AnsiString& fileName, std::int64_
 // Returns false when refused; blocks handed on before then are the caller's to drop.
 bool ReadFileInBlocks(const AnsiString& fileName, std::int64_t capacity,
                       const std::function<void(std::string_view block)>& onBlock);
+
+// The same read with the same checks, straight into memory the caller gives, for a caller
+// that keeps the bytes: `room(bytes)` gives where at least `bytes` may be written, what was
+// read before kept at its start (it may move). It is asked once for the file's size and
+// again only if the file grows. Returns how many bytes were read, or nullopt when refused.
+std::optional<std::size_t> ReadFileInto(const AnsiString& fileName, std::int64_t capacity,
+                                        const std::function<char*(std::size_t bytes)>& room);

@@ -17,7 +17,8 @@ void SparseFile(const fs::path& path, std::uintmax_t size) {
 
 } // namespace
 
-// Each row puts something at C:\test2.txt and reads it with a capacity.
+// Each row puts something at C:\test2.txt and reads it with a capacity, into a string and
+// into memory given by the caller.
 TEST(ReadWholeFile, ReadsUpToTheCapacityAndRefusesMore) {
     const struct {
         const char* name;
@@ -59,6 +60,30 @@ TEST(ReadWholeFile, ReadsUpToTheCapacityAndRefusesMore) {
             EXPECT_EQ(bytes->size(), *c.size);
         else
             EXPECT_EQ(bytes->substr(0, 5), "Name:");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("into given memory: ") + c.name);
+        TestDrive drive;
+        c.prepare(drive.Folder() / "test2.txt");
+        std::string given;
+        std::size_t asked = 0;
+        const auto size = ReadFileInto("C:\\test2.txt", c.capacity, [&](std::size_t bytes) {
+            EXPECT_GT(bytes, given.size()) << "asked again for no more room";
+            ++asked;
+            given.resize(bytes, '\xFF');
+            return given.data();
+        });
+        ASSERT_EQ(!size, c.refused);
+        EXPECT_LE(given.size(), static_cast<std::size_t>(c.capacity) + 1);
+        if (!size)
+            continue;
+        if (c.size) {
+            EXPECT_EQ(*size, *c.size);
+            EXPECT_EQ(asked, 1U) << "a file of a known size asked for room more than once";
+            EXPECT_EQ(given.substr(0, *size), ReadWholeFile("C:\\test2.txt", c.capacity));
+        } else {
+            EXPECT_EQ(given.substr(0, 5), "Name:");
+        }
     }
 }
 

@@ -7,9 +7,9 @@
 #include "MemoAccessible.h"
 #include "MemoView.h"
 #include "TextFromFile.h"
-#include "WholeFile.h"
 #include "private/ButtonWidget.h"
 #include "private/Handles.h"
+#include "private/MemoFileText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -137,16 +137,10 @@ int TMemoStrings::CountUpTo(int limit) const {
 }
 
 void TMemoStrings::LoadFromFile(const AnsiString& fileName) {
-    // Read, decoded and stored as it comes, so that a large file is never held as bytes or
-    // as one string beside the memo's own copy; the memo takes the text once it is all in.
-    MemoText::Builder text;
-    TextFileDecoder decoder(ActiveCodePage(),
-                            [&text](std::u16string_view piece) { text.Append(piece); });
-    if (!ReadFileInBlocks(fileName, MemoCapacity,
-                          [&decoder](std::string_view block) { decoder.Feed(block); }))
+    std::optional<MemoText> text = ReadMemoText(fileName, MemoCapacity, ActiveCodePage());
+    if (!text)
         throw EInvalidOperation(u"Text exceeds memo capacity");
-    decoder.Finish();
-    WidgetOf<MemoView>(memo_)->SetText(text.Finish());
+    WidgetOf<MemoView>(memo_)->SetText(std::move(*text));
 }
 
 void TMemoStrings::Clear() {

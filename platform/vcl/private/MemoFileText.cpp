@@ -1,0 +1,94 @@
+#include "MemoFileText.h"
+
+#include "Charset.h"
+#include "CodePageDecoder.h"
+#include "TextFromFile.h"
+#include "WholeFile.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Below this the table, which takes about 10 ms to build, would cost more than it saves.
+constexpr std::size_t KeptAsBytesFrom = 8 << 20;
+
+class CodePageMemoDecoder final : public MemoDecoder {
+public:
+    CodePageMemoDecoder(std::shared_ptr<const CodePageDecoder> table, std::string_view separator)
+        : table_(std::move(table)), separator_(separator) {}
+
+    std::size_t Units(std::string_view bytes) const override { return table_->Units(bytes); }
+
+    void Decode(std::string_view bytes, std::u16string& out) const override {
+        std::array<char16_t, 4096> scratch;
+        table_->Decode(bytes, scratch, [&out](std::span<char16_t> piece) {
+            out.append(piece.begin(), piece.end());
+        });
+    }
+
+    std::string_view ParagraphSeparator() const override { return separator_; }
+
+private:
+    std::shared_ptr<const CodePageDecoder> table_;
+    std::string_view separator_;
+};
+
+MemoText DecodedWhole(std::string_view bytes, const CodePage& codePage) {
+    MemoText::Builder text;
+    TextFileDecoder decoder(codePage, [&text](std::u16string_view piece) { text.Append(piece); });
+    decoder.Feed(bytes);
+    decoder.Finish();
+    return text.Finish();
+}
+
+} // namespace
+
+std::shared_ptr<const MemoDecoder> MemoDecoderFor(const CodePage& codePage) {
+    auto table = CodePageDecoder::For(codePage.iconvName);
+    if (!table)
+        return nullptr;
+    // UTF-8's separator is one sequence that no other contains; elsewhere a code page that has
+    // the character at all is decoded whole.
+    static constexpr std::string_view Utf8Separator = "\xE2\x80\xA9";
+    const std::string separator = EncodeCharset(u"\u2029", codePage.iconvName.c_str());
+    if (separator == Utf8Separator && codePage.iconvName == "UTF-8")
+        return std::make_shared<CodePageMemoDecoder>(std::move(table), Utf8Separator);
+    if (separator != "?")
+        return nullptr;
+    return std::make_shared<CodePageMemoDecoder>(std::move(table), std::string_view());
+}
+
+std::optional<MemoText> ReadMemoText(const AnsiString& fileName, std::int64_t capacity,
+                                     const CodePage& codePage) {
+    // A small file into a string; a big one (or one that grows big) into a block.
+    std::string small;
+    std::shared_ptr<MemoBlock> block;
+    const std::optional<std::size_t> size =
+        ReadFileInto(fileName, capacity, [&](std::size_t bytes) -> char* {
+            if (!block && bytes <= KeptAsBytesFrom) {
+                small.resize(bytes);
+                return small.data();
+            }
+            if (!block) {
+                block = std::make_shared<MemoBlock>(bytes);
+                std::memcpy(block->Data(), small.data(), small.size());
+                std::string().swap(small);
+            } else {
+                block->Grow(bytes);
+            }
+            return block->Data();
+        });
+    if (!size)
+        return std::nullopt;
+    const std::string_view bytes =
+        block ? std::string_view(block->Data(), *size) : std::string_view(small.data(), *size);
+    const std::size_t text = std::min(bytes.find('\0'), bytes.size());
+    if (block) {
+        if (auto decoder = MemoDecoderFor(codePage)) {
+            block->Discard(bytes.data() + text, bytes.size() - text); // after a NUL: not text
+            return MemoText::FromBytes(std::move(block), text, std::move(decoder));
+        }
+    }
+    return DecodedWhole(bytes, codePage);
+}
