@@ -7,6 +7,10 @@
 // With --accept-box NAME, a window of that name that shows up first (a message box the
 // program shows while it starts, as codecount does for a file of more records than its
 // table) is answered with Enter, as a user would, and the timing goes on to "Form1".
+//
+// With --read FILE it times the floor of opening a file instead: a plain read(2) of the whole
+// file into a freshly malloc'ed buffer, in a process of its own as a program's start is.
+// Prints <ms> <peak RSS in KiB>.
 #include "X11Window.h"
 
 #include <X11/Xutil.h>
@@ -15,8 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -38,9 +45,36 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+int PlainRead(const char* path) {
+    const auto start = Clock::now();
+    const int fd = open(path, O_RDONLY);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        std::perror(path);
+        return 1;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::unique_ptr<char[]> bytes(new char[size]);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, bytes.get() + got, size - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%.1f %ld\n", ms, usage.ru_maxrss);
+    return got == size ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--read") == 0)
+        return PlainRead(argv[2]);
     const char* boxName = nullptr;
     if (argc > 2 && std::strcmp(argv[1], "--accept-box") == 0) {
         boxName = argv[2];
@@ -48,7 +82,8 @@ int main(int argc, char** argv) {
         argc -= 2;
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: startup_timer [--accept-box NAME] PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: startup_timer [--accept-box NAME] PROGRAM [ARGS...]\n"
+                             "       startup_timer --read FILE\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);

@@ -5,12 +5,17 @@
 // the copy still holds what was copied. The bytes also choose how many lines the text starts
 // with (up to a few hundred, over many chunks, and maybe a line long enough to be broken in
 // windows) and from what size on an edit's text moves into the history as chunks rather than
-// being copied.
+// being copied. Now and then the text starts as a file's bytes that the model keeps as read
+// (in a made-up double-byte code page), its reference their whole decode, and what was
+// decoded of them is now and then given up again.
 #include "MemoModel.h"
 #include "MemoReference.h"
+#include "TestDecoder.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -53,7 +58,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      "\n";
     }
     reference = Normalised(reference);
-    model.SetText(View(reference));
+    if (const std::uint8_t asBytes = bytes.Next(); asBytes % 3 == 0) {
+        // Bytes over several chunks: breaks of every kind, pairs and cut pairs, separators,
+        // and maybe a line longer than a chunk.
+        std::mt19937 random(bytes.Next() << 8 | bytes.Next());
+        std::string file;
+        const std::size_t size = std::size_t{asBytes} * 200;
+        bool longLine = asBytes % 2 == 1;
+        while (file.size() < size) {
+            const unsigned pick = random() % 100;
+            static constexpr const char* Breaks[] = {"\n", "\r", "\r\n", "\x1E"};
+            if (pick < 4)
+                file += Breaks[random() % std::size(Breaks)];
+            else if (pick < 30)
+                file += static_cast<char>(0x80 + random() % 0x80);
+            else if (pick < 40)
+                file += ' ';
+            else
+                file += static_cast<char>('a' + random() % 26);
+            if (longLine && file.size() >= size / 2) {
+                file.append(20000, 'w');
+                longLine = false;
+            }
+        }
+        auto block = std::make_shared<MemoBlock>(file.size());
+        std::memcpy(block->Data(), file.data(), file.size());
+        model.SetText(
+            MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>()));
+        reference = TestDecoder::Whole(file);
+    } else {
+        model.SetText(View(reference));
+    }
     std::vector<QString> undone, redone;
     MemoText copy; // the last copy taken, and what it must still hold
     QString copied;
@@ -105,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 model.Replace(at, end - at, View(inserted));
             reference.replace(at, end - at, inserted);
         }
+        // What was decoded of the bytes now and then given up, as the view does after painting.
+        if (const std::uint8_t forget = bytes.Next(); forget % 4 == 0)
+            model.ForgetDecoded(std::size_t{forget} * 64);
         if (QString::fromStdU16String(model.PlainText()) != reference ||
             QString::fromStdU16String(copy.Text()) != copied)
             std::abort();

@@ -32,6 +32,13 @@ public:
     // rows) is known to still hold while it stays.
     std::uint64_t TextVersion() const noexcept { return textVersion_; }
     std::u16string PlainText() const { return text_.Text(); }
+    // What the text decoded of a file's bytes and no longer needs given up, where no view of
+    // a line's text is held (the view calls it once it has painted). The lines decoded anew
+    // may stand elsewhere, so the version changes when anything was given up.
+    void ForgetDecoded(std::size_t keptUnits = MemoText::DecodedKept) {
+        if (text_.ForgetDecoded(keptUnits))
+            ++textVersion_;
+    }
 
     // The memo line count, but no more than `limit`: exact when below it.
     int LineCountUpTo(int limit);

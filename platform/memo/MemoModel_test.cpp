@@ -3,10 +3,12 @@
 // a QGuiApplication only, for the fonts.
 #include "MemoModel.h"
 #include "MemoReference.h"
+#include "TestDecoder.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTest>
+#include <cstring>
 
 namespace {
 
@@ -454,6 +456,53 @@ private slots:
         QCOMPARE(model.LineCount(), 200);
         QCOMPARE(QString::fromStdU16String(model.PlainText()),
                  QString(text).replace(from, to - from, "cut"));
+    }
+
+    // A file's text kept as bytes and read through from top to bottom, as paging through it
+    // does, what was decoded given up again as the view does after each paint: no more than
+    // the bound stays decoded, and what was given up reads, counts, edits and copies as before.
+    void aFileReadThroughKeepsOnlySoMuchDecoded() {
+        std::string file;
+        for (int i = 0; file.size() < (2 << 20); ++i)
+            file += "line " + std::to_string(i) + (i % 7 == 0 ? " \xB0\xA1\xB0\xA2\r\n" : "\n");
+        auto block = std::make_shared<MemoBlock>(file.size());
+        std::memcpy(block->Data(), file.data(), file.size());
+        MemoModel model;
+        model.SetFormat(MemoFont(), 300);
+        model.SetText(
+            MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>()));
+        const QString whole = TestDecoder::Whole(file);
+        const QStringList lines = whole.split(u'\n');
+        QCOMPARE(model.Text().LineCount(), lines.size());
+        const std::size_t atRest = model.Text().MemoryUse();
+        constexpr std::size_t Kept = 64 << 10; // units
+        std::size_t most = 0;
+        for (int line = 0; line < lines.size(); ++line) {
+            QCOMPARE(QString::fromStdU16String(std::u16string(model.Text().Line(line))),
+                     lines[line]);
+            if (line % 500 == 0) {
+                model.ForgetDecoded(Kept);
+                most = std::max(most, model.Text().MemoryUse());
+            }
+        }
+        // Two chunks' worth over the bound at most, each of about 16 Ki units and lengths.
+        QVERIFY2(most <= atRest + (Kept + 2 * (16 << 10)) * (sizeof(char16_t) + 1),
+                 qPrintable(QString("%1 bytes at rest, %2 at most").arg(atRest).arg(most)));
+        const std::uint64_t version = model.TextVersion();
+        model.ForgetDecoded(0);
+        QVERIFY(model.TextVersion() != version);
+        QCOMPARE(QString::fromStdU16String(model.PlainText()), whole);
+        QCOMPARE(model.LineCount(), Reference(whole, MemoFont(), 300).count);
+        // A copy, then an edit in a chunk given up: the copy keeps what it had.
+        model.ForgetDecoded(0);
+        const std::int64_t middle = model.Text().LineStart(lines.size() / 2);
+        MemoText copy = model.Text().Share(middle - 100, 200);
+        model.ForgetDecoded(0);
+        model.Replace(middle, 4, u"edited");
+        model.ForgetDecoded(0);
+        QCOMPARE(QString::fromStdU16String(copy.Text()), whole.mid(middle - 100, 200));
+        QCOMPARE(QString::fromStdU16String(model.PlainText()),
+                 QString(whole).replace(middle, 4, "edited"));
     }
 };
 

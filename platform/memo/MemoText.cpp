@@ -134,10 +134,15 @@ MemoText::Chunk MemoText::Unbroken(std::shared_ptr<Piece> piece) {
 }
 
 MemoText::Piece& MemoText::Own(Chunk& chunk) {
-    Open(chunk); // a copy of bytes would give up the same bytes twice
+    Open(chunk);
     if (chunk.piece.use_count() > 1)
         chunk.piece = std::make_shared<Piece>(*chunk.piece);
-    return *chunk.piece;
+    // Written from here on: its text is no longer what its bytes decode to.
+    Piece& piece = *chunk.piece;
+    piece.source.reset();
+    piece.bytes = {};
+    piece.cached = false;
+    return piece;
 }
 
 void MemoText::Adjust(std::size_t chunk, const Sums& delta) {
@@ -165,14 +170,19 @@ const MemoText::Piece& MemoText::Open(const Chunk& chunk) {
     if (!piece.Decoded()) {
         Piece decoded;
         Decode(piece, decoded);
+        if (piece.bytes.size() >= DiscardedFrom) {
+            // No other piece holds these bytes: a big piece's (a long line's) go back at once
+            // rather than with the file's last undecoded piece, and its text stays.
+            piece.source->block->Discard(piece.bytes.data(), piece.bytes.size());
+            piece.bytes = {};
+            piece.source.reset();
+        } else {
+            piece.source->decoded.emplace_back(chunk.piece, piece.unitCount);
+            piece.source->decodedUnits += piece.unitCount;
+            piece.cached = true;
+        }
         piece.text = std::move(decoded.text);
         piece.lengths = std::move(decoded.lengths);
-        // No other piece holds these bytes: the memory of a big piece's (a long line's) goes
-        // back at once rather than with the file's last undecoded piece.
-        if (piece.bytes.size() >= DiscardedFrom)
-            piece.source->block->Discard(piece.bytes.data(), piece.bytes.size());
-        piece.bytes = {};
-        piece.source.reset();
     }
     return piece;
 }
@@ -217,7 +227,10 @@ MemoText MemoText::FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t
                              std::shared_ptr<const MemoDecoder> decoder) {
     const std::string_view all(bytes->Data(), size);
     const std::string_view separator = decoder->ParagraphSeparator();
-    auto source = std::make_shared<const Source>(Source{std::move(bytes), std::move(decoder)});
+    auto made = std::make_shared<Source>();
+    made->block = std::move(bytes);
+    made->decoder = std::move(decoder);
+    std::shared_ptr<const Source> source = std::move(made);
     std::vector<Chunk> chunks;
     chunks.reserve(size / ByteChunk + 1);
     for (std::size_t start = 0;;) {
@@ -244,8 +257,29 @@ MemoText MemoText::FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t
     }
     MemoText text;
     text.chunks_.swap(chunks);
+    text.source_ = std::move(source);
     text.RebuildTotals();
     return text;
+}
+
+bool MemoText::ForgetDecoded(std::size_t keptUnits) {
+    if (!source_ || source_->decodedUnits <= keptUnits)
+        return false;
+    bool any = false;
+    while (source_->decodedUnits > keptUnits / 2 && !source_->decoded.empty()) {
+        const auto [held, units] = source_->decoded.front();
+        source_->decoded.pop_front();
+        source_->decodedUnits -= units;
+        // Not if it was edited since (it is the text's own then), nor if it is gone.
+        if (const auto piece = held.lock(); piece && piece->cached) {
+            // Swapped out, so that the memory goes (an assignment may keep it).
+            std::u16string().swap(piece->text.Writable());
+            std::vector<std::uint32_t>().swap(piece->lengths);
+            piece->cached = false;
+            any = true;
+        }
+    }
+    return any;
 }
 
 // --- Pieces in blocks

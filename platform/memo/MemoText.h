@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,7 +33,9 @@
 // loader gives) the first time one of its lines is read, laid out or edited, and a copy of a
 // range decodes the chunks it crosses without keeping them. Lines are found on the bytes as
 // the text is made, so that the file's size is all that a text of short lines costs until
-// it is read.
+// it is read. What was decoded and not edited is given up again, oldest first, when the
+// owner says no line's text is held (ForgetDecoded), so that reading the whole text does not
+// keep it twice.
 //
 // What this class does not do: lay anything out. Rows are given to it (SetRows) by the model
 // that breaks lines; -1 means not known yet.
@@ -124,6 +127,13 @@ public:
     // Bytes held by the text and its index, for the memory figures.
     std::size_t MemoryUse() const;
 
+    // Decoded chunks of the file's bytes (not edited ones) given up, oldest first, while more
+    // than `keptUnits` are decoded, down to half of that. Every view of a line's text taken
+    // before is void, and a line may be decoded anew at another address: true when any was
+    // given up. The text itself is as it was.
+    static constexpr std::size_t DecodedKept = 16 << 20;
+    bool ForgetDecoded(std::size_t keptUnits = DecodedKept);
+
 private:
     // Small chunks keep an edit's copying and scanning short; measured with a keystroke in
     // the middle of 100 MiB, these sizes bring it within twice the cost in a one-line text.
@@ -189,22 +199,28 @@ private:
         std::size_t units_ = 0;
     };
 
-    // A file's bytes as read, and how to decode them.
+    struct Piece;
+    // A file's bytes as read, how to decode them, and the pieces of them decoded and kept,
+    // oldest first, with their units (shared by every text that holds the pieces).
     struct Source {
         std::shared_ptr<const MemoBlock> block;
         std::shared_ptr<const MemoDecoder> decoder;
+        mutable std::deque<std::pair<std::weak_ptr<Piece>, std::size_t>> decoded;
+        mutable std::size_t decodedUnits = 0;
     };
     // What may be shared: a chunk's lines, their text with no separators and their lengths;
-    // or, until it is first read, the bytes they are decoded from.
+    // or, for a piece of a file, the bytes they are decoded from, and their text only while
+    // it is decoded and kept (`cached`).
     struct Piece {
         PieceText text;
         std::vector<std::uint32_t> lengths;
-        // Not decoded yet: the lines' bytes with their breaks, and what they decode to.
+        // A piece of a file's bytes: its lines' bytes with their breaks, and what they decode to.
         std::shared_ptr<const Source> source;
         std::string_view bytes;
         std::uint32_t lineCount = 0;
         std::size_t unitCount = 0; // without the breaks
-        bool Decoded() const noexcept { return !source; }
+        bool cached = false;
+        bool Decoded() const noexcept { return !source || cached; }
         std::size_t Lines() const noexcept { return source ? lineCount : lengths.size(); }
         std::size_t Units() const noexcept { return source ? unitCount : text.size(); }
     };
@@ -314,7 +330,8 @@ private:
 
     std::vector<Chunk> chunks_;
     Totals totals_;
-    Sums total_; // of every chunk
+    Sums total_;                           // of every chunk
+    std::shared_ptr<const Source> source_; // the file's bytes, for a text made of them
 
 public:
     // Builds a text from pieces, as a file is decoded: each piece goes straight into the

@@ -263,6 +263,8 @@ void MemoView::paintEvent(QPaintEvent* event) {
         paint.highlightedText = palette().brush(QPalette::HighlightedText);
         painter.setClipRect(paint.area.adjusted(0, 0, CaretWidth, 0) & contentsRect());
         const qreal widest = PaintMemo(painter, editor_, paint);
+        // Painted: no line's text is held now.
+        editor_.Model().ForgetDecoded();
         if (editor_.Layouts().HasUnfinishedLines() && !idleBreaking_.isActive())
             idleBreaking_.start(0, this);
         if (!wordWrap_ && widest > widestRow_) {

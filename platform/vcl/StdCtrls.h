@@ -53,14 +53,15 @@ private:
     TMemo& memo_;
 };
 
-// The largest file, in bytes, a memo takes: the largest that loads, counts and shows in
-// about 3 s on our 2-core test machine. Measured with scripts/bench's mixed text (short
-// lines, a tenth in Hangul, every fiftieth wrapping to six rows), from process start to the
-// window's first paint, on 2026-12-17 with the text's chunks filled into blocks of huge pages
-// (four runs each; the spread is the machine's cost of giving the process fresh memory):
-// 100 MiB 1.0-1.5 s, 255 MiB 1.6-3.1 s, 320 MiB 2.1-3.0 s, 384 MiB 2.6-3.1 s, 448 MiB
-// 3.0-3.9 s. The memo then holds about 2.4 times the file's size (920 MiB at 384 MiB).
-inline constexpr long long MemoCapacity = 384LL * 1024 * 1024;
+// The largest file, in bytes, a memo takes: the largest that opens in about 3 s on our 2-core
+// test machine, measured with scripts/bench's mixed text (short lines, a tenth in Hangul, every
+// fiftieth wrapping to six rows), from process start to the window's first paint, on
+// 2026-12-17 with the file kept as its bytes were read (three runs each; the first of each
+// size cold): 1 GiB 1.1-2.5 s, 2 GiB 2.1-3.4 s, 3 GiB 3.3-5.4 s. The memo then holds about
+// 1.05 times the file's size, and no more than 32 MiB of it decoded besides long lines and what was
+// edited. It stays below 2 GiB, so that even a file of line breaks alone has fewer lines than an
+// int can count.
+inline constexpr long long MemoCapacity = 2047LL * 1024 * 1024;
 
 class TMemo : public TControl {
 public:

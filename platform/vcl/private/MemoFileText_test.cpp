@@ -1,0 +1,149 @@
+// A file's text kept as bytes against the same file decoded whole: random bytes in each code
+// page the tests use (invalid and cut sequences, lone CRs and LFs, CR LF, long lines over the
+// memo's chunks, UTF-8's paragraph separator), compared in text, lines, positions and copies,
+// read in different orders (a copy before any line is read decodes without keeping), then
+// edited alike.
+#include "CodePage.h"
+#include "MemoFileText.h"
+#include "TestDrive.h"
+#include "TextFromFile.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+constexpr const char* TestedCodePages[] = {"949", "932", "936", "950", "1252", "65001"};
+
+// Lines of random lengths, most short, some longer than a chunk of bytes; characters of the
+// code page's ranges, invalid and cut ones among them; breaks of every kind.
+std::string RandomText(std::mt19937& random, std::size_t size, bool utf8) {
+    std::string bytes;
+    while (bytes.size() < size) {
+        const unsigned pick = random() % 1000;
+        if (pick < 30) {
+            static constexpr const char* Breaks[] = {"\n", "\r", "\r\n", "\r\n", "\n\r"};
+            bytes += Breaks[random() % std::size(Breaks)];
+        } else if (pick < 31) {
+            // A line longer than a chunk: ASCII and high bytes, no break.
+            for (std::size_t n = 20000 + random() % 30000; n > 0; --n)
+                bytes += static_cast<char>(random() % 3 == 0 ? 0x80 + random() % 0x80
+                                                             : 0x20 + random() % 0x5F);
+        } else if (pick < 33 && utf8) {
+            bytes += "\xE2\x80\xA9"; // the paragraph separator
+        } else if (pick < 600) {
+            bytes += static_cast<char>(0x20 + random() % 0x5F);
+        } else {
+            bytes += static_cast<char>(0x80 + random() % 0x80);
+        }
+    }
+    return bytes;
+}
+
+MemoText KeptAsBytes(std::string_view bytes, const CodePage& codePage) {
+    auto block = std::make_shared<MemoBlock>(bytes.size());
+    std::memcpy(block->Data(), bytes.data(), bytes.size());
+    auto decoder = MemoDecoderFor(codePage);
+    EXPECT_TRUE(decoder) << codePage.number;
+    return MemoText::FromBytes(std::move(block), bytes.size(), std::move(decoder));
+}
+
+MemoText DecodedWhole(std::string_view bytes, const CodePage& codePage) {
+    MemoText text;
+    text.Assign(TextFromFileBytes(bytes, codePage));
+    return text;
+}
+
+// The first line that differs, or -1.
+int FirstLineApart(const MemoText& kept, const MemoText& whole) {
+    for (int line = 0; line < std::min(kept.LineCount(), whole.LineCount()); ++line)
+        if (kept.Line(line) != whole.Line(line) || kept.LineStart(line) != whole.LineStart(line))
+            return line;
+    return kept.LineCount() == whole.LineCount() ? -1
+                                                 : std::min(kept.LineCount(), whole.LineCount());
+}
+
+} // namespace
+
+TEST(MemoFileText, BytesKeptReadAsTheWholeDecode) {
+    for (const char* number : TestedCodePages) {
+        const CodePage codePage = CodePageFromSetting(number);
+        std::mt19937 random(20261217);
+        for (int run = 0; run < 12; ++run) {
+            SCOPED_TRACE(std::string("code page ") + number + ", run " + std::to_string(run));
+            const std::string bytes =
+                RandomText(random, 1000 + random() % (200 << 10), codePage.number == 65001);
+            const MemoText whole = DecodedWhole(bytes, codePage);
+            // A copy first: every chunk decoded for it and given up again.
+            MemoText kept = KeptAsBytes(bytes, codePage);
+            ASSERT_EQ(kept.LineCount(), whole.LineCount());
+            ASSERT_EQ(kept.Length(), whole.Length());
+            ASSERT_TRUE(kept.Text() == whole.Text());
+            EXPECT_EQ(FirstLineApart(kept, whole), -1);
+            // Positions looked up before any line is read, then a share of a range.
+            MemoText fresh = KeptAsBytes(bytes, codePage);
+            for (int probe = 0; probe < 200; ++probe) {
+                const auto position = static_cast<std::int64_t>(random() % (whole.Length() + 1));
+                ASSERT_EQ(fresh.LineAt(position), whole.LineAt(position)) << position;
+            }
+            const auto from = static_cast<std::int64_t>(random() % (whole.Length() + 1));
+            const auto length = static_cast<std::int64_t>(random() % (whole.Length() - from + 1));
+            EXPECT_TRUE(fresh.Share(from, length).Text() == whole.Mid(from, length));
+            EXPECT_EQ(fresh.LastLineLength(), whole.LastLineLength());
+            // Edits alike on both.
+            MemoText edited = whole.Share(0, whole.Length());
+            for (int edit = 0; edit < 20; ++edit) {
+                const auto at = static_cast<std::int64_t>(random() % (edited.Length() + 1));
+                const auto cut = static_cast<std::int64_t>(random() % 40);
+                const std::u16string text = edit % 3 == 0 ? u"x\ny" : u"가";
+                fresh.Replace(at, cut, text);
+                edited.Replace(at, cut, text);
+            }
+            ASSERT_TRUE(fresh.Text() == edited.Text());
+            EXPECT_EQ(FirstLineApart(fresh, edited), -1);
+        }
+    }
+}
+
+// Through the file: a file big enough to be kept as bytes, cut at its NUL, and a small one
+// decoded whole, each as TextFromFileBytes gives it.
+TEST(MemoFileText, ReadsBigFilesAsBytesAndCutsThemAtTheirNul) {
+    const CodePage codePage = CodePageFromSetting("949");
+    std::mt19937 random(17);
+    const struct {
+        const char* name;
+        std::size_t size;
+        std::size_t nulAt; // npos: none
+    } cases[] = {
+        {"small", 5000, std::string::npos},
+        {"big", 9 << 20, std::string::npos},
+        {"big, a NUL inside", 9 << 20, 3 << 20},
+        {"big, a NUL first", 9 << 20, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = RandomText(random, c.size, false);
+        if (c.nulAt != std::string::npos)
+            bytes[c.nulAt] = '\0';
+        TestDrive drive;
+        drive.Write("test2.txt", bytes);
+        const std::optional<MemoText> text = ReadMemoText("C:\\test2.txt", 64 << 20, codePage);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->Text() == TextFromFileBytes(bytes, codePage));
+        EXPECT_FALSE(
+            ReadMemoText("C:\\test2.txt", static_cast<std::int64_t>(bytes.size()) - 1, codePage))
+            << "a file past the capacity was read";
+    }
+}
+
+// A charset that has U+2029 elsewhere than in UTF-8 (GB18030, in four bytes the table does not
+// know) would break lines where the bytes show none: it is decoded whole. Every tested code
+// page is kept as bytes.
+TEST(MemoFileText, KeepsBytesOnlyWhereLinesShowOnThem) {
+    for (const char* number : TestedCodePages)
+        EXPECT_TRUE(MemoDecoderFor(CodePageFromSetting(number))) << number;
+    EXPECT_EQ(MemoDecoderFor(CodePageFromSetting("65001"))->ParagraphSeparator(), "\xE2\x80\xA9");
+    EXPECT_EQ(MemoDecoderFor(CodePageFromSetting("949"))->ParagraphSeparator(), "");
+    EXPECT_FALSE(MemoDecoderFor(CodePage{54936, "GB18030"}));
+}
