@@ -9,6 +9,7 @@
 #include "MemoReference.h"
 #include "TextFromFile.h"
 #include "WholeFile.h"
+#include "private/MemoFileText.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -97,6 +98,23 @@ void BM_ModelLoad_Streamed(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ModelLoad_Streamed)->Apply(Sizes);
+
+// As the memo loads a file now: read into a block, kept as bytes where it is big, the rows
+// counted as far as the record table needs.
+void BM_ModelLoad_KeptAsBytes(benchmark::State& state) {
+    DriveWith(state.range(0));
+    std::size_t memory = 0;
+    for (auto _ : state) {
+        MemoModel model;
+        model.SetFormat(MemoFont(), RowWidth);
+        model.SetText(*ReadMemoText("C:\\test2.txt", std::int64_t{1} << 40, Korean()));
+        benchmark::DoNotOptimize(model.LineCountUpTo(TableSlots));
+        memory = model.MemoryUse();
+    }
+    const auto file = static_cast<double>(ReadDataFile().size());
+    state.counters["model_per_file_byte"] = static_cast<double>(memory) / file;
+}
+BENCHMARK(BM_ModelLoad_KeptAsBytes)->Apply(Sizes);
 
 // The plain way, none of our code: read(2) the whole file into memory, and one iconv(3) of it
 // to UTF-16. Into memory of its own each time (which the system must first give and clear),

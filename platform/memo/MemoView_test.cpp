@@ -4,6 +4,7 @@
 #include "MemoAccessible.h"
 #include "MemoReference.h"
 #include "MemoView.h"
+#include "TestDecoder.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -273,26 +274,43 @@ private slots:
 
     // Under X11, with another X client (xclip) reading: the whole of a 100 MiB text comes
     // through the primary selection and the clipboard, a copy is what was selected when it
-    // was made, and a paste of it in the memo inserts it whole.
+    // was made (edits after it, at both ends, change nothing of it), and a paste of it in the
+    // memo inserts it whole. The text given as UTF-16, or as a file's bytes kept as read.
+    void anotherProgramReadsTheWholeSelection_data() {
+        QTest::addColumn<bool>("asBytes");
+        QTest::newRow("text") << false;
+        QTest::newRow("a file's bytes") << true;
+    }
     void anotherProgramReadsTheWholeSelection() {
+        QFETCH(bool, asBytes);
         if (!QApplication::clipboard()->supportsSelection())
             QSKIP("this platform has no primary selection (the X11 run has)");
         QVERIFY2(!QStandardPaths::findExecutable("xclip").isEmpty(),
                  "xclip, one of the test packages, is not installed");
-        // Short lines, a tenth in Hangul, every fiftieth wrapping to several rows.
-        QString text;
-        text.reserve(100 << 20);
-        for (int line = 0; text.size() < (100 << 20); ++line) {
+        // Short lines, a tenth in Hangul (pairs of bytes here), every fiftieth wrapping to
+        // several rows; CR LF between them.
+        std::string file;
+        file.reserve(100 << 20);
+        for (int line = 0; file.size() < (100 << 20); ++line) {
             if (line % 50 == 49)
-                text += QString("words enough to wrap in the memo ").repeated(8);
+                file += QString("words enough to wrap in the memo ").repeated(8).toStdString();
             else if (line % 10 == 3)
-                text += QString("가나다라마바사 %1").arg(line);
+                file += "\xB0\xA1\xB3\xAA\xB4\xD9 " + std::to_string(line);
             else
-                text += QString("%1 line").arg(line, 10, 10, QChar('0'));
-            text += u'\n';
+                file += QString("%1 line").arg(line, 10, 10, QChar('0')).toStdString();
+            file += "\r\n";
         }
+        const QString text = TestDecoder::Whole(file);
         Memo memo("|");
-        memo.view->SetText(text);
+        if (asBytes) {
+            auto block = std::make_shared<MemoBlock>(file.size());
+            std::copy(file.begin(), file.end(), block->Data());
+            memo.view->SetText(MemoText::FromBytes(std::move(block), file.size(),
+                                                   std::make_shared<TestDecoder>()));
+        } else {
+            memo.view->SetText(text);
+        }
+        std::string().swap(file);
         const QByteArray whole = text.toUtf8();
         const QTemporaryDir folder;
         auto read = [&folder](const char* selection) -> QByteArray {
@@ -314,11 +332,13 @@ private slots:
         QTest::keyClick(memo.view, Qt::Key_A, Qt::ControlModifier);
         QVERIFY(read("primary") == whole);
         QTest::keyClick(memo.view, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(memo.view, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(memo.view, "y");
         QTest::keyClick(memo.view, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(memo.view, "x");
         QVERIFY(read("clipboard") == whole);
         QTest::keyClick(memo.view, Qt::Key_V, Qt::ControlModifier);
-        QVERIFY(memo.view->Editor().PlainText() == text + "x" + text);
+        QVERIFY(memo.view->Editor().PlainText() == "y" + text + "x" + text);
     }
 
     void contextMenuCommands_data() {

@@ -2,12 +2,17 @@
 // page the tests use (invalid and cut sequences, lone CRs and LFs, CR LF, long lines over the
 // memo's chunks, UTF-8's paragraph separator), compared in text, lines, positions and copies,
 // read in different orders (a copy before any line is read decodes without keeping), then
-// edited alike.
+// edited alike; and in a model, in rows (against Qt's layout), through edits, undo and redo,
+// with what was decoded given up between them.
 #include "CodePage.h"
 #include "MemoFileText.h"
+#include "MemoModel.h"
+#include "MemoReference.h"
 #include "TestDrive.h"
 #include "TextFromFile.h"
 
+#include <QGuiApplication>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -106,6 +111,64 @@ TEST(MemoFileText, BytesKeptReadAsTheWholeDecode) {
     }
 }
 
+TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
+    const QFont font = MemoFont();
+    constexpr qreal Width = 300;
+    for (const char* number : TestedCodePages) {
+        const CodePage codePage = CodePageFromSetting(number);
+        std::mt19937 random(4242);
+        for (int run = 0; run < 4; ++run) {
+            SCOPED_TRACE(std::string("code page ") + number + ", run " + std::to_string(run));
+            const std::string bytes =
+                RandomText(random, 20000 + random() % (100 << 10), codePage.number == 65001);
+            // The paragraph separator breaks lines in the memo's text.
+            const QString whole =
+                Normalised(QString::fromStdU16String(TextFromFileBytes(bytes, codePage)));
+            QString reference = whole;
+            MemoModel model;
+            model.SetFormat(font, Width);
+            model.SetText(KeptAsBytes(bytes, codePage));
+            ASSERT_EQ(model.LineCount(), Reference(reference, font, Width).count);
+            std::vector<QString> undone;
+            for (int step = 0; step < 30; ++step) {
+                if (step % 5 == 4 && model.CanUndo()) {
+                    model.Undo();
+                    reference = undone.back();
+                    undone.pop_back();
+                } else {
+                    // Never inside a surrogate pair, where the caret never stands.
+                    auto place = [&reference](qsizetype p) {
+                        return p < reference.size() && reference[p].isLowSurrogate() ? p + 1 : p;
+                    };
+                    const qsizetype at =
+                        place(static_cast<qsizetype>(random() % (reference.size() + 1)));
+                    const qsizetype cut =
+                        place(std::min<qsizetype>(reference.size(),
+                                                  at + (random() % 3 == 0 ? 3000 : 5))) -
+                        at;
+                    const QString text = step % 3 == 0 ? "a\nb" : "가";
+                    undone.push_back(reference);
+                    model.SealUndoStep();
+                    model.Replace(at, cut, View(text));
+                    reference.replace(at, cut, text);
+                }
+                model.ForgetDecoded(random() % 2 == 0 ? 0 : 1 << 20);
+                ASSERT_TRUE(QString::fromStdU16String(model.PlainText()) == reference) << step;
+            }
+            EXPECT_EQ(model.LineCount(), Reference(reference, font, Width).count);
+            while (model.CanUndo())
+                model.Undo();
+            EXPECT_TRUE(QString::fromStdU16String(model.PlainText()) == whole);
+            model.Redo();
+            EXPECT_EQ(
+                model.LineCountUpTo(200),
+                std::min(
+                    200,
+                    Reference(QString::fromStdU16String(model.PlainText()), font, Width).count));
+        }
+    }
+}
+
 // Through the file: a file big enough to be kept as bytes, cut at its NUL, and a small one
 // decoded whole, each as TextFromFileBytes gives it.
 TEST(MemoFileText, ReadsBigFilesAsBytesAndCutsThemAtTheirNul) {
@@ -146,4 +209,12 @@ TEST(MemoFileText, KeepsBytesOnlyWhereLinesShowOnThem) {
     EXPECT_EQ(MemoDecoderFor(CodePageFromSetting("65001"))->ParagraphSeparator(), "\xE2\x80\xA9");
     EXPECT_EQ(MemoDecoderFor(CodePageFromSetting("949"))->ParagraphSeparator(), "");
     EXPECT_FALSE(MemoDecoderFor(CodePage{54936, "GB18030"}));
+}
+
+int main(int argc, char** argv) {
+    // Rows need fonts: a GUI application, offscreen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
