@@ -44,9 +44,33 @@ MemoText DecodedWhole(std::string_view bytes, const CodePage& codePage) {
 
 } // namespace
 
+// True when no byte from 0x80, nor any pair of them, takes a CR after it into a character:
+// the memo finds CRs on the bytes. (The table's own making saw to line feeds.)
+bool KeepsCarriageReturns(const CodePage& codePage) {
+    std::string joined;
+    std::size_t inputs = 0;
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int trail = -1; trail < 0x100; ++trail) {
+            if (trail >= 0 && trail < 0x80)
+                continue;
+            joined += static_cast<char>(lead);
+            if (trail >= 0)
+                joined += static_cast<char>(trail);
+            joined += "\r\n";
+            ++inputs;
+        }
+    }
+    const std::u16string text = DecodeCharset(joined, codePage.iconvName.c_str());
+    std::size_t breaks = 0;
+    for (std::size_t at = text.find(u"\r\n"); at != std::u16string::npos;
+         at = text.find(u"\r\n", at + 2))
+        ++breaks;
+    return breaks == inputs;
+}
+
 std::shared_ptr<const MemoDecoder> MemoDecoderFor(const CodePage& codePage) {
     auto table = CodePageDecoder::For(codePage.iconvName);
-    if (!table)
+    if (!table || !KeepsCarriageReturns(codePage))
         return nullptr;
     // UTF-8's separator is one sequence that no other contains; elsewhere a code page that has
     // the character at all is decoded whole.

@@ -19,8 +19,9 @@
 //
 // What this does not do: map the file (other programs may rewrite it while it is shown).
 
-// The memo's decoder for a code page: null where the code page has no table, or where a
-// character decodes to U+2029 (a line break to the memo) that cannot be found on the bytes.
+// The memo's decoder for a code page: null where the code page has no table, where a
+// character decodes to U+2029 (a line break to the memo) that cannot be found on the bytes, or
+// where a character can take a CR into it.
 std::shared_ptr<const MemoDecoder> MemoDecoderFor(const CodePage& codePage);
 
 // The text of a file on drive C, nullopt when it is larger than `capacity` (checked before it
