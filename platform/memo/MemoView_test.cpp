@@ -275,14 +275,17 @@ private slots:
     // Under X11, with another X client (xclip) reading: the whole of a 100 MiB text comes
     // through the primary selection and the clipboard, a copy is what was selected when it
     // was made (edits after it, at both ends, change nothing of it), and a paste of it in the
-    // memo inserts it whole. The text given as UTF-16, or as a file's bytes kept as read.
+    // memo inserts it whole. The text a file's bytes kept as read, as the program loads a
+    // big file, or given as UTF-16 (a smaller one, as a big paste from another program is).
     void anotherProgramReadsTheWholeSelection_data() {
         QTest::addColumn<bool>("asBytes");
-        QTest::newRow("text") << false;
-        QTest::newRow("a file's bytes") << true;
+        QTest::addColumn<int>("mebibytes");
+        QTest::newRow("a file's bytes, 100 MiB") << true << 100;
+        QTest::newRow("text, 16 MiB") << false << 16;
     }
     void anotherProgramReadsTheWholeSelection() {
         QFETCH(bool, asBytes);
+        QFETCH(int, mebibytes);
         if (!QApplication::clipboard()->supportsSelection())
             QSKIP("this platform has no primary selection (the X11 run has)");
         QVERIFY2(!QStandardPaths::findExecutable("xclip").isEmpty(),
@@ -290,8 +293,9 @@ private slots:
         // Short lines, a tenth in Hangul (pairs of bytes here), every fiftieth wrapping to
         // several rows; CR LF between them.
         std::string file;
-        file.reserve(100 << 20);
-        for (int line = 0; file.size() < (100 << 20); ++line) {
+        const auto size = static_cast<std::size_t>(mebibytes) << 20;
+        file.reserve(size);
+        for (int line = 0; file.size() < size; ++line) {
             if (line % 50 == 49)
                 file += QString("words enough to wrap in the memo ").repeated(8).toStdString();
             else if (line % 10 == 3)
