@@ -69,16 +69,29 @@ int FirstLineApart(const MemoText& kept, const MemoText& whole) {
                                                  : std::min(kept.LineCount(), whole.LineCount());
 }
 
+// `runs` random files of `least` to `least + spread` bytes in each tested code page, handed
+// to `test` with the random numbers that made them.
+template <typename Test>
+void ForEachRandomFile(int runs, std::uint32_t seed, std::size_t least, std::size_t spread,
+                       Test&& test) {
+    for (const char* number : TestedCodePages) {
+        const CodePage codePage = CodePageFromSetting(number);
+        std::mt19937 random(seed);
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE(std::string("code page ") + number + ", run " + std::to_string(run));
+            const std::string bytes =
+                RandomText(random, least + random() % spread, codePage.number == 65001);
+            test(codePage, bytes, random);
+        }
+    }
+}
+
 } // namespace
 
 TEST(MemoFileText, BytesKeptReadAsTheWholeDecode) {
-    for (const char* number : TestedCodePages) {
-        const CodePage codePage = CodePageFromSetting(number);
-        std::mt19937 random(20261217);
-        for (int run = 0; run < 12; ++run) {
-            SCOPED_TRACE(std::string("code page ") + number + ", run " + std::to_string(run));
-            const std::string bytes =
-                RandomText(random, 1000 + random() % (200 << 10), codePage.number == 65001);
+    ForEachRandomFile(
+        12, 20261217, 1000, 200 << 10,
+        [](const CodePage& codePage, const std::string& bytes, std::mt19937& random) {
             const MemoText whole = DecodedWhole(bytes, codePage);
             // A copy first: every chunk decoded for it and given up again.
             MemoText kept = KeptAsBytes(bytes, codePage);
@@ -107,20 +120,15 @@ TEST(MemoFileText, BytesKeptReadAsTheWholeDecode) {
             }
             ASSERT_TRUE(fresh.Text() == edited.Text());
             EXPECT_EQ(FirstLineApart(fresh, edited), -1);
-        }
-    }
+        });
 }
 
 TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
     const QFont font = MemoFont();
     constexpr qreal Width = 300;
-    for (const char* number : TestedCodePages) {
-        const CodePage codePage = CodePageFromSetting(number);
-        std::mt19937 random(4242);
-        for (int run = 0; run < 4; ++run) {
-            SCOPED_TRACE(std::string("code page ") + number + ", run " + std::to_string(run));
-            const std::string bytes =
-                RandomText(random, 20000 + random() % (100 << 10), codePage.number == 65001);
+    ForEachRandomFile(
+        4, 4242, 20000, 100 << 10,
+        [&font](const CodePage& codePage, const std::string& bytes, std::mt19937& random) {
             // The paragraph separator breaks lines in the memo's text.
             const QString whole =
                 Normalised(QString::fromStdU16String(TextFromFileBytes(bytes, codePage)));
@@ -165,8 +173,7 @@ TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
                 std::min(
                     200,
                     Reference(QString::fromStdU16String(model.PlainText()), font, Width).count));
-        }
-    }
+        });
 }
 
 // Through the file: a file big enough to be kept as bytes, cut at its NUL, and a small one
