@@ -280,7 +280,14 @@ private slots:
     void anotherProgramReadsTheWholeSelection_data() {
         QTest::addColumn<bool>("asBytes");
         QTest::addColumn<int>("mebibytes");
-        QTest::newRow("a file's bytes, 100 MiB") << true << 100;
+        // Under the address sanitizer, which checks the memory and not the scale, every step
+        // takes many times as long: 16 MiB there.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr int Big = 16;
+#else
+        constexpr int Big = 100;
+#endif
+        QTest::newRow("a file's bytes, the big size") << true << Big;
         QTest::newRow("text, 16 MiB") << false << 16;
     }
     void anotherProgramReadsTheWholeSelection() {
