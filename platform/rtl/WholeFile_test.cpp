@@ -70,7 +70,7 @@ TEST(ReadWholeFile, ReadsUpToTheCapacityAndRefusesMore) {
         const auto size = ReadFileInto("C:\\test2.txt", c.capacity, [&](std::size_t bytes) {
             EXPECT_GT(bytes, given.size()) << "asked again for no more room";
             ++asked;
-            given.resize(bytes, '\xFF');
+            given.resize(bytes, '~');
             return given.data();
         });
         ASSERT_EQ(!size, c.refused);
