@@ -17,8 +17,9 @@ public:
     virtual ~MemoDecoder() = default;
     // How many UTF-16 units `bytes`, whole lines and their breaks, decode to.
     virtual std::size_t Units(std::string_view bytes) const = 0;
-    // `bytes`, whole lines and their breaks, decoded and appended to `out`.
-    virtual void Decode(std::string_view bytes, std::u16string& out) const = 0;
+    // `bytes`, whole lines and their breaks, decoded into `out`, which has room for all of
+    // their units (as many as Units gives): how many were written.
+    virtual std::size_t Decode(std::string_view bytes, char16_t* out) const = 0;
     // The bytes of the paragraph separator U+2029, which breaks lines too, where the code page
     // has one no other sequence can contain; empty where it has none.
     virtual std::string_view ParagraphSeparator() const = 0;

@@ -195,20 +195,32 @@ const MemoText::Piece& MemoText::Read(const Chunk& chunk, Piece& scratch) {
 }
 
 void MemoText::Decode(const Piece& from, Piece& to) {
-    std::u16string text;
+    // Into a string of its own, or for a big piece (a long line) into a block of huge pages,
+    // which fills with a fault per 2 MiB; only as much of either is touched as is written.
+    // Its breaks decode to a unit a byte, two at most a line (CR LF).
+    const std::size_t room = from.unitCount + 2 * std::size_t{from.lineCount};
+    std::u16string own;
+    std::shared_ptr<MemoBlock> block;
+    char16_t* text = nullptr;
+    if (from.bytes.size() >= DiscardedFrom) {
+        block = std::make_shared<MemoBlock>(room * sizeof(char16_t));
+        text = reinterpret_cast<char16_t*>(block->Data());
+    } else {
+        own.resize(room);
+        text = own.data();
+    }
     std::vector<std::uint32_t> lengths;
-    text.reserve(from.unitCount + from.lineCount + 1);
     lengths.reserve(from.lineCount);
-    from.source->decoder->Decode(from.bytes, text);
+    const std::size_t decoded = from.source->decoder->Decode(from.bytes, text);
     // The breaks taken out in place, the lengths of the lines between them noted.
     std::size_t kept = 0;
     std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < decoded; ++i) {
         const char16_t unit = text[i];
         if (unit == u'\r' || IsBreak(unit)) {
             lengths.push_back(static_cast<std::uint32_t>(kept - lineStart));
             lineStart = kept;
-            if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            if (unit == u'\r' && i + 1 < decoded && text[i + 1] == u'\n')
                 ++i;
             continue;
         }
@@ -217,9 +229,13 @@ void MemoText::Decode(const Piece& from, Piece& to) {
     // The last line of the text has no break after it.
     if (lengths.size() < from.lineCount)
         lengths.push_back(static_cast<std::uint32_t>(kept - lineStart));
-    text.resize(kept);
-    assert(lengths.size() == from.lineCount && text.size() == from.unitCount);
-    to.text = PieceText(std::move(text));
+    assert(lengths.size() == from.lineCount && kept == from.unitCount);
+    if (block) {
+        to.text = PieceText(std::move(block), text, kept);
+    } else {
+        own.resize(kept);
+        to.text = PieceText(std::move(own));
+    }
     to.lengths = std::move(lengths);
 }
 

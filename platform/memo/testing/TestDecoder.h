@@ -32,8 +32,10 @@ public:
         Each(bytes, [&units](char16_t) { ++units; });
         return units;
     }
-    void Decode(std::string_view bytes, std::u16string& out) const override {
-        Each(bytes, [&out](char16_t unit) { out.push_back(unit); });
+    std::size_t Decode(std::string_view bytes, char16_t* out) const override {
+        std::size_t units = 0;
+        Each(bytes, [&](char16_t unit) { out[units++] = unit; });
+        return units;
     }
     std::string_view ParagraphSeparator() const override { return "\x1E"; }
 

@@ -20,11 +20,15 @@ public:
 
     std::size_t Units(std::string_view bytes) const override { return table_->Units(bytes); }
 
-    void Decode(std::string_view bytes, std::u16string& out) const override {
+    std::size_t Decode(std::string_view bytes, char16_t* out) const override {
+        // Through a scratch of its own: iconv, where the table hands over, writes from the
+        // scratch's start again.
         std::array<char16_t, 4096> scratch;
-        table_->Decode(bytes, scratch, [&out](std::span<char16_t> piece) {
-            out.append(piece.begin(), piece.end());
+        char16_t* at = out;
+        table_->Decode(bytes, scratch, [&at](std::span<char16_t> piece) {
+            at = std::copy(piece.begin(), piece.end(), at);
         });
+        return static_cast<std::size_t>(at - out);
     }
 
     std::string_view ParagraphSeparator() const override { return separator_; }
