@@ -5,11 +5,11 @@
 #include "BenchSupport.h"
 #include "CodePage.h"
 #include "CodePageDecoder.h"
+#include "MemoFileText.h"
 #include "MemoModel.h"
 #include "MemoReference.h"
 #include "TextFromFile.h"
 #include "WholeFile.h"
-#include "private/MemoFileText.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

@@ -240,7 +240,7 @@ private:
     // The piece's lines for a reader that will not keep them: its own, or decoded into
     // `scratch` where it is still bytes, which stays as it is.
     static const Piece& Read(const Chunk& chunk, Piece& scratch);
-    // A piece's bytes decoded into its text and lengths, the bytes given up.
+    // A piece's bytes decoded into `to`'s text and lengths; `from` stays as it is.
     static void Decode(const Piece& from, Piece& to);
     static int RowsIn(const Chunk& chunk, int line) noexcept {
         return chunk.rows.empty() ? -1 : chunk.rows[static_cast<std::size_t>(line)];

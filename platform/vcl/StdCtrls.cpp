@@ -5,11 +5,11 @@
 #include "Exceptions.h"
 #include "Forms.h"
 #include "MemoAccessible.h"
+#include "MemoFileText.h"
 #include "MemoView.h"
 #include "TextFromFile.h"
 #include "private/ButtonWidget.h"
 #include "private/Handles.h"
-#include "private/MemoFileText.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -46,8 +46,6 @@ MemoText DecodedWhole(std::string_view bytes, const CodePage& codePage) {
     return text.Finish();
 }
 
-} // namespace
-
 // True when no byte from 0x80, nor any pair of them, takes a CR after it into a character:
 // the memo finds CRs on the bytes. (The table's own making saw to line feeds.)
 bool KeepsCarriageReturns(const CodePage& codePage) {
@@ -71,6 +69,8 @@ bool KeepsCarriageReturns(const CodePage& codePage) {
         ++breaks;
     return breaks == inputs;
 }
+
+} // namespace
 
 std::shared_ptr<const MemoDecoder> MemoDecoderFor(const CodePage& codePage) {
     auto table = CodePageDecoder::For(codePage.iconvName);
