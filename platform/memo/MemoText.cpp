@@ -51,6 +51,11 @@ Breaks BreaksIn(std::string_view bytes, std::string_view separator) {
     return {feeds + returns - pairs + separators, feeds + returns + separators};
 }
 
+// Where the line break at `at` ends: after the LF of a CR LF, else after the byte.
+std::size_t AfterBreak(std::string_view bytes, std::size_t at) {
+    return at + (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1);
+}
+
 // Where the first line break at or after `from` ends (after the LF of a CR LF), or npos.
 std::size_t EndOfBreakFrom(std::string_view bytes, std::size_t from) {
     std::size_t at = bytes.find('\n', from);
@@ -59,20 +64,16 @@ std::size_t EndOfBreakFrom(std::string_view bytes, std::size_t from) {
     const std::size_t before = at == std::string_view::npos ? bytes.size() : at;
     if (const void* cr = std::memchr(bytes.data() + from, '\r', before - from))
         at = static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data());
-    if (at == std::string_view::npos)
-        return at;
-    return at + (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1);
+    return at == std::string_view::npos ? at : AfterBreak(bytes, at);
 }
 
 // Where the last line break before `to` ends (after the LF of a CR LF), or npos.
 std::size_t EndOfBreakBefore(std::string_view bytes, std::size_t from, std::size_t to) {
-    const void* lf = memrchr(bytes.data() + from, '\n', to - from);
-    const void* cr = memrchr(bytes.data() + from, '\r', to - from);
-    if (!lf && !cr)
-        return std::string_view::npos;
-    const auto at = static_cast<std::size_t>(
-        std::max(static_cast<const char*>(lf), static_cast<const char*>(cr)) - bytes.data());
-    return at + (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1);
+    const auto* lf = static_cast<const char*>(memrchr(bytes.data() + from, '\n', to - from));
+    const auto* cr = static_cast<const char*>(memrchr(bytes.data() + from, '\r', to - from));
+    const char* last = lf && cr ? std::max(lf, cr) : lf ? lf : cr;
+    return last ? AfterBreak(bytes, static_cast<std::size_t>(last - bytes.data()))
+                : std::string_view::npos;
 }
 
 } // namespace
