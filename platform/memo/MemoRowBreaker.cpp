@@ -14,6 +14,29 @@ constexpr qreal WidthReserve = 4;
 constexpr qreal UnwrappedWidth = 1e7;
 // The length of the pieces Qt's layout cuts a long run of one script into.
 constexpr int QtPiece = 4096;
+// The characters below this whose advance is known by a table.
+constexpr char16_t LatinEnd = 0x250;
+// How much of a character's advance a row surely takes for it, whatever its neighbours: a
+// kerning pair or a ligature takes back far less than half.
+constexpr qreal LeastAdvanceShare = 0.5;
+constexpr char16_t HangulFirst = 0xAC00;
+constexpr char16_t HangulLast = 0xD7A3;
+
+// Whether Qt's line breaking (with its tailoring for Korean, which breaks Hangul at spaces
+// only) finds no place to break between any two of these: ASCII letters and digits, Latin
+// letters and Hangul syllables, all of the classes AL and NU of Unicode's line breaking,
+// between which it never breaks. None of them is a space or joins the next into a cluster.
+bool JoinsWords(char16_t unit) {
+    if (unit < 0x80)
+        return static_cast<unsigned>((unit | 0x20) - u'a') < 26 ||
+               static_cast<unsigned>(unit - u'0') < 10;
+    if (unit < 0xC0)
+        return false;
+    if (unit <= 0x24F)
+        return unit != 0xD7 && unit != 0xF7;
+    return unit >= HangulFirst && unit <= HangulLast;
+}
+
 } // namespace
 
 void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
@@ -22,6 +45,8 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
     option_ = QTextOption();
     option_.setWrapMode(rowWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                      : QTextOption::NoWrap);
+    anywhere_ = option_;
+    anywhere_.setWrapMode(QTextOption::WrapAnywhere);
     const QFontMetricsF metrics(font_);
     spaceAdvance_ = metrics.horizontalAdvance(QLatin1Char(' '));
     lastLong_ = Kept();
@@ -33,6 +58,17 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
         asciiBounds_[unit] = bound;
         widestAscii_ = std::max<qreal>(widestAscii_, bound);
     }
+    latinLeast_.assign(LatinEnd, 0.0F);
+    narrowestLeast_ = 0;
+    for (char16_t unit = 0; unit < LatinEnd; ++unit) {
+        if (!JoinsWords(unit))
+            continue;
+        latinLeast_[unit] =
+            static_cast<float>(metrics.horizontalAdvance(QChar(unit)) * LeastAdvanceShare);
+        if (unit < 0x80 && (narrowestLeast_ == 0 || latinLeast_[unit] < narrowestLeast_))
+            narrowestLeast_ = latinLeast_[unit];
+    }
+    hangulLeast_ = -1;
 }
 
 bool MemoRowBreaker::SurelyFits(std::u16string_view line) const {
@@ -213,11 +249,12 @@ std::vector<int> PieceEnds(std::u16string_view line) {
 }
 
 // The starts of the rows of `text`, the part of a line from `offset` on, as Qt's layout breaks
-// it, from its own start on. The line's pieces that end inside it are shaped apart, as in a
-// layout of the whole line (a format range apiece cuts the layout's items there).
+// it, from its own start on, and where `advances` is given, each row's advance. The line's
+// pieces that end inside it are shaped apart, as in a layout of the whole line (a format range
+// apiece cuts the layout's items there).
 void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option, qreal width,
                   std::vector<int>& starts, qsizetype offset = 0,
-                  std::span<const int> pieceEnds = {}) {
+                  std::span<const int> pieceEnds = {}, std::vector<qreal>* advances = nullptr) {
     QTextLayout layout(QString::fromRawData(text.data(), text.size()), font);
     layout.setTextOption(option);
     QList<QTextLayout::FormatRange> pieces;
@@ -240,8 +277,19 @@ void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option
             break;
         row.setLineWidth(width);
         starts.push_back(row.textStart());
+        if (advances)
+            advances->push_back(row.horizontalAdvance());
     }
     layout.endLayout();
+}
+
+// Where the run of characters that join words, from `from`, ends, looked for up to `limit`.
+qsizetype WordRunEnd(QStringView text, qsizetype from, qsizetype limit) {
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    qsizetype at = from;
+    while (at < limit && JoinsWords(units[at]))
+        ++at;
+    return at;
 }
 
 } // namespace
@@ -270,9 +318,40 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, std::span<const int>
         return true;
     }
     std::vector<int> window;
+    std::vector<qreal> advances;
     qsizetype at = from;
     qsizetype size = WindowUnits;
     for (;;) {
+        // Inside a long word, Qt's layout breaks each row anywhere: it first takes the word
+        // whole and, finding it wider than the row, lays the row out again breaking anywhere.
+        // Such rows are laid out so at once, in a longer window, in time in step with it
+        // (broken at words, Qt looks for the word's end anew for every row).
+        const qsizetype runEnd = WordRunEnd(text, at, std::min(text.size(), at + AnywhereUnits));
+        if (runEnd - at > WindowUnits) {
+            window.clear();
+            advances.clear();
+            LayOutWindow(text.mid(at, runEnd - at), font_, anywhere_, rowWidth_, window, at,
+                         pieceEnds, &advances);
+            // A row is one Qt breaks so where the word it starts is wider than the row: where
+            // the word runs on past the row after it, and the two rows are wider together.
+            // The window ends with the run: its last rows, which the cut may change, are left.
+            std::size_t taken = 0;
+            while (taken + 3 < window.size() &&
+                   advances[taken] + advances[taken + 1] > rowWidth_ + 1)
+                ++taken;
+            for (std::size_t row = 0; row < taken; ++row) {
+                const auto start = static_cast<int>(at + window[row]);
+                starts.push_back(start);
+                if (row > 0 && inStep(start))
+                    return true;
+            }
+            if (taken > 0) {
+                if (enough(starts))
+                    return false;
+                at += window[taken];
+                continue;
+            }
+        }
         const qsizetype end = std::min(text.size(), at + size);
         window.clear();
         LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, window, at, pieceEnds);
@@ -472,11 +551,49 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const
     }
 }
 
+bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit) const {
+    // Every row holds glyphs no wider together than the row, besides the spaces that hang
+    // past its edge, unless it holds one cluster alone: so a line has at least as many rows
+    // as the row's width goes into a lower bound of its glyphs' width, each counted as no
+    // wider than the row.
+    // A row holds a character at least.
+    if (limit > static_cast<std::int64_t>(line.size()) || narrowestLeast_ <= 0)
+        return false;
+    const qreal needed = static_cast<qreal>(limit) * rowWidth_;
+    // Looked for no further than twice as far as the narrowest letters would need: a line
+    // that is mostly something else is broken instead.
+    const qreal looked = 2 * (needed / narrowestLeast_ + static_cast<qreal>(limit));
+    qreal width = 0;
+    for (const char16_t unit : line.substr(0, static_cast<std::size_t>(std::min<qreal>(
+                                                  looked, static_cast<qreal>(line.size()))))) {
+        qreal least = 0;
+        if (unit < LatinEnd) {
+            least = latinLeast_[unit];
+        } else if (unit >= HangulFirst && unit <= HangulLast) {
+            if (hangulLeast_ < 0) {
+                // The narrowest of the syllables, measured once when a line needs it.
+                const QFontMetricsF metrics(font_);
+                qreal narrowest = rowWidth_;
+                for (char16_t syllable = HangulFirst; syllable <= HangulLast; ++syllable)
+                    narrowest = std::min(narrowest, metrics.horizontalAdvance(QChar(syllable)));
+                hangulLeast_ = std::max<qreal>(0, narrowest * LeastAdvanceShare);
+            }
+            least = hangulLeast_;
+        }
+        width += std::min(least, rowWidth_);
+        if (width >= needed)
+            return true;
+    }
+    return false;
+}
+
 int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit,
                            std::uint64_t version) const {
     if (rowWidth_ <= 0 || SurelyFits(line))
         return 1;
     if (line.size() > static_cast<std::size_t>(WindowUnits)) {
+        if (limit < INT32_MAX && SurelyHasRows(line, limit))
+            return -1;
         bool complete = false;
         const std::vector<int>& starts = RowStartsOf(line, {limit, -1}, complete, version);
         return complete ? static_cast<int>(starts.size()) : -1;

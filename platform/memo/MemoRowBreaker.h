@@ -73,9 +73,13 @@ public:
     void LayOutRows(QTextLayout& layout, std::span<const int> starts, bool endsLine) const;
     // Lines up to this long are laid out whole.
     static constexpr int WindowUnits = 1024;
+    // The longest window of a long word's rows, which are broken anywhere.
+    static constexpr int AnywhereUnits = 16384;
 
 private:
     bool SurelyFits(std::u16string_view line) const;
+    // Whether the line has at least `limit` rows, told by its characters' advances alone.
+    bool SurelyHasRows(std::u16string_view line, std::int64_t limit) const;
     bool HasWideSpaces(std::u16string_view line) const;
     void AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const;
     // Appends the starts the windows give from the row that starts at `from`, until `inStep`
@@ -91,10 +95,16 @@ private:
     QFont font_;
     qreal rowWidth_ = 0;
     QTextOption option_;
+    QTextOption anywhere_; // the same, breaking anywhere
     // Upper bounds of the advances of printable ASCII, and the largest of them.
     std::vector<float> asciiBounds_;
     qreal widestAscii_ = 0;
     qreal spaceAdvance_ = 0;
+    // Lower bounds of the advances of the characters that join words (LatinEnd of them by a
+    // table, Hangul syllables by the narrowest), 0 for any other.
+    std::vector<float> latinLeast_;
+    mutable qreal hangulLeast_ = -1; // -1: not measured yet
+    qreal narrowestLeast_ = 0;       // of the ASCII letters and digits
     struct Kept {
         std::size_t size = 0;
         const char16_t* data = nullptr; // where the line was, in the text of

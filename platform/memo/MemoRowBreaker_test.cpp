@@ -99,6 +99,16 @@ private slots:
             Repeat(QString::fromUtf8("e\u0301a\u0308 \U0001F600\U0001F601x "), 6000));
         row("tabs", Repeat("a\tbb\tccc\t", 5000));
         row("punctuation between words", Repeat("(a)-b/c.d,e;f!g?h ", 5000));
+        // Long words, whose rows Qt breaks anywhere, and what ends them.
+        row("a long word of letters and digits, then words",
+            Repeat("a1b2c3", 9000) + Repeat(" word", 2000));
+        row("a long word of accented letters", Repeat(QString::fromUtf8("éàüçñŁő"), 12000));
+        row("Hangul and Latin in one long word", Repeat(QString::fromUtf8("가나abc다라123"), 3000));
+        row("a long word with a hyphen in it", Repeat("x", 3000) + "-" + Repeat("y", 3000));
+        row("long words between spaces", Repeat(Repeat("q", 1500) + " ", 8));
+        row("a long word, then a run of spaces", Repeat("z", 5000) + QString(400, ' ') + "end");
+        row("a long word with a mark in it",
+            Repeat("w", 3000) + QString::fromUtf8("e\u0301") + Repeat("w", 3000));
     }
     void rowsAsQtBreaksThem() {
         QFETCH(QString, line);
@@ -118,6 +128,10 @@ private slots:
         QTest::newRow("a word cut by a piece's end, wider rows") << words << 271;
         QTest::newRow("Latin words cut by a piece's end") << lorem << 238;
         QTest::newRow("the same, as wide as the memo") << lorem << 757;
+        const QString word = "xx" + Repeat("abcdefghij", 6000);
+        QTest::newRow("a long word cut by pieces' ends, narrow rows") << word << 88;
+        QTest::newRow("a long word as wide as the memo") << word << 757;
+        QTest::newRow("a long word in rows wider than a window") << word << 9000;
     }
     void pieceEndsAreShapedApart() {
         QFETCH(QString, line);
@@ -165,6 +179,55 @@ private slots:
             CompareWithQt(line);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QString("the line of seed %1").arg(seed)));
+        }
+    }
+
+    // Counted to a limit, a long line answers its rows exactly below the limit, and -1 (at
+    // least the limit) only where it has that many: also where its width alone tells, without
+    // breaking it.
+    void rowsCountedToALimit_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("width");
+        const QString word = Repeat("abcdefghij", 30000);
+        auto row = [](const char* name, const QString& line, int width) {
+            QTest::newRow(name) << line << width;
+        };
+        row("a long word", word, RowWidth);
+        row("a long word in narrow rows", word, 40);
+        row("a long word in rows narrower than a letter", Repeat("W", 20000), 3);
+        row("the narrowest letter", Repeat("i", 40000), RowWidth);
+        row("the widest letter", Repeat("W", 40000), RowWidth);
+        row("Hangul without spaces", Repeat(QString::fromUtf8("한글입력기"), 6000), RowWidth);
+        row("accented letters", Repeat(QString::fromUtf8("éàüçñŁő"), 6000), RowWidth);
+        row("words", Repeat("lorem ipsum dolor sit amet, ", 2000), RowWidth);
+        row("letters between tabs", Repeat("ab\tcd\t", 8000), RowWidth);
+        row("letters between runs of spaces", Repeat("abc" + QString(40, ' '), 1000), RowWidth);
+    }
+    void rowsCountedToALimit() {
+        QFETCH(QString, line);
+        QFETCH(int, width);
+        QTextLayout whole(line);
+        LayOutWholeAsQt(whole, width);
+        const int rows = whole.lineCount();
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
+                                        static_cast<std::size_t>(line.size()));
+        for (const int limit : {1, rows / 2, rows - 1, rows, rows + 1, rows + 100}) {
+            if (limit <= 0)
+                continue;
+            MemoRowBreaker breaker;
+            breaker.SetFormat(MemoFont(), width);
+            const int counted = breaker.RowsOf(units, limit);
+            if (limit > rows)
+                QVERIFY2(counted == rows, qPrintable(QString("to %1: %2 rows, in Qt's layout %3")
+                                                         .arg(limit)
+                                                         .arg(counted)
+                                                         .arg(rows)));
+            else
+                QVERIFY2(counted == rows || counted == -1,
+                         qPrintable(QString("to %1: %2 rows, in Qt's layout %3")
+                                        .arg(limit)
+                                        .arg(counted)
+                                        .arg(rows)));
         }
     }
 
