@@ -50,6 +50,9 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
     const QFontMetricsF metrics(font_);
     spaceAdvance_ = metrics.horizontalAdvance(QLatin1Char(' '));
     lastLong_ = Kept();
+    words_.SetFormat(font, rowWidth);
+    wordsTrusted_ = true;
+    wordsChecked_ = false;
     asciiBounds_.assign(0x80, 0.0F);
     widestAscii_ = 0;
     for (char16_t unit = 0x20; unit < 0x7F; ++unit) {
@@ -296,6 +299,7 @@ qsizetype WordRunEnd(QStringView text, qsizetype from, qsizetype limit) {
 
 std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
     std::vector<int> starts;
+    wordsChecked_ = false;
     WindowStarts(
         line, PieceEnds(line), 0, [](int) { return false; },
         [](const std::vector<int>&) { return false; }, starts);
@@ -330,8 +334,7 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, std::span<const int>
         if (runEnd - at > WindowUnits) {
             window.clear();
             advances.clear();
-            LayOutWindow(text.mid(at, runEnd - at), font_, anywhere_, rowWidth_, window, at,
-                         pieceEnds, &advances);
+            AnywhereRows(text.mid(at, runEnd - at), at, pieceEnds, window, advances);
             // A row is one Qt breaks so where the word it starts is wider than the row: where
             // the word runs on past the row after it, and the two rows are wider together.
             // The window ends with the run: its last rows, which the cut may change, are left.
@@ -373,6 +376,29 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, std::span<const int>
             return false;
         at += window.back();
         size = WindowUnits;
+    }
+}
+
+void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
+                                  std::span<const int> pieceEnds, std::vector<int>& starts,
+                                  std::vector<qreal>& advances) const {
+    if (!wordsTrusted_ || !words_.Knows(word)) {
+        LayOutWindow(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances);
+        return;
+    }
+    words_.Break(word, offset, pieceEnds, starts, advances);
+    if (wordsChecked_)
+        return;
+    // The first word a line breaks so is laid out by Qt too: where the two differ, in a font
+    // that shapes letters otherwise than beside each other, Qt lays out every word.
+    wordsChecked_ = true;
+    std::vector<int> laid;
+    std::vector<qreal> laidAdvances;
+    LayOutWindow(word, font_, anywhere_, rowWidth_, laid, offset, pieceEnds, &laidAdvances);
+    if (laid != starts || laidAdvances != advances) {
+        wordsTrusted_ = false;
+        starts = std::move(laid);
+        advances = std::move(laidAdvances);
     }
 }
 
@@ -497,6 +523,7 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         }
         kept.heads = std::move(heads);
         lastLong_ = std::move(kept);
+        wordsChecked_ = false;
     }
     lastLong_.data = line.data();
     lastLong_.version = version;

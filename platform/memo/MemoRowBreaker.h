@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MemoWordAdvances.h"
+
 #include <QFont>
 #include <QTextOption>
 #include <cstdint>
@@ -89,6 +91,10 @@ private:
                       const std::function<bool(int)>& inStep,
                       const std::function<bool(const std::vector<int>&)>& enough,
                       std::vector<int>& starts) const;
+    // The rows of a long word (its starts from its own start, and their advances) as Qt
+    // breaks them anywhere: by its letters' advances where they are known, else by Qt.
+    void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
+                      std::vector<int>& starts, std::vector<qreal>& advances) const;
     // Breaks the kept line on from its last known start, as far as `wanted`.
     void BreakFurther(std::u16string_view line, Wanted wanted) const;
 
@@ -125,4 +131,7 @@ private:
         std::vector<int> pieceEnds; // where Qt's layout shapes the line apart
     };
     mutable Kept lastLong_;
+    mutable MemoWordAdvances words_;
+    mutable bool wordsTrusted_ = true;  // till the advances broke a word otherwise than Qt
+    mutable bool wordsChecked_ = false; // against Qt, in this line
 };

@@ -1,0 +1,152 @@
+#include "MemoWordAdvances.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t LettersEnd = 0x250;
+
+// Qt's layout keeps widths in 1/64 px, cut to them toward zero.
+std::int64_t Fixed(qreal value) {
+    return static_cast<std::int64_t>(value * 64);
+}
+
+// The glyphs of `text` laid out in one row: their x in 1/64 px, or none where Qt drew some
+// unit otherwise than as a glyph of its own in one font.
+std::vector<std::int64_t> GlyphXs(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    std::vector<std::int64_t> xs;
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != text.size())
+        return xs;
+    for (const QPointF& position : runs[0].positions())
+        xs.push_back(Fixed(position.x()));
+    return xs;
+}
+
+} // namespace
+
+bool MemoWordAdvances::Measures(char16_t unit) noexcept {
+    if (unit < 0x80)
+        return static_cast<unsigned>((unit | 0x20) - u'a') < 26 ||
+               static_cast<unsigned>(unit - u'0') < 10;
+    return unit >= 0xC0 && unit < LettersEnd && unit != 0xD7 && unit != 0xF7;
+}
+
+void MemoWordAdvances::SetFormat(const QFont& font, qreal rowWidth) {
+    font_ = font;
+    width_ = Fixed(rowWidth);
+    leastBearing_ = -std::min<std::int64_t>(0, Fixed(QFontMetricsF(font).minRightBearing()));
+    index_.assign(LettersEnd, Unmeasured);
+    for (char16_t unit = 0; unit < LettersEnd; ++unit)
+        if (!Measures(unit))
+            index_[unit] = Refused;
+    letters_.clear();
+    alone_.clear();
+    hanging_.clear();
+    pairs_.assign(static_cast<std::size_t>(MostLetters) * MostLetters, Joined);
+}
+
+bool MemoWordAdvances::Knows(QStringView word) {
+    std::vector<char16_t> added;
+    for (const QChar unit : word) {
+        const char16_t code = unit.unicode();
+        if (code >= LettersEnd || index_[code] == Refused)
+            return false;
+        if (index_[code] == Unmeasured &&
+            std::find(added.begin(), added.end(), code) == added.end())
+            added.push_back(code);
+    }
+    if (!added.empty() && !TakeIn(added))
+        return false;
+    for (qsizetype at = 1; at < word.size(); ++at)
+        if (Pair(index_[word[at - 1].unicode()], index_[word[at].unicode()]) == Joined)
+            return false;
+    return true;
+}
+
+bool MemoWordAdvances::TakeIn(const std::vector<char16_t>& added) {
+    if (letters_.size() + added.size() > static_cast<std::size_t>(MostLetters)) {
+        for (const char16_t code : added)
+            index_[code] = Refused;
+        return false;
+    }
+    const std::vector<char16_t> before = letters_;
+    const QFontMetricsF metrics(font_);
+    for (const char16_t code : added) {
+        index_[code] = static_cast<int>(letters_.size());
+        letters_.push_back(code);
+        alone_.push_back(static_cast<std::int32_t>(Fixed(metrics.horizontalAdvance(QChar(code)))));
+        hanging_.push_back(static_cast<std::int32_t>(
+            -std::min<std::int64_t>(0, Fixed(metrics.rightBearing(QChar(code))))));
+    }
+    // Every pair with a new letter in it: the letters before beside the new ones, the new
+    // ones beside all.
+    for (const char16_t first : before)
+        MeasurePairs(first, added);
+    for (const char16_t first : added)
+        MeasurePairs(first, letters_);
+    return true;
+}
+
+void MemoWordAdvances::MeasurePairs(char16_t first, const std::vector<char16_t>& seconds) {
+    // Each pair as the two letters and two spaces, all in one layout, shorter than a piece
+    // Qt's layout shapes apart.
+    constexpr qsizetype PairUnits = 4;
+    QString text;
+    for (const char16_t second : seconds) {
+        text += QChar(first);
+        text += QChar(second);
+        text += QStringLiteral("  ");
+    }
+    const std::vector<std::int64_t> xs = GlyphXs(text, font_);
+    for (std::size_t pair = 0; pair < seconds.size(); ++pair) {
+        std::int32_t& advance = Pair(index_[first], index_[seconds[pair]]);
+        if (!xs.empty()) {
+            const auto glyph = static_cast<std::size_t>(static_cast<qsizetype>(pair) * PairUnits);
+            advance = static_cast<std::int32_t>(xs[glyph + 1] - xs[glyph]);
+            continue;
+        }
+        // Some pair is drawn otherwise (as a ligature): each by itself, to tell which.
+        const std::vector<std::int64_t> two =
+            GlyphXs(QString(QChar(first)) + QChar(seconds[pair]), font_);
+        advance = two.size() == 2 ? static_cast<std::int32_t>(two[1] - two[0]) : Joined;
+    }
+}
+
+void MemoWordAdvances::Break(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
+                             std::vector<int>& starts, std::vector<qreal>& advances) const {
+    starts.push_back(0);
+    auto piece = std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset);
+    std::int64_t row = 0;
+    for (qsizetype at = 0; at < word.size(); ++at) {
+        const int letter = index_[word[at].unicode()];
+        // Beside the next letter, unless a piece ends between them (or the word does).
+        while (piece != pieceEnds.end() && *piece <= offset + at)
+            ++piece;
+        const bool alone =
+            at + 1 == word.size() || (piece != pieceEnds.end() && *piece == offset + at + 1);
+        const std::int32_t advance = alone ? alone_[static_cast<std::size_t>(letter)]
+                                           : Pair(letter, index_[word[at + 1].unicode()]);
+        std::int64_t with = row + advance;
+        // Its bearing counts only near the edge, as Qt looks at it only there.
+        const std::int64_t hanging =
+            with + leastBearing_ > width_ ? hanging_[static_cast<std::size_t>(letter)] : 0;
+        if (at > starts.back() && with + hanging > width_) {
+            advances.push_back(static_cast<qreal>(row) / 64);
+            starts.push_back(static_cast<int>(at));
+            with = advance;
+        }
+        row = with;
+    }
+    advances.push_back(static_cast<qreal>(row) / 64);
+}

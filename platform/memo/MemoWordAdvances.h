@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFont>
+#include <QStringView>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Breaks a long word of Latin letters and digits into the rows Qt's layout breaks it into
+// anywhere, by the letters' advances, without shaping the word. Qt adds each cluster's
+// advance to the row and ends the row before a cluster that would take it past the row's
+// width, counting that cluster's negative right bearing where the row is near enough to its
+// edge for it to matter; the row's first cluster it always takes.
+//
+// A letter's advance in a word is its advance beside the letter after it (the font kerns
+// pairs), or alone at the end of a piece Qt shapes apart. Each letter is measured once, by
+// Qt, beside every letter measured before and itself; a pair Qt draws as one glyph (a
+// ligature) makes a word that holds it Qt's to lay out, as does any unit but these letters.
+// It knows nothing of what the font does beyond pairs: the row breaker checks its rows
+// against Qt's own in each line.
+class MemoWordAdvances {
+public:
+    void SetFormat(const QFont& font, qreal rowWidth);
+    // Whether the rows of `word` can be found here, measuring the letters not measured yet.
+    bool Knows(QStringView word);
+    // The starts of the rows of `word` (the first at 0) and each row's advance, as Qt's
+    // layout breaks it anywhere; `word` is the part of a line from `offset` on, and Qt's
+    // layout shapes the line apart at `pieceEnds`. Knows(word) must have been true.
+    void Break(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
+               std::vector<int>& starts, std::vector<qreal>& advances) const;
+    // The letters it measures: every other unit is left to Qt.
+    static bool Measures(char16_t unit) noexcept;
+    // At most so many letters are measured: each new one is shaped beside all of them.
+    static constexpr int MostLetters = 128;
+
+private:
+    bool TakeIn(const std::vector<char16_t>& added);
+    // The advances of `first` beside each of `seconds`, into the pair table.
+    void MeasurePairs(char16_t first, const std::vector<char16_t>& seconds);
+    std::int32_t& Pair(int first, int second) {
+        return pairs_[static_cast<std::size_t>(first * MostLetters + second)];
+    }
+    std::int32_t Pair(int first, int second) const {
+        return pairs_[static_cast<std::size_t>(first * MostLetters + second)];
+    }
+
+    static constexpr std::int32_t Joined = INT32_MIN; // a pair drawn as one glyph
+    static constexpr int Unmeasured = -1;
+    static constexpr int Refused = -2;
+    QFont font_;
+    std::int64_t width_ = 0;        // the row's, in 1/64 px as Qt's layout holds widths
+    std::int64_t leastBearing_ = 0; // the font's smallest right bearing, made positive
+    std::vector<int> index_;        // each unit's letter, or Unmeasured or Refused
+    std::vector<char16_t> letters_;
+    std::vector<std::int32_t> alone_;   // each letter's advance, in 1/64 px
+    std::vector<std::int32_t> hanging_; // its negative right bearing, made positive
+    std::vector<std::int32_t> pairs_;   // the first letter's advance beside the second
+};
