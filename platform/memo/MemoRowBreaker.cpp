@@ -13,7 +13,7 @@ namespace {
 constexpr qreal WidthReserve = 4;
 constexpr qreal UnwrappedWidth = 1e7;
 // The length of the pieces Qt's layout cuts a long run of one script into.
-constexpr int QtPiece = 4096;
+constexpr int QtPiece = MemoPieceEnds::Length;
 // The characters below this whose advance is known by a table.
 constexpr char16_t LatinEnd = 0x250;
 // How much of a character's advance a row surely takes for it, whatever its neighbours: a
@@ -186,71 +186,6 @@ void MemoRowBreaker::LayOutRows(QTextLayout& layout, std::span<const int> starts
 
 namespace {
 
-// Where Qt's layout ends a piece of `line`. Its layout shapes a line in items: runs of one
-// script (a character of no script of its own, such as a space or a digit, goes with the run
-// before it, or at the line's start with the first run; a mark goes with its letter), each
-// tab an item by itself; and it cuts an item into pieces of QtPiece characters from the
-// item's start, shaped apart, so that a glyph's advance at a piece's end may differ from the
-// same glyph's inside a piece.
-std::vector<int> PieceEnds(std::u16string_view line) {
-    std::vector<int> ends;
-    const auto size = static_cast<int>(line.size());
-    if (size <= QtPiece)
-        return ends;
-    auto piecesOf = [&](int start, int end) {
-        for (int piece = start + QtPiece; piece < end; piece += QtPiece)
-            ends.push_back(piece);
-    };
-    int itemStart = 0;
-    QChar::Script script = QChar::Script_Common;
-    for (int i = 0; i < size;) {
-        char32_t code = line[static_cast<std::size_t>(i)];
-        int units = 1;
-        if (code < 0x80) {
-            // ASCII, most of a long line: a letter is Latin, the rest of no script.
-            if (code == u'\t') {
-                piecesOf(itemStart, i);
-                itemStart = i + 1;
-            } else if ((code | 0x20) >= u'a' && (code | 0x20) <= u'z' &&
-                       script != QChar::Script_Latin) {
-                if (script > QChar::Script_Common && i > itemStart) {
-                    piecesOf(itemStart, i);
-                    itemStart = i;
-                }
-                script = QChar::Script_Latin;
-            }
-            ++i;
-            continue;
-        }
-        if (QChar::isHighSurrogate(code) && i + 1 < size &&
-            QChar::isLowSurrogate(line[static_cast<std::size_t>(i) + 1])) {
-            code = QChar::surrogateToUcs4(static_cast<char16_t>(code),
-                                          line[static_cast<std::size_t>(i) + 1]);
-            units = 2;
-        }
-        if (code == 0xFFFC) {
-            piecesOf(itemStart, i);
-            itemStart = i + units;
-        } else {
-            const QChar::Script own = QChar::script(code);
-            const QChar::Category category = QChar::category(code);
-            const bool mark = category == QChar::Mark_NonSpacing ||
-                              category == QChar::Mark_SpacingCombining ||
-                              category == QChar::Mark_Enclosing;
-            if (own > QChar::Script_Common && own != script && !mark) {
-                if (script > QChar::Script_Common && i > itemStart) {
-                    piecesOf(itemStart, i);
-                    itemStart = i;
-                }
-                script = own;
-            }
-        }
-        i += units;
-    }
-    piecesOf(itemStart, size);
-    return ends;
-}
-
 // The starts of the rows of `text`, the part of a line from `offset` on, as Qt's layout breaks
 // it, from its own start on, and where `advances` is given, each row's advance. The line's
 // pieces that end inside it are shaped apart, as in a layout of the whole line (a format range
@@ -300,15 +235,16 @@ qsizetype WordRunEnd(QStringView text, qsizetype from, qsizetype limit) {
 std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
     std::vector<int> starts;
     wordsChecked_ = false;
+    MemoPieceEnds pieces;
     WindowStarts(
-        line, PieceEnds(line), 0, [](int) { return false; },
-        [](const std::vector<int>&) { return false; }, starts);
+        line, pieces, 0, [](int) { return false; }, [](const std::vector<int>&) { return false; },
+        starts);
     AddPieceEnds(line, starts);
     return starts;
 }
 
-bool MemoRowBreaker::WindowStarts(std::u16string_view line, std::span<const int> pieceEnds,
-                                  int from, const std::function<bool(int)>& inStep,
+bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
+                                  const std::function<bool(int)>& inStep,
                                   const std::function<bool(const std::vector<int>&)>& enough,
                                   std::vector<int>& starts) const {
     const QStringView text(line.data(), static_cast<qsizetype>(line.size()));
@@ -334,7 +270,8 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, std::span<const int>
         if (runEnd - at > WindowUnits) {
             window.clear();
             advances.clear();
-            AnywhereRows(text.mid(at, runEnd - at), at, pieceEnds, window, advances);
+            pieces.ScanTo(line, static_cast<std::size_t>(runEnd));
+            AnywhereRows(text.mid(at, runEnd - at), at, pieces.Ends(), window, advances);
             // A row is one Qt breaks so where the word it starts is wider than the row: where
             // the word runs on past the row after it, and the two rows are wider together.
             // The window ends with the run: its last rows, which the cut may change, are left.
@@ -357,7 +294,8 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, std::span<const int>
         }
         const qsizetype end = std::min(text.size(), at + size);
         window.clear();
-        LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, window, at, pieceEnds);
+        pieces.ScanTo(line, static_cast<std::size_t>(end));
+        LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, window, at, pieces.Ends());
         const bool last = end == text.size();
         // One row may run past the window (spaces hang past a row's edge): a wider window.
         if (!last && window.size() <= 1) {
@@ -419,7 +357,7 @@ void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& st
     // pieces elsewhere, so those starts are put back here.
     if (!HasWideSpaces(line))
         return;
-    std::vector<int> pieceEnds = PieceEnds(line);
+    std::vector<int> pieceEnds = MemoPieceEnds::Of(line);
     std::erase_if(pieceEnds,
                   [&](int piece) { return line[static_cast<std::size_t>(piece - 1)] != u' '; });
     std::vector<int> added;
@@ -481,7 +419,6 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         kept.size = line.size();
         kept.tails = BlockHashes(line, true);
         kept.wideSpaces = HasWideSpaces(line);
-        kept.pieceEnds = PieceEnds(line);
         if (!lastLong_.windowed.empty() && line.size() > static_cast<std::size_t>(WindowUnits)) {
             // Edited: the blocks alike from the start, and from the end, are text the edit
             // left.
@@ -506,6 +443,8 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
             auto resume = std::upper_bound(old.begin(), old.end(), unchangedHead);
             resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
             kept.windowed.assign(old.begin(), resume);
+            kept.pieces = lastLong_.pieces;
+            kept.pieces.ChangedFrom(line, static_cast<std::size_t>(unchangedHead));
             auto moveInto = [&](const std::vector<int>& starts) {
                 for (const int start : starts)
                     if (start + delta >= tailStart)
@@ -546,7 +485,7 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const
         }
         int joinedAt = -1;
         const bool ended = WindowStarts(
-            line, kept.pieceEnds, from,
+            line, kept.pieces, from,
             [&](int start) {
                 if (!std::binary_search(kept.rejoin.begin(), kept.rejoin.end(), start))
                     return false;
@@ -619,7 +558,10 @@ int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit,
     if (rowWidth_ <= 0 || SurelyFits(line))
         return 1;
     if (line.size() > static_cast<std::size_t>(WindowUnits)) {
-        if (limit < INT32_MAX && SurelyHasRows(line, limit))
+        // Told by widths only where the line's rows are not being broken already (the kept
+        // line, maybe edited, where it stands): there its rows answer sooner.
+        const bool kept = !lastLong_.windowed.empty() && lastLong_.data == line.data();
+        if (!kept && limit < INT32_MAX && SurelyHasRows(line, limit))
             return -1;
         bool complete = false;
         const std::vector<int>& starts = RowStartsOf(line, {limit, -1}, complete, version);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoPieceEnds.h"
 #include "MemoWordAdvances.h"
 
 #include <QFont>
@@ -87,7 +88,7 @@ private:
     // Appends the starts the windows give from the row that starts at `from`, until `inStep`
     // says a row's start (past the first) joins rows already known (true), the line ends
     // (true), or `enough` says the starts so far are enough (false).
-    bool WindowStarts(std::u16string_view line, std::span<const int> pieceEnds, int from,
+    bool WindowStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
                       const std::function<bool(int)>& inStep,
                       const std::function<bool(const std::vector<int>&)>& enough,
                       std::vector<int>& starts) const;
@@ -127,8 +128,8 @@ private:
         // A run of spaces wider than a row: the ends of Qt's pieces add rows, and the line
         // is broken whole.
         bool wideSpaces = false;
-        std::vector<int> starts;    // the windowed starts with those ends, once complete
-        std::vector<int> pieceEnds; // where Qt's layout shapes the line apart
+        std::vector<int> starts; // the windowed starts with those ends, once complete
+        MemoPieceEnds pieces;    // where Qt's layout shapes the line apart, as far as found
     };
     mutable Kept lastLong_;
     mutable MemoWordAdvances words_;

@@ -1,0 +1,86 @@
+#include "MemoPieceEnds.h"
+
+#include <algorithm>
+
+std::vector<int> MemoPieceEnds::Of(std::u16string_view line) {
+    MemoPieceEnds scan;
+    scan.ScanTo(line, line.size());
+    return scan.ends_;
+}
+
+void MemoPieceEnds::ScanTo(std::u16string_view line, std::size_t to) {
+    to = std::min(to, line.size());
+    State& state = state_;
+    // A piece ends at a position that goes on its item, a multiple of Length into it.
+    auto endsAt = [&](std::size_t position) {
+        if (position > state.itemStart && (position - state.itemStart) % Length == 0)
+            ends_.push_back(static_cast<int>(position));
+    };
+    std::size_t i = scanned_;
+    while (i < to) {
+        if (checkpoints_.empty() || i >= checkpoints_.back().at + Length) {
+            state.at = i;
+            checkpoints_.push_back(state);
+        }
+        char32_t code = line[i];
+        std::size_t units = 1;
+        if (code < 0x80) {
+            // ASCII, most of a long line: a letter is Latin, the rest of no script.
+            const bool letter = (code | 0x20) >= u'a' && (code | 0x20) <= u'z';
+            if (code == u'\t') {
+                state.itemStart = i + 1;
+            } else if (letter && state.script != QChar::Script_Latin &&
+                       state.script > QChar::Script_Common && i > state.itemStart) {
+                state.itemStart = i;
+                state.script = QChar::Script_Latin;
+            } else {
+                endsAt(i);
+                if (letter)
+                    state.script = QChar::Script_Latin;
+            }
+            ++i;
+            continue;
+        }
+        if (QChar::isHighSurrogate(code) && i + 1 < line.size() &&
+            QChar::isLowSurrogate(line[i + 1])) {
+            code = QChar::surrogateToUcs4(static_cast<char16_t>(code), line[i + 1]);
+            units = 2;
+        }
+        if (code == 0xFFFC) {
+            state.itemStart = i + units;
+        } else {
+            const QChar::Script own = QChar::script(code);
+            const QChar::Category category = QChar::category(code);
+            const bool mark = category == QChar::Mark_NonSpacing ||
+                              category == QChar::Mark_SpacingCombining ||
+                              category == QChar::Mark_Enclosing;
+            const bool newScript = own > QChar::Script_Common && own != state.script && !mark;
+            if (newScript && state.script > QChar::Script_Common && i > state.itemStart) {
+                state.itemStart = i;
+            } else {
+                endsAt(i);
+                if (units == 2)
+                    endsAt(i + 1);
+            }
+            if (newScript)
+                state.script = own;
+        }
+        i += units;
+    }
+    scanned_ = std::max(scanned_, i);
+}
+
+void MemoPieceEnds::ChangedFrom(std::u16string_view line, std::size_t position) {
+    // A character just before the change may be the first half of a pair the change cut.
+    if (position > 0 && position <= line.size() && QChar::isHighSurrogate(line[position - 1]))
+        --position;
+    if (position >= scanned_)
+        return;
+    while (checkpoints_.size() > 1 && checkpoints_.back().at > position)
+        checkpoints_.pop_back();
+    state_ = checkpoints_.empty() ? State() : checkpoints_.back();
+    if (!checkpoints_.empty())
+        checkpoints_.pop_back(); // made again as the scan passes it
+    std::erase_if(ends_, [&](int end) { return static_cast<std::size_t>(end) >= state_.at; });
+    scanned_ = state_.at;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QChar>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+// Where Qt's layout shapes a line apart, found from the line's start only as far as asked.
+// Its layout shapes a line in items: runs of one script (a character of no script of its own,
+// such as a space or a digit, goes with the run before it, or at the line's start with the
+// first run; a mark goes with its letter), each tab an item by itself; and it cuts an item
+// into pieces of Length characters from the item's start, shaped apart, so that a glyph's
+// advance at a piece's end may differ from the same glyph's inside a piece.
+//
+// An item starts where the text before it says, so the ends before an edit stay the line's:
+// the scan goes back to a point before the edit and on from there.
+class MemoPieceEnds {
+public:
+    static constexpr int Length = 4096;
+
+    // Every end in the whole of `line`.
+    static std::vector<int> Of(std::u16string_view line);
+    // Finds the ends of `line` below `to` (at most the line's length). The line must be the
+    // one scanned so far, as far as it was scanned.
+    void ScanTo(std::u16string_view line, std::size_t to);
+    // The ends found: every one below Scanned().
+    const std::vector<int>& Ends() const noexcept { return ends_; }
+    std::size_t Scanned() const noexcept { return scanned_; }
+    // Forgets what was found from `position` on, where `line` (from before or after the
+    // change, alike up to it) changes: the scan goes on again from a point it passed before.
+    void ChangedFrom(std::u16string_view line, std::size_t position);
+
+private:
+    // The scan's state at `at`, before the character there: the item's start and its script.
+    struct State {
+        std::size_t at = 0;
+        std::size_t itemStart = 0;
+        QChar::Script script = QChar::Script_Common;
+    };
+
+    std::vector<int> ends_;
+    std::vector<State> checkpoints_; // one a piece's length or so
+    State state_;
+    std::size_t scanned_ = 0;
+};

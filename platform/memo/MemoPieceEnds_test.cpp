@@ -1,0 +1,110 @@
+// Where Qt's layout shapes a line apart, found a part at a time and again after edits, against
+// the same found over the whole line at once (which the row breaker's tests hold against
+// Qt's own layout).
+#include "MemoPieceEnds.h"
+
+#include <QTest>
+#include <random>
+#include <string>
+
+namespace {
+
+std::u16string Repeat(std::u16string_view piece, std::size_t units) {
+    std::u16string text;
+    while (text.size() < units)
+        text += piece;
+    text.resize(units);
+    return text;
+}
+
+// Random pieces of every kind that starts an item or not: letters of three scripts, digits,
+// tabs, objects, marks, pairs of surrogates, lone halves.
+std::u16string RandomLine(std::mt19937& random, std::size_t units) {
+    static const std::u16string_view pieces[] = {
+        u"word ",      u"x",      u"12",     u"\t",   u"\uFFFC", u"e\u0301", u"\U0001F600",
+        u"\U00020000", u"\xD800", u"\xDC00", u"가나", u"αβ",     u"漢字",
+    };
+    std::u16string line;
+    while (line.size() < units) {
+        const std::size_t kind =
+            std::uniform_int_distribution<std::size_t>(0, std::size(pieces) + 2)(random);
+        // Mostly long runs of one kind, so that pieces end inside them.
+        const std::size_t run =
+            kind < 3 ? 1 : std::uniform_int_distribution<std::size_t>(1, 3000)(random);
+        line += kind < std::size(pieces) ? Repeat(pieces[kind], pieces[kind].size() * run)
+                                         : Repeat(u"abcdefghij", run * 5);
+    }
+    return line;
+}
+
+} // namespace
+
+class MemoPieceEndsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Scanned a part at a time, to random points: the same ends as the whole line at once.
+    void foundInPartsAsWhole() {
+        for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+            std::mt19937 random(seed);
+            const std::u16string line = RandomLine(random, 40000);
+            const std::vector<int> whole = MemoPieceEnds::Of(line);
+            QVERIFY2(!whole.empty(), "no piece ends in a line of 40000");
+            MemoPieceEnds scan;
+            while (scan.Scanned() < line.size()) {
+                const std::size_t to =
+                    scan.Scanned() + std::uniform_int_distribution<std::size_t>(1, 9000)(random);
+                scan.ScanTo(line, to);
+                // Every end below the point scanned is there, and none past it.
+                std::vector<int> below;
+                for (const int end : whole)
+                    if (static_cast<std::size_t>(end) < scan.Scanned())
+                        below.push_back(end);
+                QVERIFY2(
+                    scan.Ends() == below,
+                    qPrintable(QString("seed %1, scanned to %2").arg(seed).arg(scan.Scanned())));
+            }
+        }
+    }
+
+    // A line edited, and the scan taken back to the edit and on: the ends of the edited line.
+    void foundAgainAfterAnEdit() {
+        for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+            std::mt19937 random(seed);
+            std::u16string line = RandomLine(random, 30000);
+            MemoPieceEnds scan;
+            scan.ScanTo(line, std::uniform_int_distribution<std::size_t>(0, line.size())(random));
+            for (int edit = 0; edit < 5; ++edit) {
+                const std::size_t position =
+                    std::uniform_int_distribution<std::size_t>(0, line.size())(random);
+                const std::size_t removed = std::min<std::size_t>(
+                    line.size() - position,
+                    std::uniform_int_distribution<std::size_t>(0, 5000)(random));
+                const std::u16string inserted =
+                    RandomLine(random, std::uniform_int_distribution<std::size_t>(0, 6000)(random));
+                line.replace(position, removed, inserted);
+                scan.ChangedFrom(line, position);
+                scan.ScanTo(line, line.size());
+                QVERIFY2(scan.Ends() == MemoPieceEnds::Of(line),
+                         qPrintable(
+                             QString("seed %1, edit %2 at %3").arg(seed).arg(edit).arg(position)));
+            }
+        }
+    }
+
+    // An edit that makes a pair of surrogates of a lone half before it and its own first unit:
+    // the pair is a character of another script, which starts an item at the half, just
+    // before where the scan had passed a point to go back to.
+    void anEditThatCompletesAPair() {
+        std::u16string line = Repeat(u"a", 8191) + u"\xD800" + Repeat(u"b", 9000);
+        MemoPieceEnds scan;
+        scan.ScanTo(line, line.size());
+        line = line.substr(0, 8192) + u"\xDC00" + line.substr(8192);
+        scan.ChangedFrom(line, 8192);
+        scan.ScanTo(line, line.size());
+        QCOMPARE(scan.Ends(), MemoPieceEnds::Of(line));
+    }
+};
+
+QTEST_MAIN(MemoPieceEndsTest)
+#include "MemoPieceEnds_test.moc"
