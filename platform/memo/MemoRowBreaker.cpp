@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <span>
 
@@ -383,15 +384,44 @@ namespace {
 
 constexpr std::size_t HashedBlock = 4096;
 
+// A hash of a block in four lanes of eight bytes, multiplied and mixed, which the processor
+// works on side by side: a whole line is hashed for each edit, and the standard library's
+// hash, one lane, took half of a keystroke in a line of 10 MiB. It only tells an edited block
+// from an unchanged one.
+std::size_t HashOf(std::u16string_view block) {
+    constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+    const std::size_t size = block.size() * sizeof(char16_t);
+    auto mix = [](std::uint64_t lane, const unsigned char* at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        lane = (lane ^ word) * Multiplier;
+        return lane ^ (lane >> 29);
+    };
+    std::uint64_t a = 1, b = 2, c = 3, d = 4;
+    std::size_t at = 0;
+    for (; at + 32 <= size; at += 32) {
+        a = mix(a, bytes + at);
+        b = mix(b, bytes + at + 8);
+        c = mix(c, bytes + at + 16);
+        d = mix(d, bytes + at + 24);
+    }
+    std::uint64_t hash = size;
+    for (; at < size; ++at)
+        hash = (hash ^ bytes[at]) * Multiplier;
+    for (const std::uint64_t lane : {a, b, c, d})
+        hash = (hash ^ lane) * Multiplier;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
 // Hashes of a line's blocks of HashedBlock characters, counted from its start, and from its
 // end: where an edit changed a long line is found by them, without a copy of the old text.
 std::vector<std::size_t> BlockHashes(std::u16string_view line, bool fromEnd) {
     std::vector<std::size_t> hashes;
     hashes.reserve(line.size() / HashedBlock + 1);
-    const std::hash<std::u16string_view> hash;
     for (std::size_t done = 0; done < line.size(); done += HashedBlock) {
         const std::size_t length = std::min(HashedBlock, line.size() - done);
-        hashes.push_back(hash(line.substr(fromEnd ? line.size() - done - length : done, length)));
+        hashes.push_back(HashOf(line.substr(fromEnd ? line.size() - done - length : done, length)));
     }
     return hashes;
 }

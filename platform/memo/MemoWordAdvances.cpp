@@ -126,27 +126,44 @@ void MemoWordAdvances::MeasurePairs(char16_t first, const std::vector<char16_t>&
 void MemoWordAdvances::Break(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
                              std::vector<int>& starts, std::vector<qreal>& advances) const {
     starts.push_back(0);
+    if (word.isEmpty()) {
+        advances.push_back(0);
+        return;
+    }
+    // Where the next piece ends, in the word; the word's own end is one too.
     auto piece = std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset);
+    auto nextEnd = [&] {
+        return piece != pieceEnds.end() && *piece - offset < word.size() ? *piece - offset
+                                                                         : word.size();
+    };
+    qsizetype pieceEnd = nextEnd();
+    const auto* units = reinterpret_cast<const char16_t*>(word.data());
+    int letter = index_[units[0]];
+    qsizetype rowStart = 0;
     std::int64_t row = 0;
     for (qsizetype at = 0; at < word.size(); ++at) {
-        const int letter = index_[word[at].unicode()];
-        // Beside the next letter, unless a piece ends between them (or the word does).
-        while (piece != pieceEnds.end() && *piece <= offset + at)
-            ++piece;
-        const bool alone =
-            at + 1 == word.size() || (piece != pieceEnds.end() && *piece == offset + at + 1);
-        const std::int32_t advance = alone ? alone_[static_cast<std::size_t>(letter)]
-                                           : Pair(letter, index_[word[at + 1].unicode()]);
+        // Beside the next letter, unless a piece ends between them.
+        const int next = at + 1 < word.size() ? index_[units[at + 1]] : 0;
+        std::int32_t advance = 0;
+        if (at + 1 == pieceEnd) {
+            advance = alone_[static_cast<std::size_t>(letter)];
+            if (piece != pieceEnds.end())
+                ++piece;
+            pieceEnd = nextEnd();
+        } else {
+            advance = Pair(letter, next);
+        }
         std::int64_t with = row + advance;
         // Its bearing counts only near the edge, as Qt looks at it only there.
-        const std::int64_t hanging =
-            with + leastBearing_ > width_ ? hanging_[static_cast<std::size_t>(letter)] : 0;
-        if (at > starts.back() && with + hanging > width_) {
+        if (with + leastBearing_ > width_ && at > rowStart &&
+            with + hanging_[static_cast<std::size_t>(letter)] > width_) {
             advances.push_back(static_cast<qreal>(row) / 64);
             starts.push_back(static_cast<int>(at));
+            rowStart = at;
             with = advance;
         }
         row = with;
+        letter = next;
     }
     advances.push_back(static_cast<qreal>(row) / 64);
 }
