@@ -131,7 +131,7 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
         // whole, so when memory runs out neither is left half edited.
         MemoHistory::Prepared step =
             history_.Prepare(position, text_.Mid(position, length), std::u16string(text));
-        const MemoText::Change change = text_.Replace(position, length, text);
+        const MemoText::Change change = ReplaceText(position, length, text);
         history_.Commit(std::move(step));
         return change;
     }
@@ -153,6 +153,22 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length, 
     MemoText::Change change;
     MemoText removed = text_.Swap(position, length, piece, change);
     history_.CommitMoved(std::move(step), std::move(removed));
+    return change;
+}
+
+MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t length,
+                                        std::u16string_view text) {
+    // The line the edit starts in, as it was (the version is already the new one).
+    const int line = text_.LineAt(position);
+    const std::int64_t offset = position - text_.LineStart(line);
+    const std::u16string_view before = text_.Line(line);
+    const MemoText::Change change = text_.Replace(position, length, text);
+    if (change.removed == 1 && change.inserted == 1) {
+        const std::u16string_view after = text_.Line(line);
+        breaker_.LineEdited({before.data(), before.size(), textVersion_ - 1},
+                            {after.data(), after.size(), textVersion_},
+                            static_cast<std::size_t>(offset), text.size());
+    }
     return change;
 }
 
@@ -182,7 +198,7 @@ MemoModel::Stepped MemoModel::Step(bool undo, bool withRemovedText) {
             MemoText out = text_.Swap(step.position, stepped.removed, *step.away, change);
             *step.away = std::move(out);
         } else {
-            text_.Replace(step.position, stepped.removed, undo ? step.removed : step.inserted);
+            ReplaceText(step.position, stepped.removed, undo ? step.removed : step.inserted);
         }
     } catch (...) {
         // The text is as it was: so is the history.

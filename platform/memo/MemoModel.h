@@ -93,6 +93,10 @@ private:
     MemoText::RowsOf BoundedRows();
     MemoText::RowsOf WholeRows();
     Stepped Step(bool undo, bool withRemovedText);
+    // The text's own replace, told to the breaker where it stays inside one line. The version
+    // must have moved on by one for it.
+    MemoText::Change ReplaceText(std::int64_t position, std::int64_t length,
+                                 std::u16string_view text);
 
     MemoText text_;
     MemoRowBreaker breaker_;

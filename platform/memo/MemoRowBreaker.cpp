@@ -438,34 +438,57 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
     const bool known = version != 0 && lastLong_.version == version &&
                        lastLong_.data == line.data() && lastLong_.size == line.size() &&
                        !lastLong_.windowed.empty();
-    // Else known by its length and the hashes of its blocks: another line of the same length
-    // and hashes would have to be made on purpose.
+    // Else the kept line as an edit told of it left it, or known by its length and the
+    // hashes of its blocks: another line of the same length and hashes would have to be made
+    // on purpose.
+    const bool told = !known && version != 0 &&
+                      edit_.after == LineAt{line.data(), line.size(), version} &&
+                      edit_.before == LineAt{lastLong_.data, lastLong_.size, lastLong_.version} &&
+                      !lastLong_.windowed.empty();
     std::vector<std::size_t> heads;
-    if (!known)
+    if (!known && !told)
         heads = BlockHashes(line, false);
-    if (!known &&
-        (lastLong_.windowed.empty() || lastLong_.size != line.size() || lastLong_.heads != heads)) {
+    if (!known && (told || lastLong_.windowed.empty() || lastLong_.size != line.size() ||
+                   lastLong_.heads != heads)) {
         Kept kept;
         kept.size = line.size();
-        kept.tails = BlockHashes(line, true);
+        if (!told)
+            kept.tails = BlockHashes(line, true);
         kept.wideSpaces = HasWideSpaces(line);
         if (!lastLong_.windowed.empty() && line.size() > static_cast<std::size_t>(WindowUnits)) {
-            // Edited: the blocks alike from the start, and from the end, are text the edit
-            // left.
-            std::size_t same = 0;
-            while (same < heads.size() && same < lastLong_.heads.size() &&
-                   heads[same] == lastLong_.heads[same] &&
-                   (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.size))
-                ++same;
+            // Edited: the text before `unchangedHead` and from `tailStart` on is text the
+            // edit left, as told, or found as the blocks alike from the start and from the end.
+            std::size_t unchanged = 0;
             std::size_t sameTail = 0;
-            while (sameTail < kept.tails.size() && sameTail < lastLong_.tails.size() &&
-                   kept.tails[sameTail] == lastLong_.tails[sameTail])
-                ++sameTail;
-            const auto unchangedHead = static_cast<int>(same * HashedBlock);
+            if (told) {
+                unchanged = edit_.offset;
+                sameTail = (line.size() - edit_.offset - edit_.inserted) / HashedBlock;
+                // The blocks the edit left where they were keep their hashes.
+                heads.assign(lastLong_.heads.begin(),
+                             lastLong_.heads.begin() +
+                                 static_cast<std::ptrdiff_t>(
+                                     std::min(lastLong_.heads.size(), unchanged / HashedBlock)));
+                kept.tails.assign(lastLong_.tails.begin(),
+                                  lastLong_.tails.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                lastLong_.tails.size(), sameTail)));
+            } else {
+                std::size_t same = 0;
+                while (same < heads.size() && same < lastLong_.heads.size() &&
+                       heads[same] == lastLong_.heads[same] &&
+                       (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.size))
+                    ++same;
+                while (sameTail < kept.tails.size() && sameTail < lastLong_.tails.size() &&
+                       kept.tails[sameTail] == lastLong_.tails[sameTail])
+                    ++sameTail;
+                unchanged = same * HashedBlock;
+            }
+            const auto unchangedHead = static_cast<int>(unchanged);
             const auto delta =
                 static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.size);
-            const std::int64_t tailStart = static_cast<std::int64_t>(line.size()) -
-                                           static_cast<std::int64_t>(sameTail * HashedBlock);
+            const std::int64_t tailStart =
+                told ? static_cast<std::int64_t>(edit_.offset + edit_.inserted)
+                     : static_cast<std::int64_t>(line.size()) -
+                           static_cast<std::int64_t>(sameTail * HashedBlock);
             // Kept up to the row before the one the edit starts in (a row's end depends on
             // the character after it); the old starts in the text the edit left after it, moved,
             // are where the rows may fall back into step.
@@ -494,6 +517,7 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         lastLong_ = std::move(kept);
         wordsChecked_ = false;
     }
+    edit_ = {};
     lastLong_.data = line.data();
     lastLong_.version = version;
     BreakFurther(line, wanted);
@@ -581,6 +605,16 @@ bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit)
             return true;
     }
     return false;
+}
+
+void MemoRowBreaker::LineEdited(LineAt before, LineAt after, std::size_t offset,
+                                std::size_t inserted) const {
+    // Only the kept line's edit is of use, and only till the next call.
+    if (before == LineAt{lastLong_.data, lastLong_.size, lastLong_.version} &&
+        before.version != 0 && offset <= after.size && inserted <= after.size - offset)
+        edit_ = {before, after, offset, inserted};
+    else
+        edit_ = {};
 }
 
 int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit,

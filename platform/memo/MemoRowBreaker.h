@@ -70,6 +70,18 @@ public:
     // reading it again.
     const std::vector<int>& RowStartsOf(std::u16string_view line, Wanted wanted, bool& complete,
                                         std::uint64_t version = 0) const;
+    // A line of a text that a version names, where it stood and how long it was.
+    struct LineAt {
+        const char16_t* data = nullptr;
+        std::size_t size = 0;
+        std::uint64_t version = 0;
+        bool operator==(const LineAt&) const = default;
+    };
+    // An edit inside one line, told by the text's owner before the line is asked for again:
+    // `inserted` units at `offset` now stand where others were. Where the line is the long
+    // one kept, its rows are then broken again from the edit without reading the line to
+    // find where it changed.
+    void LineEdited(LineAt before, LineAt after, std::size_t offset, std::size_t inserted) const;
     // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
     // end of the layout's text.
@@ -132,6 +144,14 @@ private:
         MemoPieceEnds pieces;    // where Qt's layout shapes the line apart, as far as found
     };
     mutable Kept lastLong_;
+    // The last edit told, of the kept line.
+    struct Edit {
+        LineAt before;
+        LineAt after;
+        std::size_t offset = 0;
+        std::size_t inserted = 0;
+    };
+    mutable Edit edit_;
     mutable MemoWordAdvances words_;
     mutable bool wordsTrusted_ = true;  // till the advances broke a word otherwise than Qt
     mutable bool wordsChecked_ = false; // against Qt, in this line

@@ -322,20 +322,31 @@ private slots:
             return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
                                        static_cast<std::size_t>(text.size()));
         };
-        for (const bool versioned : {false, true}) {
+        // Unversioned, versioned, and versioned with each edit told as the model tells it.
+        for (const int mode : {0, 1, 2}) {
+            const bool versioned = mode > 0;
             QString text = line;
             std::uint64_t version = versioned ? 1 : 0;
             MemoRowBreaker breaker;
             breaker.SetFormat(MemoFont(), RowWidth);
             for (const QString& step : steps) {
                 const QStringList parts = step.split(' ');
-                const QString where =
-                    QString("%1, step \"%2\": ").arg(versioned ? "versioned" : "unversioned", step);
+                static const char* const modes[] = {"unversioned", "versioned", "told"};
+                const QString where = QString("%1, step \"%2\": ").arg(modes[mode], step);
                 if (parts[0] == "edit") {
-                    text.replace(parts[1].toInt(), parts[2].toInt(),
-                                 QString(parts.value(3)).replace('_', ' '));
+                    const MemoRowBreaker::LineAt before{
+                        reinterpret_cast<const char16_t*>(text.constData()),
+                        static_cast<std::size_t>(text.size()), version};
+                    const QString inserted = QString(parts.value(3)).replace('_', ' ');
+                    text.replace(parts[1].toInt(), parts[2].toInt(), inserted);
                     if (versioned)
                         ++version;
+                    if (mode == 2)
+                        breaker.LineEdited(before,
+                                           {reinterpret_cast<const char16_t*>(text.constData()),
+                                            static_cast<std::size_t>(text.size()), version},
+                                           static_cast<std::size_t>(parts[1].toInt()),
+                                           static_cast<std::size_t>(inserted.size()));
                     continue;
                 }
                 MemoRowBreaker::Wanted wanted{INT32_MAX, -1};
