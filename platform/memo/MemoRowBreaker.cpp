@@ -28,14 +28,7 @@ constexpr char16_t HangulLast = 0xD7A3;
 // letters and Hangul syllables, all of the classes AL and NU of Unicode's line breaking,
 // between which it never breaks. None of them is a space or joins the next into a cluster.
 bool JoinsWords(char16_t unit) {
-    if (unit < 0x80)
-        return static_cast<unsigned>((unit | 0x20) - u'a') < 26 ||
-               static_cast<unsigned>(unit - u'0') < 10;
-    if (unit < 0xC0)
-        return false;
-    if (unit <= 0x24F)
-        return unit != 0xD7 && unit != 0xF7;
-    return unit >= HangulFirst && unit <= HangulLast;
+    return MemoWordAdvances::Measures(unit) || (unit >= HangulFirst && unit <= HangulLast);
 }
 
 } // namespace

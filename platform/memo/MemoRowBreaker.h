@@ -28,9 +28,15 @@ class QTextLayout;
 // its rows but the last, which the window's end may have cut. A row's end depends only on
 // its own text and the next character, and a row starts where the one before it ended, so
 // the rows are the ones a whole layout gives; a window shapes its text apart where the whole
-// layout cuts the line into pieces, as that changes what fits. A long line is then laid out
-// for drawing with those rows given, which costs Qt time in step with the line. Its rows are
-// broken only as far as they are wanted, and kept for the last long line asked for.
+// layout cuts the line into pieces (MemoPieceEnds), as that changes what fits. A long line
+// is then laid out for drawing with those rows given, which costs Qt time in step with the
+// line. Its rows are broken only as far as they are wanted, and kept for the last long line
+// asked for.
+//
+// Inside a long word Qt breaks each row anywhere; such rows are laid out so at once, in longer
+// windows, and a word of Latin letters and digits is broken by its letters' advances
+// (MemoWordAdvances), checked against Qt's layout once a line. A count to a limit that the
+// line's letters' advances alone show it reaches is answered without breaking the line.
 class MemoRowBreaker {
 public:
     // rowWidth <= 0: no wrapping, every line is one row.
