@@ -334,15 +334,25 @@ void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
     }
 }
 
-bool MemoRowBreaker::HasWideSpaces(std::u16string_view line) const {
+std::size_t MemoRowBreaker::WideSpaces() const {
+    // Only a run of spaces wider than a row can end a row so: most lines have none.
+    return static_cast<std::size_t>(rowWidth_ / std::max<qreal>(spaceAdvance_, 0.01)) + 1;
+}
+
+bool MemoRowBreaker::HasWideSpaces(std::u16string_view line, std::size_t from,
+                                   std::size_t to) const {
     if (line.size() <= static_cast<std::size_t>(QtPiece))
         return false;
-    // Only a run of spaces wider than a row can end a row so: most lines have none.
-    const auto wide = static_cast<std::size_t>(rowWidth_ / std::max<qreal>(spaceAdvance_, 0.01));
-    if (wide + 1 > line.size())
+    const std::size_t wide = WideSpaces();
+    // The runs that touch [from, to).
+    from = from > wide ? from - wide : 0;
+    to = std::min(line.size(), to > line.size() - wide ? line.size() : to + wide);
+    if (wide > to - std::min(from, to))
         return false;
-    return std::search_n(line.begin(), line.end(), static_cast<std::ptrdiff_t>(wide + 1), u' ') !=
-           line.end();
+    return std::search_n(line.begin() + static_cast<std::ptrdiff_t>(from),
+                         line.begin() + static_cast<std::ptrdiff_t>(to),
+                         static_cast<std::ptrdiff_t>(wide),
+                         u' ') != line.begin() + static_cast<std::ptrdiff_t>(to);
 }
 
 void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const {
@@ -447,7 +457,11 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         kept.size = line.size();
         if (!told)
             kept.tails = BlockHashes(line, true);
-        kept.wideSpaces = HasWideSpaces(line);
+        // Where the kept line had no wide run of spaces, an edit told of can make one only
+        // around itself.
+        kept.wideSpaces = told && !lastLong_.wideSpaces
+                              ? HasWideSpaces(line, edit_.offset, edit_.offset + edit_.inserted)
+                              : HasWideSpaces(line);
         if (!lastLong_.windowed.empty() && line.size() > static_cast<std::size_t>(WindowUnits)) {
             // Edited: the text before `unchangedHead` and from `tailStart` on is text the
             // edit left, as told, or found as the blocks alike from the start and from the end.
@@ -617,7 +631,8 @@ int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit,
     if (line.size() > static_cast<std::size_t>(WindowUnits)) {
         // Told by widths only where the line's rows are not being broken already (the kept
         // line, maybe edited, where it stands): there its rows answer sooner.
-        const bool kept = !lastLong_.windowed.empty() && lastLong_.data == line.data();
+        const bool kept = !lastLong_.windowed.empty() &&
+                          (lastLong_.data == line.data() || edit_.after.data == line.data());
         if (!kept && limit < INT32_MAX && SurelyHasRows(line, limit))
             return -1;
         bool complete = false;

@@ -101,7 +101,11 @@ private:
     bool SurelyFits(std::u16string_view line) const;
     // Whether the line has at least `limit` rows, told by its characters' advances alone.
     bool SurelyHasRows(std::u16string_view line, std::int64_t limit) const;
-    bool HasWideSpaces(std::u16string_view line) const;
+    // How many spaces in a run are wider than a row.
+    std::size_t WideSpaces() const;
+    // Whether a long line has such a run, all of it or (for an edit) touching [from, to).
+    bool HasWideSpaces(std::u16string_view line, std::size_t from = 0,
+                       std::size_t to = SIZE_MAX) const;
     void AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const;
     // Appends the starts the windows give from the row that starts at `from`, until `inStep`
     // says a row's start (past the first) joins rows already known (true), the line ends

@@ -306,6 +306,12 @@ private slots:
         row("a space typed, then taken out", word, "all;edit 25000 0 _;at 26000;edit 25000 1 ;all");
         row("a wide run of spaces: broken whole", wideSpaces, "rows 2;edit 100 0 x;rows 2;all");
         row("wanted past the end", word, "at 59999;rows 100000");
+        row("a wide run of spaces pasted", word,
+            qPrintable("rows 5;edit 32668 0 " + QString(100, '_') + ";rows 2000;all"));
+        // Both ending a row at a piece's end, as a run wider than a row does there.
+        const QString twoRuns = Repeat("abcdefghij", 298908) + QString(60, ' ') + "x" +
+                                QString(60, ' ') + Repeat("abcdefghij", 300000);
+        row("two runs of spaces joined into a wide one", twoRuns, "rows 5;edit 298968 1 ;all");
         // Back into step with rows that were themselves found only so far: the rows after
         // them are still to be broken.
         row("a letter changed before the rows broken, in step again", word,
