@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr char16_t LettersEnd = 0x250;
-
 // Qt's layout keeps widths in 1/64 px, cut to them toward zero.
 std::int64_t Fixed(qreal value) {
     return static_cast<std::int64_t>(value * 64);
@@ -34,13 +32,6 @@ std::vector<std::int64_t> GlyphXs(const QString& text, const QFont& font) {
 }
 
 } // namespace
-
-bool MemoWordAdvances::Measures(char16_t unit) noexcept {
-    if (unit < 0x80)
-        return static_cast<unsigned>((unit | 0x20) - u'a') < 26 ||
-               static_cast<unsigned>(unit - u'0') < 10;
-    return unit >= 0xC0 && unit < LettersEnd && unit != 0xD7 && unit != 0xF7;
-}
 
 void MemoWordAdvances::SetFormat(const QFont& font, qreal rowWidth) {
     font_ = font;

@@ -29,7 +29,14 @@ public:
     void Break(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
                std::vector<int>& starts, std::vector<qreal>& advances) const;
     // The letters it measures: every other unit is left to Qt.
-    static bool Measures(char16_t unit) noexcept;
+    static bool Measures(char16_t unit) noexcept {
+        if (unit < 0x80)
+            return static_cast<unsigned>((unit | 0x20) - u'a') < 26 ||
+                   static_cast<unsigned>(unit - u'0') < 10;
+        return unit >= 0xC0 && unit < LettersEnd && unit != 0xD7 && unit != 0xF7;
+    }
+    // The units below this that it may measure.
+    static constexpr char16_t LettersEnd = 0x250;
     // At most so many letters are measured: each new one is shaped beside all of them.
     static constexpr int MostLetters = 128;
 
