@@ -388,9 +388,9 @@ namespace {
 constexpr std::size_t HashedBlock = 4096;
 
 // A hash of a block in four lanes of eight bytes, multiplied and mixed, which the processor
-// works on side by side: a whole line is hashed for each edit, and the standard library's
-// hash, one lane, took half of a keystroke in a line of 10 MiB. It only tells an edited block
-// from an unchanged one.
+// works on side by side, twice as fast as the standard library's one lane: a whole line is
+// hashed when a long line is first seen, or changed with no edit told. It only tells an
+// edited block from an unchanged one.
 std::size_t HashOf(std::u16string_view block) {
     constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15;
     const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
