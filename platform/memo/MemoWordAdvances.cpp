@@ -34,8 +34,11 @@ std::vector<std::int64_t> GlyphXs(const QString& text, const QFont& font) {
 } // namespace
 
 void MemoWordAdvances::SetFormat(const QFont& font, qreal rowWidth) {
-    font_ = font;
     width_ = Fixed(rowWidth);
+    // The letters' advances are the font's: a new width (the window resized) keeps them.
+    if (font == font_ && !index_.empty())
+        return;
+    font_ = font;
     leastBearing_ = -std::min<std::int64_t>(0, Fixed(QFontMetricsF(font).minRightBearing()));
     index_.assign(LettersEnd, Unmeasured);
     for (char16_t unit = 0; unit < LettersEnd; ++unit)
