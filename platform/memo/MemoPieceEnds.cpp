@@ -8,6 +8,55 @@ std::vector<int> MemoPieceEnds::Of(std::u16string_view line) {
     return scan.ends_;
 }
 
+namespace {
+
+// The code point at `at` and how many units it takes.
+char32_t CodeAt(std::u16string_view line, std::size_t at, std::size_t& units) {
+    units = 1;
+    const char32_t code = line[at];
+    if (QChar::isHighSurrogate(code) && at + 1 < line.size() &&
+        QChar::isLowSurrogate(line[at + 1])) {
+        units = 2;
+        return QChar::surrogateToUcs4(static_cast<char16_t>(code), line[at + 1]);
+    }
+    return code;
+}
+
+// The script a character gives its run: its own, or none (Common) for a character of no
+// script of its own or a mark, which go with the run before them.
+QChar::Script ScriptOf(char32_t code) {
+    if (code < 0x80)
+        return (code | 0x20) >= u'a' && (code | 0x20) <= u'z' ? QChar::Script_Latin
+                                                              : QChar::Script_Common;
+    const QChar::Category category = QChar::category(code);
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+        category == QChar::Mark_Enclosing)
+        return QChar::Script_Common;
+    const QChar::Script script = QChar::script(code);
+    return script > QChar::Script_Common ? script : QChar::Script_Common;
+}
+
+} // namespace
+
+QChar::Script MemoPieceEnds::ScriptAt(std::u16string_view line, std::size_t position) const {
+    position = std::min({position, scanned_, line.size()});
+    auto checkpoint =
+        std::upper_bound(checkpoints_.begin(), checkpoints_.end(), position,
+                         [](std::size_t at, const State& state) { return at < state.at; });
+    if (checkpoint == checkpoints_.begin())
+        return QChar::Script_Common;
+    --checkpoint;
+    QChar::Script script = checkpoint->script;
+    for (std::size_t at = checkpoint->at; at < position;) {
+        std::size_t units = 1;
+        const char32_t code = CodeAt(line, at, units);
+        if (const QChar::Script own = ScriptOf(code); own != QChar::Script_Common && code != 0xFFFC)
+            script = own;
+        at += units;
+    }
+    return script;
+}
+
 void MemoPieceEnds::ScanTo(std::u16string_view line, std::size_t to) {
     to = std::min(to, line.size());
     State& state = state_;

@@ -26,6 +26,9 @@ public:
     // The ends found: every one below Scanned().
     const std::vector<int>& Ends() const noexcept { return ends_; }
     std::size_t Scanned() const noexcept { return scanned_; }
+    // The script of the run `position` is in, as far as the text before it tells (Common
+    // where nothing before it has a script of its own). The scan must have passed it.
+    QChar::Script ScriptAt(std::u16string_view line, std::size_t position) const;
     // Forgets what was found from `position` on, where `line` (from before or after the
     // change, alike up to it) changes: the scan goes on again from a point it passed before.
     void ChangedFrom(std::u16string_view line, std::size_t position);

@@ -1,6 +1,6 @@
 // Where Qt's layout shapes a line apart, found a part at a time and again after edits, against
 // the same found over the whole line at once (which the row breaker's tests hold against
-// Qt's own layout).
+// Qt's own layout); and the script of the run at a point, against the text before it.
 #include "MemoPieceEnds.h"
 
 #include <QTest>
@@ -37,6 +37,28 @@ std::u16string RandomLine(std::mt19937& random, std::size_t units) {
     return line;
 }
 
+// The script of the last character before `position` with one of its own, a mark left out.
+QChar::Script ScriptBefore(std::u16string_view line, std::size_t position) {
+    QChar::Script script = QChar::Script_Common;
+    for (std::size_t at = 0; at < position;) {
+        char32_t code = line[at];
+        std::size_t units = 1;
+        if (QChar::isHighSurrogate(code) && at + 1 < line.size() &&
+            QChar::isLowSurrogate(line[at + 1])) {
+            code = QChar::surrogateToUcs4(static_cast<char16_t>(code), line[at + 1]);
+            units = 2;
+        }
+        const QChar::Category category = QChar::category(code);
+        const bool mark = category == QChar::Mark_NonSpacing ||
+                          category == QChar::Mark_SpacingCombining ||
+                          category == QChar::Mark_Enclosing;
+        if (!mark && QChar::script(code) > QChar::Script_Common)
+            script = QChar::script(code);
+        at += units;
+    }
+    return script;
+}
+
 } // namespace
 
 class MemoPieceEndsTest : public QObject {
@@ -63,6 +85,11 @@ private slots:
                 QVERIFY2(
                     scan.Ends() == below,
                     qPrintable(QString("seed %1, scanned to %2").arg(seed).arg(scan.Scanned())));
+                // And the script of the run at a point passed.
+                const std::size_t at =
+                    std::uniform_int_distribution<std::size_t>(0, scan.Scanned())(random);
+                QVERIFY2(scan.ScriptAt(line, at) == ScriptBefore(line, at),
+                         qPrintable(QString("seed %1, the script at %2").arg(seed).arg(at)));
             }
         }
     }

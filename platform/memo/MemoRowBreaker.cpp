@@ -265,7 +265,17 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
             window.clear();
             advances.clear();
             pieces.ScanTo(line, static_cast<std::size_t>(runEnd));
-            AnywhereRows(text.mid(at, runEnd - at), at, pieces.Ends(), window, advances);
+            // Its letters' advances were measured in a run of Latin: is it shaped in one? Qt's
+            // runs give a character of no script of its own (a digit) the script of the last
+            // one before it that has one, or at the line's start of the first one after it.
+            const QChar::Script script = pieces.ScriptAt(line, static_cast<std::size_t>(at));
+            const QStringView word = text.mid(at, runEnd - at);
+            const bool latin = script == QChar::Script_Latin ||
+                               (script == QChar::Script_Common &&
+                                std::any_of(word.begin(), word.end(), [](QChar unit) {
+                                    return unit.script() == QChar::Script_Latin;
+                                }));
+            AnywhereRows(word, at, pieces.Ends(), latin, window, advances);
             // A row is one Qt breaks so where the word it starts is wider than the row: where
             // the word runs on past the row after it, and the two rows are wider together.
             // The window ends with the run: its last rows, which the cut may change, are left.
@@ -312,9 +322,9 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
 }
 
 void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
-                                  std::span<const int> pieceEnds, std::vector<int>& starts,
-                                  std::vector<qreal>& advances) const {
-    if (!wordsTrusted_ || !words_.Knows(word)) {
+                                  std::span<const int> pieceEnds, bool latin,
+                                  std::vector<int>& starts, std::vector<qreal>& advances) const {
+    if (!latin || !wordsTrusted_ || !words_.Knows(word)) {
         LayOutWindow(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances);
         return;
     }

@@ -115,9 +115,10 @@ private:
                       const std::function<bool(const std::vector<int>&)>& enough,
                       std::vector<int>& starts) const;
     // The rows of a long word (its starts from its own start, and their advances) as Qt
-    // breaks them anywhere: by its letters' advances where they are known, else by Qt.
+    // breaks them anywhere: by its letters' advances where they are known and Qt shapes the
+    // word as `latin`, else by Qt.
     void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
-                      std::vector<int>& starts, std::vector<qreal>& advances) const;
+                      bool latin, std::vector<int>& starts, std::vector<qreal>& advances) const;
     // Breaks the kept line on from its last known start, as far as `wanted`.
     void BreakFurther(std::u16string_view line, Wanted wanted) const;
 

@@ -107,6 +107,15 @@ private slots:
         row("a long word with a hyphen in it", Repeat("x", 3000) + "-" + Repeat("y", 3000));
         row("long words between spaces", Repeat(Repeat("q", 1500) + " ", 8));
         row("a long word, then a run of spaces", Repeat("z", 5000) + QString(400, ' ') + "end");
+        // A long word of letters and digits in a run of another script, which Qt shapes in
+        // that script's font: digits after Hangul, and letters after them.
+        row("Hangul, then a long word of digits and letters",
+            QString::fromUtf8("가나다") + Repeat("12ab", 20000));
+        row("Hangul, then a long word of digits",
+            QString::fromUtf8("가") + Repeat("0123456789", 3000) + Repeat("x", 3000));
+        row("a long word of digits, then Hangul",
+            Repeat("1234567890", 3000) + QString::fromUtf8("가나다"));
+        row("a long word of letters after Greek", QString::fromUtf8("αβγ") + Repeat("m", 6000));
         row("a long word with a mark in it",
             Repeat("w", 3000) + QString::fromUtf8("e\u0301") + Repeat("w", 3000));
     }
