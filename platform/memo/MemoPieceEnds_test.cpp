@@ -123,13 +123,14 @@ private slots:
     // the pair is a character of another script, which starts an item at the half, just
     // before where the scan had passed a point to go back to.
     void anEditThatCompletesAPair() {
-        std::u16string line = Repeat(u"a", 8191) + u"\xD800" + Repeat(u"b", 9000);
+        const std::u16string head = Repeat(u"a", 8191) + u"\xD800";
+        const std::u16string tail = Repeat(u"b", 9000);
         MemoPieceEnds scan;
-        scan.ScanTo(line, line.size());
-        line = line.substr(0, 8192) + u"\xDC00" + line.substr(8192);
-        scan.ChangedFrom(line, 8192);
-        scan.ScanTo(line, line.size());
-        QCOMPARE(scan.Ends(), MemoPieceEnds::Of(line));
+        scan.ScanTo(head + tail, head.size() + tail.size());
+        const std::u16string edited = head + u"\xDC00" + tail;
+        scan.ChangedFrom(edited, head.size());
+        scan.ScanTo(edited, edited.size());
+        QCOMPARE(scan.Ends(), MemoPieceEnds::Of(edited));
     }
 };
 

@@ -44,12 +44,11 @@ private:
     bool TakeIn(const std::vector<char16_t>& added);
     // The advances of `first` beside each of `seconds`, into the pair table.
     void MeasurePairs(char16_t first, const std::vector<char16_t>& seconds);
-    std::int32_t& Pair(int first, int second) {
-        return pairs_[static_cast<std::size_t>(first * MostLetters + second)];
+    static std::size_t PairIndex(int first, int second) {
+        return static_cast<std::size_t>(first) * MostLetters + static_cast<std::size_t>(second);
     }
-    std::int32_t Pair(int first, int second) const {
-        return pairs_[static_cast<std::size_t>(first * MostLetters + second)];
-    }
+    std::int32_t& Pair(int first, int second) { return pairs_[PairIndex(first, second)]; }
+    std::int32_t Pair(int first, int second) const { return pairs_[PairIndex(first, second)]; }
 
     static constexpr std::int32_t Joined = INT32_MIN; // a pair drawn as one glyph
     static constexpr int Unmeasured = -1;
