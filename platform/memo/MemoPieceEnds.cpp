@@ -50,7 +50,7 @@ QChar::Script MemoPieceEnds::ScriptAt(std::u16string_view line, std::size_t posi
     for (std::size_t at = checkpoint->at; at < position;) {
         std::size_t units = 1;
         const char32_t code = CodeAt(line, at, units);
-        if (const QChar::Script own = ScriptOf(code); own != QChar::Script_Common && code != 0xFFFC)
+        if (const QChar::Script own = ScriptOf(code); own != QChar::Script_Common)
             script = own;
         at += units;
     }
@@ -71,39 +71,14 @@ void MemoPieceEnds::ScanTo(std::u16string_view line, std::size_t to) {
             state.at = i;
             checkpoints_.push_back(state);
         }
-        char32_t code = line[i];
         std::size_t units = 1;
-        if (code < 0x80) {
-            // ASCII, most of a long line: a letter is Latin, the rest of no script.
-            const bool letter = (code | 0x20) >= u'a' && (code | 0x20) <= u'z';
-            if (code == u'\t') {
-                state.itemStart = i + 1;
-            } else if (letter && state.script != QChar::Script_Latin &&
-                       state.script > QChar::Script_Common && i > state.itemStart) {
-                state.itemStart = i;
-                state.script = QChar::Script_Latin;
-            } else {
-                endsAt(i);
-                if (letter)
-                    state.script = QChar::Script_Latin;
-            }
-            ++i;
-            continue;
-        }
-        if (QChar::isHighSurrogate(code) && i + 1 < line.size() &&
-            QChar::isLowSurrogate(line[i + 1])) {
-            code = QChar::surrogateToUcs4(static_cast<char16_t>(code), line[i + 1]);
-            units = 2;
-        }
-        if (code == 0xFFFC) {
+        const char32_t code = CodeAt(line, i, units);
+        if (code == u'\t' || code == 0xFFFC) {
+            // An item by itself.
             state.itemStart = i + units;
         } else {
-            const QChar::Script own = QChar::script(code);
-            const QChar::Category category = QChar::category(code);
-            const bool mark = category == QChar::Mark_NonSpacing ||
-                              category == QChar::Mark_SpacingCombining ||
-                              category == QChar::Mark_Enclosing;
-            const bool newScript = own > QChar::Script_Common && own != state.script && !mark;
+            const QChar::Script own = ScriptOf(code);
+            const bool newScript = own != QChar::Script_Common && own != state.script;
             if (newScript && state.script > QChar::Script_Common && i > state.itemStart) {
                 state.itemStart = i;
             } else {
