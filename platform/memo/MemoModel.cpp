@@ -158,6 +158,10 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length, 
 
 MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t length,
                                         std::u16string_view text) {
+    // Only the long line the breaker keeps is of use to it: a text of short lines is not
+    // looked up.
+    if (!breaker_.KeepsLongLine())
+        return text_.Replace(position, length, text);
     // The line the edit starts in, as it was (the version is already the new one).
     const int line = text_.LineAt(position);
     const std::int64_t offset = position - text_.LineStart(line);

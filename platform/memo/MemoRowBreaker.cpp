@@ -356,8 +356,8 @@ bool MemoRowBreaker::HasWideSpaces(std::u16string_view line, std::size_t from,
     const std::size_t wide = WideSpaces();
     // The runs that touch [from, to).
     from = from > wide ? from - wide : 0;
-    to = std::min(line.size(), to > line.size() - wide ? line.size() : to + wide);
-    if (wide > to - std::min(from, to))
+    to = to >= line.size() ? line.size() : std::min(line.size(), to + wide);
+    if (to - from < wide)
         return false;
     return std::search_n(line.begin() + static_cast<std::ptrdiff_t>(from),
                          line.begin() + static_cast<std::ptrdiff_t>(to),

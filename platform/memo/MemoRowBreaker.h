@@ -88,6 +88,8 @@ public:
     // one kept, its rows are then broken again from the edit without reading the line to
     // find where it changed.
     void LineEdited(LineAt before, LineAt after, std::size_t offset, std::size_t inserted) const;
+    // Whether a long line's rows are kept, which an edit may be told of.
+    bool KeepsLongLine() const noexcept { return !lastLong_.windowed.empty(); }
     // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
     // end of the layout's text.
