@@ -255,6 +255,7 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
     std::vector<qreal> advances;
     qsizetype at = from;
     qsizetype size = WindowUnits;
+    qsizetype advancedUnits = 2 * WindowUnits;
     for (;;) {
         // Inside a long word, Qt's layout breaks each row anywhere: it first takes the word
         // whole and, finding it wider than the row, lays the row out again breaking anywhere.
@@ -269,13 +270,22 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
             // runs give a character of no script of its own (a digit) the script of the last
             // one before it that has one, or at the line's start of the first one after it.
             const QChar::Script script = pieces.ScriptAt(line, static_cast<std::size_t>(at));
-            const QStringView word = text.mid(at, runEnd - at);
+            QStringView word = text.mid(at, runEnd - at);
             const bool latin = script == QChar::Script_Latin ||
                                (script == QChar::Script_Common &&
                                 std::any_of(word.begin(), word.end(), [](QChar unit) {
                                     return unit.script() == QChar::Script_Latin;
                                 }));
-            AnywhereRows(word, at, pieces.Ends(), latin, window, advances);
+            // Broken by its letters' advances, the first window is short and those after it
+            // longer: rows broken again after an edit mostly fall back into step at once.
+            // (Qt shapes a window apart from the rest of its run, so it gets the longest.)
+            const QStringView first = word.left(advancedUnits);
+            const bool advanced = latin && Trusts(first);
+            if (advanced) {
+                word = first;
+                advancedUnits = std::min<qsizetype>(advancedUnits * 2, AnywhereUnits);
+            }
+            AnywhereRows(word, at, pieces.Ends(), advanced, window, advances);
             // A row is one Qt breaks so where the word it starts is wider than the row: where
             // the word runs on past the row after it, and the two rows are wider together.
             // The window ends with the run: its last rows, which the cut may change, are left.
@@ -321,10 +331,14 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
     }
 }
 
+bool MemoRowBreaker::Trusts(QStringView word) const {
+    return wordsTrusted_ && words_.Knows(word);
+}
+
 void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
-                                  std::span<const int> pieceEnds, bool latin,
+                                  std::span<const int> pieceEnds, bool advanced,
                                   std::vector<int>& starts, std::vector<qreal>& advances) const {
-    if (!latin || !wordsTrusted_ || !words_.Knows(word)) {
+    if (!advanced) {
         LayOutWindow(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances);
         return;
     }
@@ -532,7 +546,11 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         }
         kept.heads = std::move(heads);
         lastLong_ = std::move(kept);
-        wordsChecked_ = false;
+        // The check of the advances against Qt samples how the font shapes a line's letters;
+        // a line edited as told is still the line checked, and checking it again would lay
+        // out a window of it with Qt on every keystroke.
+        if (!told)
+            wordsChecked_ = false;
     }
     edit_ = {};
     lastLong_.data = line.data();

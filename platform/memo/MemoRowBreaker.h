@@ -116,11 +116,14 @@ private:
                       const std::function<bool(int)>& inStep,
                       const std::function<bool(const std::vector<int>&)>& enough,
                       std::vector<int>& starts) const;
+    // Whether a word can be broken by its letters' advances: all of them measured, none
+    // joined, and the advances not found to differ from Qt.
+    bool Trusts(QStringView word) const;
     // The rows of a long word (its starts from its own start, and their advances) as Qt
-    // breaks them anywhere: by its letters' advances where they are known and Qt shapes the
-    // word as `latin`, else by Qt.
+    // breaks them anywhere: by its letters' advances where `advanced` (Trusts it, and Qt
+    // shapes it as Latin), else by Qt.
     void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
-                      bool latin, std::vector<int>& starts, std::vector<qreal>& advances) const;
+                      bool advanced, std::vector<int>& starts, std::vector<qreal>& advances) const;
     // Breaks the kept line on from its last known start, as far as `wanted`.
     void BreakFurther(std::u16string_view line, Wanted wanted) const;
 
