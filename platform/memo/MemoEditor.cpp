@@ -5,6 +5,7 @@
 
 #include <QTextLine>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -423,10 +424,15 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
         for (int line = firstLine; line <= lastLine; ++line)
             addRows(oldRows, model_.RowsOfLineUpTo(line, pageBound));
     }
+    // Inside one line, the layouts of a long one are kept where the edit left them.
+    MemoLayouts::InLine inLine;
+    if (firstLine == lastLine)
+        inLine = {firstLine, static_cast<int>(position - store.LineStart(firstLine)),
+                  static_cast<int>(length), static_cast<int>(inserted)};
     const MemoText::Change change =
         piece ? model_.Replace(position, length, std::move(**piece))
               : model_.Replace(position, length, std::get<std::u16string_view>(incoming));
-    layouts_.Changed(change);
+    layouts_.Changed(change, inLine);
     viewport_.FollowEdit(change);
     selection_.goalX = -1;
     // Keep the caret and the anchor where they were in the text around the edit; the caret
@@ -457,7 +463,20 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
         }
     }
     const std::int64_t from = std::max<std::int64_t>(0, viewport_.ViewRowOfLine(change.first));
-    if (from <= viewport_.PageRows()) {
+    const std::optional<MemoLayouts::EditedRows> edited =
+        inLine.line >= 0 ? layouts_.RowsEdited(model_, inLine.line, pageBound) : std::nullopt;
+    const MemoText::RowPlace top = viewport_.Top();
+    if (edited && top.line <= inLine.line) {
+        // A long line edited inside itself: only the rows the edit changed.
+        const std::int64_t lineRow =
+            top.line == inLine.line ? -top.rowInLine : viewport_.ViewRowOfLine(inLine.line);
+        const std::int64_t first = std::max<std::int64_t>(0, lineRow + edited->first);
+        const std::int64_t last = edited->last < 0 ? -1 : lineRow + edited->last;
+        if (first <= viewport_.PageRows() && (last < 0 || last > first)) {
+            update.dirtyFrom = first;
+            update.dirtyTo = last;
+        }
+    } else if (from <= viewport_.PageRows()) {
         update.dirtyFrom = from;
         update.dirtyTo = newRows >= 0 && newRows == oldRows ? from + newRows : -1;
     }

@@ -290,6 +290,98 @@ private slots:
         QCOMPARE(all.dirtyTo, std::int64_t{to});
     }
 
+    // In a long line, an edit draws again only the rows it changed: every row of the view
+    // whose text the edit changed is in the rows the update names, and a line of words falls
+    // back into step at once, where one long word may take longer.
+    void longLineRowsDrawnAgain_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("bounded"); // not drawn to the bottom
+        const QString words = QString("lorem ipsum dolor sit amet, ").repeated(1500);
+        const QString word = QString("abcdefghij").repeated(4000);
+        const auto middle = [](const QString& line) {
+            return QString(line).insert(line.size() / 2 + 3, '|');
+        };
+        auto row = [](const char* name) { return &QTest::newRow(name); };
+        *row("a letter typed among words") << middle(words) << QStringList{"type:x"} << true;
+        *row("a word typed among words") << middle(words) << QStringList{"type:xyz"} << false;
+        *row("Backspace among words") << middle(words) << QStringList{"Backspace"} << true;
+        *row("a space typed among words") << middle(words) << QStringList{"type: "} << false;
+        *row("a row's worth typed among words")
+            << middle(words) << QStringList{"type:" + QString(40, 'w')} << false;
+        *row("a letter typed in one long word") << middle(word) << QStringList{"type:x"} << false;
+        *row("Backspace in one long word") << middle(word) << QStringList{"Backspace"} << false;
+        *row("a space typed in one long word") << middle(word) << QStringList{"type: "} << false;
+        *row("a letter typed in the first row") << "lo|" + words << QStringList{"type:x"} << true;
+        *row("a letter typed in the last row") << words + "|" << QStringList{"type:x"} << true;
+        *row("rows taken out of words")
+            << QString(middle(words)).insert(words.size() / 2 + 300, '^') << QStringList{"Delete"}
+            << false;
+        *row("rows taken out of one long word")
+            << QString(middle(word)).insert(word.size() / 2 + 300, '^') << QStringList{"Delete"}
+            << false;
+        // A letter typed over itself: the rows are as they were.
+        *row("a letter typed over itself below a short line")
+            << "short\nlorem ip^s|" + words << QStringList{"type:s"} << true;
+        *row("a letter typed over itself in a long word")
+            << QString(middle(word)).insert(word.size() / 2 + 3, '^').replace("^|", "^e|")
+            << QStringList{"type:e"} << true;
+    }
+    void longLineRowsDrawnAgain() {
+        QFETCH(QString, before);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, bounded);
+        Editing editing(before, Wide, 8);
+        MemoEditor& editor = editing.editor;
+        // The caret in the middle of the view, where the line's rows go on past it.
+        editor.Viewport().ScrollToPosition(editor.Cursor());
+        const int pageRows = editor.Viewport().PageRows();
+        const std::int64_t caretRow = editor.Viewport().ViewRowOf(editor.Cursor(), pageRows);
+        if (caretRow > pageRows / 2)
+            editor.Viewport().ScrollBy(caretRow - pageRows / 2);
+        auto shown = [&] {
+            QStringList rows;
+            const QString text = editor.PlainText();
+            for (int row = 0; row <= pageRows; ++row) {
+                const std::int64_t start = editor.Viewport().PositionAt(row, 0);
+                const std::int64_t end = editor.Viewport().PositionAt(row, 1e6);
+                rows << text.mid(start, end - start);
+            }
+            return rows;
+        };
+        const QStringList old = shown();
+        MemoUpdate all;
+        for (const QString& c : keys.front().startsWith("type:")
+                                    ? keys.front().mid(5).split("", Qt::SkipEmptyParts)
+                                    : QStringList{}) {
+            const QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+            all |= editor.Key(press).value();
+        }
+        if (!keys.front().startsWith("type:")) {
+            const QKeyEvent press(QEvent::KeyPress, QKeySequence(keys.front())[0].key(),
+                                  Qt::NoModifier);
+            all |= editor.Key(press).value();
+        }
+        QVERIFY(!all.scrolled);
+        const QStringList now = shown();
+        const auto drawn = [&](int row) {
+            return all.dirtyFrom >= 0 && row >= all.dirtyFrom &&
+                   (all.dirtyTo < 0 || row < all.dirtyTo);
+        };
+        for (int row = 0; row <= pageRows; ++row)
+            if (old[row] != now[row] && !drawn(row))
+                QFAIL(qPrintable(QString("row %1 changed (\"%2\" to \"%3\") and is not drawn "
+                                         "again: %4 to %5 are")
+                                     .arg(row)
+                                     .arg(old[row], now[row])
+                                     .arg(all.dirtyFrom)
+                                     .arg(all.dirtyTo)));
+        if (bounded)
+            QVERIFY2(
+                all.dirtyTo >= 0 && all.dirtyTo - all.dirtyFrom <= 3,
+                qPrintable(QString("drawn again: %1 to %2").arg(all.dirtyFrom).arg(all.dirtyTo)));
+    }
+
     void announcementsCarryWhatChanged_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QStringList>("keys");

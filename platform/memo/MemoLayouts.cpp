@@ -4,6 +4,7 @@
 #include <QTextLine>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 // Layouts kept beyond the view's: enough for a few pages of short lines.
@@ -135,24 +136,36 @@ void MemoLayouts::ApplyPreeditFormats(QTextLayout& layout, int line, int offset)
 }
 
 QTextLayout& MemoLayouts::Window(MemoModel& model, Windowed& windowed, int window) {
-    std::unique_ptr<QTextLayout>& slot = windowed.windows[window];
-    if (slot)
-        return *slot;
+    if (const auto found = windowed.windows.find(window); found != windowed.windows.end())
+        return *found->second.layout;
     Reach(model, windowed, {(window + 1LL) * WindowRows + 1, -1});
     const auto rows = static_cast<int>(windowed.starts.size());
     const int first = window * WindowRows;
     const int last = std::min(first + WindowRows, rows);
-    const int start = windowed.starts[static_cast<std::size_t>(first)];
-    const int end = last < rows ? windowed.starts[static_cast<std::size_t>(last)] : windowed.length;
-    auto layout = std::make_unique<QTextLayout>(DrawnText(model, windowed.line, start, end));
-    std::vector<int> starts(windowed.starts.begin() + first, windowed.starts.begin() + last);
-    for (int& rowStart : starts)
-        rowStart -= start;
-    ApplyPreeditFormats(*layout, windowed.line, start);
-    model.Rows().LayOutRows(*layout, starts, last == rows);
-    Place(*layout);
-    QTextLayout& made = *layout;
-    slot = std::move(layout);
+    LaidWindow laid;
+    laid.starts.assign(windowed.starts.begin() + first, windowed.starts.begin() + last);
+    laid.end = last < rows ? windowed.starts[static_cast<std::size_t>(last)] : windowed.length;
+    laid.endsLine = last == rows;
+    // Laid out before an edit, of the text the edit left: the same rows of the same text.
+    if (const auto unsure = windowed.unsure.find(window); unsure != windowed.unsure.end()) {
+        if (unsure->second.starts == laid.starts && unsure->second.end == laid.end &&
+            unsure->second.endsLine == laid.endsLine)
+            laid.layout = std::move(unsure->second.layout);
+        windowed.unsure.erase(unsure);
+    }
+    if (!laid.layout) {
+        const int start = laid.starts.front();
+        laid.layout =
+            std::make_unique<QTextLayout>(DrawnText(model, windowed.line, start, laid.end));
+        std::vector<int> starts = laid.starts;
+        for (int& rowStart : starts)
+            rowStart -= start;
+        ApplyPreeditFormats(*laid.layout, windowed.line, start);
+        model.Rows().LayOutRows(*laid.layout, starts, laid.endsLine);
+        Place(*laid.layout);
+    }
+    QTextLayout& made = *laid.layout;
+    windowed.windows[window] = std::move(laid);
     // A window far from this one goes once there are many.
     if (windowed.windows.size() > KeptWindows) {
         auto farthest = windowed.windows.begin();
@@ -295,9 +308,101 @@ template <typename Map> void KeepLines(Map& map, int first, int last, int also, 
 
 } // namespace
 
+void MemoLayouts::KeepThroughEdit(Windowed& windowed, InLine edit) {
+    const int delta = edit.inserted - edit.removed;
+    std::map<int, LaidWindow> kept;
+    auto keep = [&](std::map<int, LaidWindow>& windows) {
+        for (auto& [window, laid] : windows) {
+            // Its text wholly before the edit, or wholly after it and moved with it. Where
+            // its rows are the line's, it is the same layout of the same text.
+            if (laid.end <= edit.offset) {
+                kept[window] = std::move(laid);
+            } else if (laid.starts.front() >= edit.offset + edit.removed) {
+                for (int& start : laid.starts)
+                    start += delta;
+                laid.end += delta;
+                kept[window] = std::move(laid);
+            }
+        }
+        windows.clear();
+    };
+    // Those still unsure from an edit before were not drawn since: they go.
+    windowed.unsure.clear();
+    keep(windowed.windows);
+    windowed.unsure = std::move(kept);
+    windowed.length += delta;
+    // Its rows are found again, from the edit on: the row breaker was told of it. Those it
+    // had are kept to tell which rows the edit changed.
+    windowed.before = std::move(windowed.starts);
+    windowed.beforeComplete = windowed.complete;
+    for (int& start : windowed.before) {
+        if (start >= edit.offset + edit.removed)
+            start += delta;
+        else if (start > edit.offset)
+            start = -1;
+    }
+    windowed.editOffset = edit.offset;
+    windowed.editEnd = edit.offset + edit.inserted;
+    windowed.starts.clear();
+    windowed.complete = false;
+}
+
+std::optional<MemoLayouts::EditedRows> MemoLayouts::RowsEdited(MemoModel& model, int line,
+                                                               int limit) {
+    const auto found = windowed_.find(line);
+    if (found == windowed_.end() || found->second.before.empty())
+        return std::nullopt;
+    Windowed& windowed = found->second;
+    const std::vector<int> before = std::move(windowed.before);
+    windowed.before = {};
+    // The row the edit starts in; the one before it may end elsewhere now, as a row's end
+    // depends on the character after it. (The rows that started in what it removed come
+    // after it, as -1.)
+    const auto editRow = static_cast<int>(std::max<std::ptrdiff_t>(
+        0, std::partition_point(
+               before.begin(), before.end(),
+               [&](int start) { return start >= 0 && start <= windowed.editOffset; }) -
+               before.begin() - 1));
+    EditedRows rows;
+    rows.first = std::max(0, editRow - 1);
+    Reach(model, windowed, {static_cast<std::int64_t>(rows.first) + limit + 1, windowed.editEnd});
+    const std::vector<int>& starts = windowed.starts;
+    const auto known = static_cast<int>(std::min(starts.size(), before.size()));
+    // Once a row past the edit starts where it did, in the same text, it and those after it
+    // are the rows they were.
+    int row = editRow + 1;
+    for (; row < known && row <= rows.first + limit; ++row)
+        if (starts[static_cast<std::size_t>(row)] >= windowed.editEnd &&
+            starts[static_cast<std::size_t>(row)] == before[static_cast<std::size_t>(row)]) {
+            rows.last = row;
+            return rows;
+        }
+    // Or the line ends after as many rows as before.
+    if (windowed.complete && windowed.beforeComplete && starts.size() == before.size() &&
+        row == known)
+        rows.last = known;
+    return rows;
+}
+
 void MemoLayouts::Changed(const MemoText::Change& change) {
+    Changed(change, InLine{});
+}
+
+void MemoLayouts::Changed(const MemoText::Change& change, InLine inLine) {
+    // A long line edited inside itself, without a preedit in it, keeps what it can.
+    std::optional<Windowed> edited;
+    if (inLine.line >= 0 && change.first == inLine.line && change.removed == 1 &&
+        change.inserted == 1 && (preedit_.line != inLine.line || preedit_.text.isEmpty())) {
+        if (const auto found = windowed_.find(inLine.line); found != windowed_.end()) {
+            edited = std::move(found->second);
+            windowed_.erase(found);
+            KeepThroughEdit(*edited, inLine);
+        }
+    }
     Shift(layouts_, change);
     Shift(windowed_, change);
+    if (edited)
+        windowed_.emplace(inLine.line, std::move(*edited));
     for (auto& [line, windowed] : windowed_)
         windowed.line = line;
     const int end = change.first + change.removed;

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
         QList<QTextLayout::FormatRange> formats; // relative to the preedit
     };
     static constexpr int WindowedUnits = 16384;
-    static constexpr int WindowRows = 64;
+    static constexpr int WindowRows = 4;
 
     // The rows' metrics for a font: every row is as tall as a row of the font, or of its
     // Hangul fallback where that is taller, its baseline at the same depth in every row.
@@ -83,19 +84,58 @@ public:
     bool BreakFurther(MemoModel& model, int rows);
 
     void Clear();
+    // An edit inside one line: `inserted` units now stand at `offset` of `line` where
+    // `removed` stood.
+    struct InLine {
+        int line = -1;
+        int offset = 0;
+        int removed = 0;
+        int inserted = 0;
+    };
+    // The lines an edit changed are laid out again; an edit inside a long line (`inLine`)
+    // keeps the windows of its rows the edit left as they were.
+    void Changed(const MemoText::Change& change, InLine inLine);
     void Changed(const MemoText::Change& change);
+    // The rows of a long line that an edit inside it (just told to Changed) changed: from
+    // the row before the edit's to `last`, where the rows fall back into step with those before
+    // the edit, looked for no further than `limit` rows on (else `last` is -1: all the rows
+    // after may have moved). Empty where the line is not a long one kept through the edit.
+    struct EditedRows {
+        int first = 0;
+        int last = -1;
+    };
+    std::optional<EditedRows> RowsEdited(MemoModel& model, int line, int limit);
     // Drops the layouts of lines outside [first, last] but `also`, once there are many.
     void KeepOnly(int first, int last, int also);
 
 private:
+    // A window of a long line's rows, laid out: where its rows start in the line, where it
+    // ends and whether the line ends there.
+    struct LaidWindow {
+        std::unique_ptr<QTextLayout> layout;
+        std::vector<int> starts;
+        int end = 0;
+        bool endsLine = false;
+    };
     // A long line's rows, and the windows of them laid out so far.
     struct Windowed {
         int line = -1;
         int length = 0;          // as laid out, with the preedit
         std::vector<int> starts; // as far as they were needed
         bool complete = false;   // to the line's end
-        std::map<int, std::unique_ptr<QTextLayout>> windows;
+        std::map<int, LaidWindow> windows;
+        // Windows laid out before an edit of the line, of text it left, moved with that text:
+        // of use again where the same rows fall in the same window.
+        std::map<int, LaidWindow> unsure;
+        // The starts from before the last edit, those after it moved with their text (-1 for
+        // one inside what it removed), and where the edit's text ends now; till asked for.
+        std::vector<int> before;
+        bool beforeComplete = false;
+        int editOffset = 0;
+        int editEnd = 0;
     };
+    // Keeps the windows of `windowed` that an edit inside it leaves alone, as unsure ones.
+    static void KeepThroughEdit(Windowed& windowed, InLine edit);
     // The starts of a long line's rows found at least as far as `wanted`, or to its end.
     void Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wanted wanted);
     QTextLayout& Of(MemoModel& model, int line);

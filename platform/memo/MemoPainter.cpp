@@ -12,6 +12,9 @@ qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
     MemoLayouts& layouts = editor.Layouts();
     const MemoText& text = model.Text();
     const QRect area = paint.area;
+    // Only the rows to be drawn again: a long line's window holds more. (An empty rectangle
+    // would tell a layout to draw all its rows.)
+    const QRectF drawn = QRectF(area.intersected(paint.dirty));
     const qreal rowHeight = layouts.RowHeight();
     const MemoText::RowPlace first = editor.Viewport().Top();
     const std::int64_t selectionStart = editor.Selection().Start();
@@ -60,7 +63,8 @@ qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
                     if (end > start)
                         selections.append({start, end - start, selected});
                 }
-                layout.draw(&painter, origin + QPointF(0, row * rowHeight), selections, area);
+                if (!drawn.isEmpty())
+                    layout.draw(&painter, origin + QPointF(0, row * rowHeight), selections, drawn);
             });
         // A selected line break shows as a space's width of highlight after the line.
         if (selectionStart <= lineEnd && selectionEnd > lineEnd) {
