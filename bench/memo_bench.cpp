@@ -387,7 +387,8 @@ BENCHMARK(BM_MemoBigEdit_Floor_Memcpy)
 
 // A data file of one 10 MiB line without spaces, beside its floor: the same bytes in lines of
 // 13 characters. Ctrl+End from the start, Page Down and a keystroke with its Backspace in the
-// middle, each to its repaint, the window shown; an edited memo as above.
+// middle, each to its repaint (of what the memo asks to be drawn again, as the event loop
+// paints it), the window shown; an edited memo as above.
 using LongLineMemo = EditedMemo;
 
 // 0: 13-character lines; 1: one line.
@@ -422,6 +423,30 @@ LongLineMemo& LongLine(std::int64_t which) {
     return *memo;
 }
 
+// Paints what the memo asked to be drawn again after a key, as the event loop would, and
+// nothing more (the idle breaking of a long line's rows waits): the number of paints it took.
+class PendingPaints : public QObject {
+public:
+    explicit PendingPaints(QWidget* view) : view_(view) { view_->installEventFilter(this); }
+    ~PendingPaints() override { view_->removeEventFilter(this); }
+    int Paint() {
+        painted_ = 0;
+        QCoreApplication::sendPostedEvents(view_->window(), QEvent::UpdateRequest);
+        return painted_;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::Paint)
+            ++painted_;
+        return false;
+    }
+
+private:
+    QWidget* view_;
+    int painted_ = 0;
+};
+
 void LongLineArguments(benchmark::internal::Benchmark* b) {
     b->ArgName("one_line")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
@@ -440,9 +465,13 @@ void BM_MemoLongLine_CtrlEnd(benchmark::State& state) {
         // Shown as a user would see it, first paint included, before the key.
         QApplication::processEvents();
         memo.view->repaint();
+        PendingPaints paints(memo.view);
         state.ResumeTiming();
         SendCtrlKey(memo.view, Qt::Key_End);
-        memo.view->repaint();
+        if (paints.Paint() < 1) {
+            state.SkipWithError("Ctrl+End was not drawn");
+            break;
+        }
     }
 }
 BENCHMARK(BM_MemoLongLine_CtrlEnd)->Apply(LongLineArguments)->Iterations(3);
@@ -451,9 +480,13 @@ void BM_MemoLongLine_PageDown(benchmark::State& state) {
     LongLineMemo& memo = LongLine(state.range(0));
     memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
     memo.view->repaint();
+    PendingPaints paints(memo.view);
     for (auto _ : state) {
         SendKey(memo.view, Qt::Key_PageDown);
-        memo.view->repaint();
+        if (paints.Paint() < 1) {
+            state.SkipWithError("Page Down was not drawn");
+            break;
+        }
     }
 }
 BENCHMARK(BM_MemoLongLine_PageDown)->Apply(LongLineArguments);
@@ -462,11 +495,15 @@ void BM_MemoLongLine_Keystroke(benchmark::State& state) {
     LongLineMemo& memo = LongLine(state.range(0));
     memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
     memo.view->repaint();
+    PendingPaints paints(memo.view);
     for (auto _ : state) {
         SendKey(memo.view, Qt::Key_A, QStringLiteral("a"));
-        memo.view->repaint();
+        const int typed = paints.Paint();
         SendKey(memo.view, Qt::Key_Backspace);
-        memo.view->repaint();
+        if (typed + paints.Paint() < 2) {
+            state.SkipWithError("a key was not drawn");
+            break;
+        }
     }
 }
 BENCHMARK(BM_MemoLongLine_Keystroke)->Apply(LongLineArguments);
