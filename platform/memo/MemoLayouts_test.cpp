@@ -90,6 +90,80 @@ private slots:
         }
     }
 
+    // Edits inside a long line keep the windows of rows they left: after each, every row
+    // drawn holds the line's text where it stands now, at the x a layout made anew gives it.
+    void windowsKeptThroughEdits_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        const int windowed = MemoLayouts::WindowedUnits + 5000;
+        const QString words = Repeat("lorem ipsum dolor sit amet, ", windowed);
+        const QString word = Repeat("abcdefghij", windowed);
+        auto row = [](const char* name) { return &QTest::newRow(name); };
+        *row("a letter typed among words") << words << 9000 << 0 << "x";
+        *row("a letter taken from a word") << words << 9000 << 1 << "";
+        *row("a space typed in a long word") << word << 9000 << 0 << " ";
+        *row("a letter typed in a long word") << word << 9000 << 0 << "x";
+        *row("a letter replaced by itself") << word << 9000 << 1 << word.mid(9000, 1);
+        *row("a run pasted") << words << 9000 << 0 << Repeat("pasted ", 3000);
+        *row("a run taken out") << words << 9000 << 3000 << "";
+        *row("a letter typed at the start") << words << 0 << 0 << "x";
+        *row("a letter typed at the end") << words << windowed << 0 << "x";
+        *row("Hangul typed among words") << words << 9000 << 0 << QString::fromUtf8("가나");
+    }
+    void windowsKeptThroughEdits() {
+        QFETCH(QString, line);
+        QFETCH(int, at);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        MemoModel model;
+        model.SetFormat(MemoFont(), RowWidth);
+        model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
+                                          static_cast<std::size_t>(line.size())));
+        MemoLayouts kept;
+        kept.SetRowMetricsOf(MemoFont());
+        // Rows around the edit drawn, and others far after it, before the edit.
+        const int editRow = kept.RowAt(model, 0, at).rowInLine;
+        for (int row = std::max(0, editRow - 30); row < editRow + 30; ++row)
+            kept.RowOf(model, 0, row);
+        for (int row = editRow + 200; row < editRow + 220; ++row)
+            kept.RowOf(model, 0, row);
+
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(inserted.constData()),
+                                        static_cast<std::size_t>(inserted.size()));
+        const MemoText::Change change = model.Replace(at, removed, units);
+        kept.Changed(change, {0, at, removed, static_cast<int>(inserted.size())});
+        const QString now = QString(line).replace(at, removed, inserted);
+        MemoLayouts fresh;
+        fresh.SetRowMetricsOf(MemoFont());
+        QCOMPARE(kept.RowsOf(model, 0), fresh.RowsOf(model, 0));
+        for (int row = std::max(0, editRow - 30); row < kept.RowsOf(model, 0); ++row) {
+            if (row >= editRow + 30 && (row < editRow + 190 || row >= editRow + 230))
+                continue;
+            const MemoLayouts::LaidRow laid = kept.RowOf(model, 0, row);
+            const MemoLayouts::LaidRow anew = fresh.RowOf(model, 0, row);
+            const QString held =
+                laid.layout->text().mid(laid.row.textStart(), laid.row.textLength());
+            if (laid.Start() != anew.Start() || laid.End() != anew.End() ||
+                held != now.mid(laid.Start(), laid.End() - laid.Start()))
+                QFAIL(qPrintable(QString("row %1 holds %2-%3 \"%4\", made anew %5-%6")
+                                     .arg(row)
+                                     .arg(laid.Start())
+                                     .arg(laid.End())
+                                     .arg(held)
+                                     .arg(anew.Start())
+                                     .arg(anew.End())));
+            for (int position = laid.Start(); position < laid.End(); ++position)
+                if (laid.CursorToX(position) != anew.CursorToX(position))
+                    QFAIL(qPrintable(QString("position %1 in row %2 at x %3, made anew %4")
+                                         .arg(position)
+                                         .arg(row)
+                                         .arg(laid.CursorToX(position))
+                                         .arg(anew.CursorToX(position))));
+        }
+    }
+
     // The input method's preedit in a long line: the line is laid out with it, by windows,
     // as Qt lays out the line with the preedit in it; the model's rows stay the line's own.
     void preeditInALongLine() {

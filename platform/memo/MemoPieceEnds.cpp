@@ -39,22 +39,61 @@ QChar::Script ScriptOf(char32_t code) {
 } // namespace
 
 QChar::Script MemoPieceEnds::ScriptAt(std::u16string_view line, std::size_t position) const {
+    return ContextAt(line, position).script;
+}
+
+MemoPieceEnds::State MemoPieceEnds::ContextAt(std::u16string_view line,
+                                              std::size_t position) const {
     position = std::min({position, scanned_, line.size()});
     auto checkpoint =
         std::upper_bound(checkpoints_.begin(), checkpoints_.end(), position,
                          [](std::size_t at, const State& state) { return at < state.at; });
     if (checkpoint == checkpoints_.begin())
-        return QChar::Script_Common;
+        return {};
     --checkpoint;
-    QChar::Script script = checkpoint->script;
+    State context = *checkpoint;
     for (std::size_t at = checkpoint->at; at < position;) {
         std::size_t units = 1;
         const char32_t code = CodeAt(line, at, units);
-        if (const QChar::Script own = ScriptOf(code); own != QChar::Script_Common)
-            script = own;
+        if (const QChar::Script own = ScriptOf(code); own != QChar::Script_Common) {
+            context.script = own;
+            context.scriptCode = code;
+        }
         at += units;
     }
-    return script;
+    return context;
+}
+
+char32_t MemoPieceEnds::ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to) {
+    to = std::min(to, line.size());
+    // The first character in [from, to) of a script of its own.
+    std::size_t at = from;
+    QChar::Script own = QChar::Script_Common;
+    for (std::size_t units = 1; at < to; at += units) {
+        own = ScriptOf(CodeAt(line, at, units));
+        if (own != QChar::Script_Common)
+            break;
+    }
+    if (at == from)
+        return 0;
+    const State before = ContextAt(line, from);
+    if (before.script != QChar::Script_Common)
+        return before.script == own ? 0 : before.scriptCode;
+    if (at < to)
+        return 0; // the first one after them is in the part itself
+    // Nothing before them has a script: the line's first character that has one, looked for
+    // once a line.
+    if (!first_.known) {
+        first_ = {true, line.size(), 0};
+        for (std::size_t units = 1; at < line.size(); at += units) {
+            const char32_t code = CodeAt(line, at, units);
+            if (ScriptOf(code) != QChar::Script_Common) {
+                first_ = {true, at, code};
+                break;
+            }
+        }
+    }
+    return first_.code;
 }
 
 void MemoPieceEnds::ScanTo(std::u16string_view line, std::size_t to) {
@@ -86,8 +125,10 @@ void MemoPieceEnds::ScanTo(std::u16string_view line, std::size_t to) {
                 if (units == 2)
                     endsAt(i + 1);
             }
-            if (newScript)
+            if (newScript) {
                 state.script = own;
+                state.scriptCode = code;
+            }
         }
         i += units;
     }
@@ -98,6 +139,8 @@ void MemoPieceEnds::ChangedFrom(std::u16string_view line, std::size_t position) 
     // A character just before the change may be the first half of a pair the change cut.
     if (position > 0 && position <= line.size() && QChar::isHighSurrogate(line[position - 1]))
         --position;
+    if (first_.known && position <= first_.at)
+        first_ = {};
     if (position >= scanned_)
         return;
     while (checkpoints_.size() > 1 && checkpoints_.back().at > position)

@@ -29,6 +29,12 @@ public:
     // The script of the run `position` is in, as far as the text before it tells (Common
     // where nothing before it has a script of its own). The scan must have passed it.
     QChar::Script ScriptAt(std::u16string_view line, std::size_t position) const;
+    // A character to lay out before [from, to) of `line` (which the scan must have passed),
+    // so that the characters of no script of their own that start it, laid out without the
+    // text around them, take the script they take in the whole line: the last script before
+    // them, or at the line's start the first one after them, which may lie past `to`. 0
+    // where they would take it anyway, or there are none.
+    char32_t ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to);
     // Forgets what was found from `position` on, where `line` (from before or after the
     // change, alike up to it) changes: the scan goes on again from a point it passed before.
     void ChangedFrom(std::u16string_view line, std::size_t position);
@@ -39,10 +45,21 @@ private:
         std::size_t at = 0;
         std::size_t itemStart = 0;
         QChar::Script script = QChar::Script_Common;
+        char32_t scriptCode = 0; // a character of that script
     };
+    // The line's first character of a script of its own, where `known`: none where `code`
+    // is 0 (`at` is then the line's length).
+    struct First {
+        bool known = false;
+        std::size_t at = 0;
+        char32_t code = 0;
+    };
+    // The script of the run `position` is in, as ScriptAt, and a character of it.
+    State ContextAt(std::u16string_view line, std::size_t position) const;
 
     std::vector<int> ends_;
     std::vector<State> checkpoints_; // one a piece's length or so
     State state_;
     std::size_t scanned_ = 0;
+    First first_;
 };

@@ -59,6 +59,27 @@ QChar::Script ScriptBefore(std::u16string_view line, std::size_t position) {
     return script;
 }
 
+// The script Qt gives the characters of no script of their own that start [from, to) of a
+// line, where laid out alone they would take another (Common where none is needed): the
+// script before them, or at the line's start the first one after them.
+QChar::Script ScriptToGive(std::u16string_view line, std::size_t from, std::size_t to) {
+    // The script of the first character with one of its own from `at` on, before `end`.
+    auto firstAfter = [&](std::size_t at, std::size_t end) {
+        for (; at < end; ++at)
+            if (const QChar::Script script = ScriptBefore(line.substr(at), 1);
+                script != QChar::Script_Common)
+                return std::pair{at, script};
+        return std::pair{end, QChar::Script_Common};
+    };
+    const auto [own, ownScript] = firstAfter(from, to);
+    if (own == from)
+        return QChar::Script_Common;
+    const QChar::Script before = ScriptBefore(line, from);
+    if (before != QChar::Script_Common)
+        return before == ownScript ? QChar::Script_Common : before;
+    return own < to ? QChar::Script_Common : firstAfter(to, line.size()).second;
+}
+
 } // namespace
 
 class MemoPieceEndsTest : public QObject {
@@ -117,6 +138,52 @@ private slots:
                              QString("seed %1, edit %2 at %3").arg(seed).arg(edit).arg(position)));
             }
         }
+    }
+
+    // What gives a part of a line laid out alone the script its first characters take in the
+    // whole line, against the text around it, in random lines and after edits (of the line's
+    // first letter, and before it).
+    void aScriptGiverForAPart() {
+        auto check = [](MemoPieceEnds& scan, std::u16string_view line, std::size_t from,
+                        std::size_t to, const QString& where) {
+            const char32_t giver = scan.ScriptGiver(line, from, to);
+            const QChar::Script expected = ScriptToGive(line, from, to);
+            const QChar::Script given =
+                giver == 0 ? QChar::Script_Common
+                           : ScriptBefore(QString::fromUcs4(&giver, 1).toStdU16String(), 2);
+            QVERIFY2(given == expected, qPrintable(QString("%1, [%2, %3): %4, not %5")
+                                                       .arg(where)
+                                                       .arg(from)
+                                                       .arg(to)
+                                                       .arg(given)
+                                                       .arg(expected)));
+        };
+        for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+            std::mt19937 random(seed);
+            std::u16string line = RandomLine(random, 30000);
+            MemoPieceEnds scan;
+            scan.ScanTo(line, line.size());
+            for (int part = 0; part < 30; ++part) {
+                const std::size_t from =
+                    std::uniform_int_distribution<std::size_t>(0, line.size() - 1)(random);
+                const std::size_t to =
+                    std::min(line.size(),
+                             from + std::uniform_int_distribution<std::size_t>(1, 3000)(random));
+                check(scan, line, from, to, QString("seed %1").arg(seed));
+            }
+        }
+        std::u16string line = Repeat(u"12 ", 9000) + u"가";
+        MemoPieceEnds scan;
+        scan.ScanTo(line, line.size());
+        check(scan, line, 1000, 2000, "digits, then Hangul");
+        line.back() = u'α';
+        scan.ChangedFrom(line, line.size() - 1);
+        scan.ScanTo(line, line.size());
+        check(scan, line, 1000, 2000, "Greek after them instead");
+        line = std::u16string(line, 0, 5) + u"x" + std::u16string(line, 5);
+        scan.ChangedFrom(line, 5);
+        scan.ScanTo(line, line.size());
+        check(scan, line, 1000, 2000, "a letter put before them");
     }
 
     // An edit that makes a pair of surrogates of a lone half before it and its own first unit:

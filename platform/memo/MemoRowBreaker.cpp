@@ -184,31 +184,54 @@ namespace {
 // it, from its own start on, and where `advances` is given, each row's advance. The line's
 // pieces that end inside it are shaped apart, as in a layout of the whole line (a format range
 // apiece cuts the layout's items there).
+//
+// Where `giver` is not 0, it is laid out before the text, in a row of its own that is not one
+// of the text's, to give the characters of no script of their own that start the text the
+// script they take in the whole line (MemoPieceEnds::ScriptGiver): Qt shapes them in that
+// script's font.
 void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option, qreal width,
                   std::vector<int>& starts, qsizetype offset = 0,
-                  std::span<const int> pieceEnds = {}, std::vector<qreal>* advances = nullptr) {
-    QTextLayout layout(QString::fromRawData(text.data(), text.size()), font);
+                  std::span<const int> pieceEnds = {}, std::vector<qreal>* advances = nullptr,
+                  char32_t giver = 0) {
+    QString given;
+    if (giver != 0) {
+        given = QString::fromUcs4(&giver, 1);
+        given += text;
+    }
+    const qsizetype before = given.isEmpty() ? 0 : given.size() - text.size();
+    QTextLayout layout(given.isEmpty() ? QString::fromRawData(text.data(), text.size()) : given,
+                       font);
     layout.setTextOption(option);
     QList<QTextLayout::FormatRange> pieces;
     qsizetype from = 0;
     for (auto end = std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset);
          end != pieceEnds.end() && *end < offset + text.size(); ++end) {
-        const qsizetype to = *end - offset;
+        const qsizetype to = *end - offset + before;
         pieces.append({static_cast<int>(from), static_cast<int>(to - from), QTextCharFormat()});
         from = to;
     }
     if (!pieces.isEmpty()) {
-        pieces.append(
-            {static_cast<int>(from), static_cast<int>(text.size() - from), QTextCharFormat()});
+        pieces.append({static_cast<int>(from), static_cast<int>(text.size() + before - from),
+                       QTextCharFormat()});
         layout.setFormats(pieces);
     }
     layout.beginLayout();
+    if (before > 0) {
+        QTextLine row = layout.createLine();
+        row.setLineWidth(0);
+        if (row.textLength() != before) {
+            // Not a row by itself after all: the text alone, as it would be without it.
+            layout.endLayout();
+            LayOutWindow(text, font, option, width, starts, offset, pieceEnds, advances);
+            return;
+        }
+    }
     for (;;) {
         QTextLine row = layout.createLine();
         if (!row.isValid())
             break;
         row.setLineWidth(width);
-        starts.push_back(row.textStart());
+        starts.push_back(row.textStart() - static_cast<int>(before));
         if (advances)
             advances->push_back(row.horizontalAdvance());
     }
@@ -255,7 +278,7 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
     std::vector<qreal> advances;
     qsizetype at = from;
     qsizetype size = WindowUnits;
-    qsizetype advancedUnits = 2 * WindowUnits;
+    qsizetype advancedUnits = qsizetype{2} * WindowUnits;
     for (;;) {
         // Inside a long word, Qt's layout breaks each row anywhere: it first takes the word
         // whole and, finding it wider than the row, lays the row out again breaking anywhere.
@@ -285,7 +308,10 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
                 word = first;
                 advancedUnits = std::min<qsizetype>(advancedUnits * 2, AnywhereUnits);
             }
-            AnywhereRows(word, at, pieces.Ends(), advanced, window, advances);
+            AnywhereRows(word, at, pieces.Ends(),
+                         pieces.ScriptGiver(line, static_cast<std::size_t>(at),
+                                            static_cast<std::size_t>(at + word.size())),
+                         advanced, window, advances);
             // A row is one Qt breaks so where the word it starts is wider than the row: where
             // the word runs on past the row after it, and the two rows are wider together.
             // The window ends with the run: its last rows, which the cut may change, are left.
@@ -309,7 +335,9 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
         const qsizetype end = std::min(text.size(), at + size);
         window.clear();
         pieces.ScanTo(line, static_cast<std::size_t>(end));
-        LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, window, at, pieces.Ends());
+        LayOutWindow(
+            text.mid(at, end - at), font_, option_, rowWidth_, window, at, pieces.Ends(), nullptr,
+            pieces.ScriptGiver(line, static_cast<std::size_t>(at), static_cast<std::size_t>(end)));
         const bool last = end == text.size();
         // One row may run past the window (spaces hang past a row's edge): a wider window.
         if (!last && window.size() <= 1) {
@@ -336,10 +364,11 @@ bool MemoRowBreaker::Trusts(QStringView word) const {
 }
 
 void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
-                                  std::span<const int> pieceEnds, bool advanced,
+                                  std::span<const int> pieceEnds, char32_t giver, bool advanced,
                                   std::vector<int>& starts, std::vector<qreal>& advances) const {
     if (!advanced) {
-        LayOutWindow(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances);
+        LayOutWindow(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances,
+                     giver);
         return;
     }
     words_.Break(word, offset, pieceEnds, starts, advances);
@@ -350,7 +379,7 @@ void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
     wordsChecked_ = true;
     std::vector<int> laid;
     std::vector<qreal> laidAdvances;
-    LayOutWindow(word, font_, anywhere_, rowWidth_, laid, offset, pieceEnds, &laidAdvances);
+    LayOutWindow(word, font_, anywhere_, rowWidth_, laid, offset, pieceEnds, &laidAdvances, giver);
     if (laid != starts || laidAdvances != advances) {
         wordsTrusted_ = false;
         starts = std::move(laid);

@@ -121,9 +121,10 @@ private:
     bool Trusts(QStringView word) const;
     // The rows of a long word (its starts from its own start, and their advances) as Qt
     // breaks them anywhere: by its letters' advances where `advanced` (Trusts it, and Qt
-    // shapes it as Latin), else by Qt.
+    // shapes it as Latin), else by Qt, with the `giver` of its script before it.
     void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
-                      bool advanced, std::vector<int>& starts, std::vector<qreal>& advances) const;
+                      char32_t giver, bool advanced, std::vector<int>& starts,
+                      std::vector<qreal>& advances) const;
     // Breaks the kept line on from its last known start, as far as `wanted`.
     void BreakFurther(std::u16string_view line, Wanted wanted) const;
 

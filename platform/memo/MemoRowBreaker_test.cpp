@@ -115,6 +115,15 @@ private slots:
             QString::fromUtf8("가") + Repeat("0123456789", 3000) + Repeat("x", 3000));
         row("a long word of digits, then Hangul",
             Repeat("1234567890", 3000) + QString::fromUtf8("가나다"));
+        // Characters of no script of their own (digits, spaces) far from the letters whose
+        // script Qt gives them, in windows that start among them.
+        row("Hangul, then digits and spaces", QString::fromUtf8("가") + Repeat("12 ", 9000));
+        row("digits and spaces, then Hangul", Repeat("12 ", 9000) + QString::fromUtf8("가"));
+        row("Hangul, then a longer word of digits",
+            QString::fromUtf8("가") + Repeat("0123456789", 40000));
+        row("digits and spaces, then Greek", Repeat("12 ", 9000) + QString::fromUtf8("αβγ"));
+        row("Hangul, digits, then Latin words",
+            QString::fromUtf8("가") + Repeat("12 ", 3000) + Repeat("word ", 2000));
         row("a long word of letters after Greek", QString::fromUtf8("αβγ") + Repeat("m", 6000));
         row("a long word with a mark in it",
             Repeat("w", 3000) + QString::fromUtf8("e\u0301") + Repeat("w", 3000));
