@@ -32,10 +32,12 @@ void MemoLayouts::SetRowMetricsOf(const QFont& font) {
     Clear();
 }
 
-void MemoLayouts::Place(QTextLayout& layout) const {
+void MemoLayouts::Place(QTextLayout& layout, int hidden) const {
     for (int row = 0; row < layout.lineCount(); ++row) {
         QTextLine textLine = layout.lineAt(row);
-        textLine.setPosition(QPointF(0, row * rowHeight_ + rowAscent_ - textLine.ascent()));
+        textLine.setPosition(row < hidden ? QPointF(0, -1e9)
+                                          : QPointF(0, (row - hidden) * rowHeight_ + rowAscent_ -
+                                                           textLine.ascent()));
     }
 }
 
@@ -135,9 +137,10 @@ void MemoLayouts::ApplyPreeditFormats(QTextLayout& layout, int line, int offset)
     layout.setFormats(formats);
 }
 
-QTextLayout& MemoLayouts::Window(MemoModel& model, Windowed& windowed, int window) {
+const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& windowed,
+                                                   int window) {
     if (const auto found = windowed.windows.find(window); found != windowed.windows.end())
-        return *found->second.layout;
+        return found->second;
     Reach(model, windowed, {(window + 1LL) * WindowRows + 1, -1});
     const auto rows = static_cast<int>(windowed.starts.size());
     const int first = window * WindowRows;
@@ -146,26 +149,49 @@ QTextLayout& MemoLayouts::Window(MemoModel& model, Windowed& windowed, int windo
     laid.starts.assign(windowed.starts.begin() + first, windowed.starts.begin() + last);
     laid.end = last < rows ? windowed.starts[static_cast<std::size_t>(last)] : windowed.length;
     laid.endsLine = last == rows;
+    const int start = laid.starts.front();
+    // The script its first characters take in the line, but with a preedit in it (its text
+    // is not the line's).
+    const bool composing = windowed.line == preedit_.line && !preedit_.text.isEmpty();
+    laid.giver = composing ? 0
+                           : model.Rows().ScriptGiver(model.Text().Line(windowed.line),
+                                                      static_cast<std::size_t>(start),
+                                                      static_cast<std::size_t>(laid.end));
     // Laid out before an edit, of the text the edit left: the same rows of the same text.
     if (const auto unsure = windowed.unsure.find(window); unsure != windowed.unsure.end()) {
         if (unsure->second.starts == laid.starts && unsure->second.end == laid.end &&
-            unsure->second.endsLine == laid.endsLine)
+            unsure->second.endsLine == laid.endsLine && unsure->second.giver == laid.giver) {
             laid.layout = std::move(unsure->second.layout);
+            laid.given = unsure->second.given;
+        }
         windowed.unsure.erase(unsure);
     }
-    if (!laid.layout) {
-        const int start = laid.starts.front();
-        laid.layout =
-            std::make_unique<QTextLayout>(DrawnText(model, windowed.line, start, laid.end));
-        std::vector<int> starts = laid.starts;
-        for (int& rowStart : starts)
-            rowStart -= start;
-        ApplyPreeditFormats(*laid.layout, windowed.line, start);
+    auto layOut = [&](char32_t giver) {
+        QString text = DrawnText(model, windowed.line, start, laid.end);
+        laid.given = 0;
+        if (giver != 0) {
+            const QString before = QString::fromUcs4(&giver, 1);
+            text.prepend(before);
+            laid.given = static_cast<int>(before.size());
+        }
+        laid.layout = std::make_unique<QTextLayout>(text);
+        std::vector<int> starts;
+        if (laid.given > 0)
+            starts.push_back(0);
+        for (const int rowStart : laid.starts)
+            starts.push_back(rowStart - start + laid.given);
+        ApplyPreeditFormats(*laid.layout, windowed.line, start - laid.given);
         model.Rows().LayOutRows(*laid.layout, starts, laid.endsLine);
-        Place(*laid.layout);
+        return laid.layout->lineCount() == static_cast<int>(starts.size()) &&
+               (laid.given == 0 || laid.layout->lineAt(0).textLength() == laid.given);
+    };
+    if (!laid.layout) {
+        // Where the character before is not a row of its own after all, the text alone.
+        if (!layOut(laid.giver) && laid.given > 0)
+            layOut(0);
+        Place(*laid.layout, laid.given > 0 ? 1 : 0);
     }
-    QTextLayout& made = *laid.layout;
-    windowed.windows[window] = std::move(laid);
+    LaidWindow& made = windowed.windows[window] = std::move(laid);
     // A window far from this one goes once there are many.
     if (windowed.windows.size() > KeptWindows) {
         auto farthest = windowed.windows.begin();
@@ -191,9 +217,11 @@ MemoLayouts::LaidRow MemoLayouts::RowOf(MemoModel& model, int line, int rowInLin
         Reach(model, *windowed, {rowInLine + 1LL, -1});
         laid.rowInLine = std::clamp(rowInLine, 0, static_cast<int>(windowed->starts.size()) - 1);
         const int window = laid.rowInLine / WindowRows;
-        laid.layout = &Window(model, *windowed, window);
-        laid.row = laid.layout->lineAt(laid.rowInLine - window * WindowRows);
-        laid.offset = windowed->starts[static_cast<std::size_t>(window) * WindowRows];
+        const LaidWindow& laidWindow = Window(model, *windowed, window);
+        laid.layout = laidWindow.layout.get();
+        laid.row = laidWindow.Row(laid.rowInLine - window * WindowRows);
+        laid.first = laidWindow.starts.front();
+        laid.offset = laid.first - laidWindow.given;
         return laid;
     }
     const QTextLayout& layout = Of(model, line);
@@ -232,7 +260,7 @@ int MemoLayouts::PreviousCursorPosition(MemoModel& model, int line, int position
         return Of(model, line).previousCursorPosition(position, mode);
     LaidRow laid = RowAt(model, line, position);
     // At a window's start, the previous position is in the window before.
-    if (position == laid.offset && laid.rowInLine > 0)
+    if (position == laid.first && laid.rowInLine > 0)
         laid = RowOf(model, line, laid.rowInLine - 1);
     return laid.offset + laid.layout->previousCursorPosition(position - laid.offset, mode);
 }

@@ -46,6 +46,9 @@ public:
         QTextLine row;
         int rowInLine = 0;
         int offset = 0;
+        // Where the layout's own text starts in the line: past `offset` by the character
+        // laid out before a window to give it its script (see LaidWindow).
+        int first = 0;
         int Start() const { return offset + row.textStart(); }
         int End() const { return Start() + row.textLength(); }
         qreal CursorToX(int position) const { return row.cursorToX(position - offset); }
@@ -110,12 +113,18 @@ public:
 
 private:
     // A window of a long line's rows, laid out: where its rows start in the line, where it
-    // ends and whether the line ends there.
+    // ends and whether the line ends there. Where characters of no script of their own start
+    // it, the layout may hold before them a character of the script they take in the whole
+    // line (MemoRowBreaker::ScriptGiver), `given` units in a first row that is never drawn.
     struct LaidWindow {
         std::unique_ptr<QTextLayout> layout;
         std::vector<int> starts;
         int end = 0;
         bool endsLine = false;
+        char32_t giver = 0;
+        int given = 0;
+        // The layout's row that is the window's `row`.
+        QTextLine Row(int row) const { return layout->lineAt(row + (given > 0 ? 1 : 0)); }
     };
     // A long line's rows, and the windows of them laid out so far.
     struct Windowed {
@@ -140,8 +149,10 @@ private:
     void Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wanted wanted);
     QTextLayout& Of(MemoModel& model, int line);
     Windowed* WindowedOf(MemoModel& model, int line);
-    QTextLayout& Window(MemoModel& model, Windowed& windowed, int window);
-    void Place(QTextLayout& layout) const;
+    const LaidWindow& Window(MemoModel& model, Windowed& windowed, int window);
+    // Places a layout's rows one under the other, but for `hidden` first rows, which go out of
+    // every view.
+    void Place(QTextLayout& layout, int hidden = 0) const;
     void ApplyPreeditFormats(QTextLayout& layout, int line, int offset) const;
     // Positions [start, end) of a line as laid out, with the preedit in it.
     QString DrawnText(const MemoModel& model, int line, int start, int end) const;
@@ -165,8 +176,8 @@ void MemoLayouts::ForEachLayout(MemoModel& model, int line, int first, int last,
     first = std::clamp(first, 0, rows - 1);
     last = std::clamp(last, first, rows - 1);
     for (int window = first / WindowRows; window <= last / WindowRows; ++window) {
-        const QTextLayout& layout = Window(model, *windowed, window);
-        draw(layout, window * WindowRows,
-             windowed->starts[static_cast<std::size_t>(window) * WindowRows]);
+        const LaidWindow& laid = Window(model, *windowed, window);
+        draw(static_cast<const QTextLayout&>(*laid.layout), window * WindowRows,
+             laid.starts.front() - laid.given);
     }
 }

@@ -30,6 +30,10 @@ private slots:
         QTest::newRow("a short line, laid out whole") << Repeat("lorem ipsum dolor ", 3000);
         QTest::newRow("one long word") << Repeat("abcdefghij", windowed);
         QTest::newRow("Latin words") << Repeat("lorem ipsum dolor sit amet, ", windowed);
+        QTest::newRow("digits and spaces after Hangul")
+            << QString::fromUtf8("가") + Repeat("12 ", windowed);
+        QTest::newRow("digits and spaces before Hangul")
+            << Repeat("12 ", windowed) + QString::fromUtf8("가");
         QTest::newRow("Hangul and marks")
             << Repeat(QString::fromUtf8("가나다 e\u0301 \U0001F600 한글입력 "), windowed);
     }
@@ -111,6 +115,9 @@ private slots:
         *row("a letter typed at the start") << words << 0 << 0 << "x";
         *row("a letter typed at the end") << words << windowed << 0 << "x";
         *row("Hangul typed among words") << words << 9000 << 0 << QString::fromUtf8("가나");
+        // The script the digits after it take changes with it.
+        *row("the letter before digits replaced")
+            << QString::fromUtf8("가") + Repeat("12 ", windowed) << 0 << 1 << "a";
     }
     void windowsKeptThroughEdits() {
         QFETCH(QString, line);

@@ -359,6 +359,15 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
     }
 }
 
+char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, std::size_t from,
+                                     std::size_t to) const {
+    if (lastLong_.windowed.empty() || line.data() != lastLong_.data ||
+        line.size() != lastLong_.size || from >= to)
+        return 0;
+    lastLong_.pieces.ScanTo(line, to);
+    return lastLong_.pieces.ScriptGiver(line, from, to);
+}
+
 bool MemoRowBreaker::Trusts(QStringView word) const {
     return wordsTrusted_ && words_.Knows(word);
 }

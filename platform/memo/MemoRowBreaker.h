@@ -94,6 +94,10 @@ public:
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
     // end of the layout's text.
     void LayOutRows(QTextLayout& layout, std::span<const int> starts, bool endsLine) const;
+    // What to lay out before [from, to) of a long line, laid out apart from the rest, for its
+    // first characters to take the script they take in the whole line
+    // (MemoPieceEnds::ScriptGiver): of the long line kept only, else 0.
+    char32_t ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to) const;
     // Lines up to this long are laid out whole.
     static constexpr int WindowUnits = 1024;
     // The longest window of a long word's rows, which are broken anywhere.
