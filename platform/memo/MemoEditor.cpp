@@ -5,7 +5,6 @@
 
 #include <QTextLine>
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -463,15 +462,16 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
         }
     }
     const std::int64_t from = std::max<std::int64_t>(0, viewport_.ViewRowOfLine(change.first));
-    const std::optional<MemoLayouts::EditedRows> edited =
-        inLine.line >= 0 ? layouts_.RowsEdited(model_, inLine.line, pageBound) : std::nullopt;
+    const MemoLayouts::EditedRows edited = inLine.line >= 0
+                                               ? layouts_.RowsEdited(model_, inLine.line, pageBound)
+                                               : MemoLayouts::EditedRows{};
     const MemoText::RowPlace top = viewport_.Top();
-    if (edited && top.line <= inLine.line) {
+    if (edited.first >= 0 && top.line <= inLine.line) {
         // A long line edited inside itself: only the rows the edit changed.
         const std::int64_t lineRow =
             top.line == inLine.line ? -top.rowInLine : viewport_.ViewRowOfLine(inLine.line);
-        const std::int64_t first = std::max<std::int64_t>(0, lineRow + edited->first);
-        const std::int64_t last = edited->last < 0 ? -1 : lineRow + edited->last;
+        const std::int64_t first = std::max<std::int64_t>(0, lineRow + edited.first);
+        const std::int64_t last = edited.last < 0 ? -1 : lineRow + edited.last;
         if (first <= viewport_.PageRows() && (last < 0 || last > first)) {
             update.dirtyFrom = first;
             update.dirtyTo = last;

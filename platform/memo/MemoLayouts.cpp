@@ -375,11 +375,10 @@ void MemoLayouts::KeepThroughEdit(Windowed& windowed, InLine edit) {
     windowed.complete = false;
 }
 
-std::optional<MemoLayouts::EditedRows> MemoLayouts::RowsEdited(MemoModel& model, int line,
-                                                               int limit) {
+MemoLayouts::EditedRows MemoLayouts::RowsEdited(MemoModel& model, int line, int limit) {
     const auto found = windowed_.find(line);
     if (found == windowed_.end() || found->second.before.empty())
-        return std::nullopt;
+        return {};
     Windowed& windowed = found->second;
     const std::vector<int> before = std::move(windowed.before);
     windowed.before = {};

@@ -6,7 +6,6 @@
 #include <QTextLayout>
 #include <map>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -102,12 +101,13 @@ public:
     // The rows of a long line that an edit inside it (just told to Changed) changed: from
     // the row before the edit's to `last`, where the rows fall back into step with those before
     // the edit, looked for no further than `limit` rows on (else `last` is -1: all the rows
-    // after may have moved). Empty where the line is not a long one kept through the edit.
+    // after may have moved). `first` is -1 where the line is not a long one kept through the
+    // edit.
     struct EditedRows {
-        int first = 0;
+        int first = -1;
         int last = -1;
     };
-    std::optional<EditedRows> RowsEdited(MemoModel& model, int line, int limit);
+    EditedRows RowsEdited(MemoModel& model, int line, int limit);
     // Drops the layouts of lines outside [first, last] but `also`, once there are many.
     void KeepOnly(int first, int last, int also);
 
