@@ -244,25 +244,54 @@ MemoLayouts::LaidRow MemoLayouts::RowAt(MemoModel& model, int line, int position
     return RowOf(model, line, found.isValid() ? found.lineNumber() : layout.lineCount() - 1);
 }
 
+namespace {
+
+// Whether `position` is inside a word of `line`, between two letters or digits: where a
+// window of a long line ends there, the word goes on in the next.
+bool InsideWord(std::u16string_view line, int position) {
+    return position > 0 && static_cast<std::size_t>(position) < line.size() &&
+           QChar(line[static_cast<std::size_t>(position) - 1]).isLetterOrNumber() &&
+           QChar(line[static_cast<std::size_t>(position)]).isLetterOrNumber();
+}
+
+} // namespace
+
 int MemoLayouts::NextCursorPosition(MemoModel& model, int line, int position,
                                     QTextLayout::CursorMode mode) {
     if (!WindowedOf(model, line))
         return Of(model, line).nextCursorPosition(position, mode);
-    // A window starts at a row's start, which is a cursor position: the next one is in the
-    // window that holds the position.
-    const LaidRow laid = RowAt(model, line, position);
-    return laid.offset + laid.layout->nextCursorPosition(position - laid.offset, mode);
+    const bool composing = line == preedit_.line && !preedit_.text.isEmpty();
+    for (;;) {
+        // A window starts at a row's start, which is a cursor position: the next one is in the
+        // window that holds the position; a word's end may be in a window after it.
+        const LaidRow laid = RowAt(model, line, position);
+        const int next =
+            laid.offset + laid.layout->nextCursorPosition(position - laid.offset, mode);
+        const int windowEnd = laid.offset + static_cast<int>(laid.layout->text().size());
+        if (mode != QTextLayout::SkipWords || composing || next != windowEnd ||
+            !InsideWord(model.Text().Line(line), next))
+            return next;
+        position = next;
+    }
 }
 
 int MemoLayouts::PreviousCursorPosition(MemoModel& model, int line, int position,
                                         QTextLayout::CursorMode mode) {
     if (!WindowedOf(model, line))
         return Of(model, line).previousCursorPosition(position, mode);
-    LaidRow laid = RowAt(model, line, position);
-    // At a window's start, the previous position is in the window before.
-    if (position == laid.first && laid.rowInLine > 0)
-        laid = RowOf(model, line, laid.rowInLine - 1);
-    return laid.offset + laid.layout->previousCursorPosition(position - laid.offset, mode);
+    const bool composing = line == preedit_.line && !preedit_.text.isEmpty();
+    for (;;) {
+        LaidRow laid = RowAt(model, line, position);
+        // At a window's start, the previous position is in the window before.
+        if (position == laid.first && laid.rowInLine > 0)
+            laid = RowOf(model, line, laid.rowInLine - 1);
+        const int previous =
+            laid.offset + laid.layout->previousCursorPosition(position - laid.offset, mode);
+        if (mode != QTextLayout::SkipWords || composing || previous != laid.first ||
+            !InsideWord(model.Text().Line(line), previous))
+            return previous;
+        position = previous;
+    }
 }
 
 void MemoLayouts::SetPreedit(Preedit preedit) {

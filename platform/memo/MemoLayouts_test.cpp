@@ -171,6 +171,42 @@ private slots:
         }
     }
 
+    // Word motions in a long line, where a word runs over the edges of windows: the steps of
+    // Qt's layout of the whole line.
+    void wordStepsAsTheWholeLine_data() {
+        QTest::addColumn<QString>("line");
+        const int windowed = MemoLayouts::WindowedUnits + 5000;
+        QTest::newRow("one long word") << Repeat("abcdefghij", windowed);
+        QTest::newRow("long words between spaces") << Repeat(Repeat("q", 700) + " ", windowed);
+        QTest::newRow("Latin words") << Repeat("lorem ipsum dolor sit amet, ", windowed);
+    }
+    void wordStepsAsTheWholeLine() {
+        QFETCH(QString, line);
+        MemoModel model;
+        model.SetFormat(MemoFont(), RowWidth);
+        model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
+                                          static_cast<std::size_t>(line.size())));
+        MemoLayouts layouts;
+        layouts.SetRowMetricsOf(MemoFont());
+        QTextLayout whole(line);
+        LayOutWholeAsQt(whole, RowWidth);
+        for (int position = 0; position <= line.size(); position += 97) {
+            const int next = layouts.NextCursorPosition(model, 0, position, QTextLayout::SkipWords);
+            const int previous =
+                layouts.PreviousCursorPosition(model, 0, position, QTextLayout::SkipWords);
+            if (next != whole.nextCursorPosition(position, QTextLayout::SkipWords) ||
+                previous != whole.previousCursorPosition(position, QTextLayout::SkipWords))
+                QFAIL(qPrintable(
+                    QString("position %1: next word %2, previous %3; in Qt's layout "
+                            "%4, %5")
+                        .arg(position)
+                        .arg(next)
+                        .arg(previous)
+                        .arg(whole.nextCursorPosition(position, QTextLayout::SkipWords))
+                        .arg(whole.previousCursorPosition(position, QTextLayout::SkipWords))));
+        }
+    }
+
     // The input method's preedit in a long line: the line is laid out with it, by windows,
     // as Qt lays out the line with the preedit in it; the model's rows stay the line's own.
     void preeditInALongLine() {
