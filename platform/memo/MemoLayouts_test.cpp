@@ -18,6 +18,25 @@ QString Repeat(const QString& piece, int units) {
     return text.left(units);
 }
 
+// The model holding one line, at the test's font and width.
+void HoldLine(MemoModel& model, const QString& line) {
+    model.SetFormat(MemoFont(), RowWidth);
+    model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
+                                      static_cast<std::size_t>(line.size())));
+}
+
+// A line held by a model, laid out by the memo's layouts and by Qt's layout of it whole.
+struct AgainstQt {
+    explicit AgainstQt(const QString& line) : whole(line) {
+        HoldLine(model, line);
+        layouts.SetRowMetricsOf(MemoFont());
+        LayOutWholeAsQt(whole, RowWidth);
+    }
+    MemoModel model;
+    MemoLayouts layouts;
+    QTextLayout whole;
+};
+
 } // namespace
 
 class MemoLayoutsTest : public QObject {
@@ -39,15 +58,10 @@ private slots:
     }
     void asTheWholeLine() {
         QFETCH(QString, line);
-        MemoModel model;
-        model.SetFormat(MemoFont(), RowWidth);
-        model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
-                                          static_cast<std::size_t>(line.size())));
-        MemoLayouts layouts;
-        layouts.SetRowMetricsOf(MemoFont());
-
-        QTextLayout whole(line);
-        LayOutWholeAsQt(whole, RowWidth);
+        AgainstQt laid(line);
+        MemoModel& model = laid.model;
+        MemoLayouts& layouts = laid.layouts;
+        const QTextLayout& whole = laid.whole;
 
         QCOMPARE(layouts.RowsOf(model, 0), whole.lineCount());
         QCOMPARE(model.RowsOfLine(0), whole.lineCount());
@@ -125,9 +139,7 @@ private slots:
         QFETCH(int, removed);
         QFETCH(QString, inserted);
         MemoModel model;
-        model.SetFormat(MemoFont(), RowWidth);
-        model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
-                                          static_cast<std::size_t>(line.size())));
+        HoldLine(model, line);
         MemoLayouts kept;
         kept.SetRowMetricsOf(MemoFont());
         // Rows around the edit drawn, and others far after it, before the edit.
@@ -182,14 +194,10 @@ private slots:
     }
     void wordStepsAsTheWholeLine() {
         QFETCH(QString, line);
-        MemoModel model;
-        model.SetFormat(MemoFont(), RowWidth);
-        model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
-                                          static_cast<std::size_t>(line.size())));
-        MemoLayouts layouts;
-        layouts.SetRowMetricsOf(MemoFont());
-        QTextLayout whole(line);
-        LayOutWholeAsQt(whole, RowWidth);
+        AgainstQt laid(line);
+        MemoModel& model = laid.model;
+        MemoLayouts& layouts = laid.layouts;
+        const QTextLayout& whole = laid.whole;
         for (int position = 0; position <= line.size(); position += 97) {
             const int next = layouts.NextCursorPosition(model, 0, position, QTextLayout::SkipWords);
             const int previous =
@@ -214,9 +222,7 @@ private slots:
         const int at = 20001;
         const QString preedit = QString::fromUtf8("가나다라");
         MemoModel model;
-        model.SetFormat(MemoFont(), RowWidth);
-        model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
-                                          static_cast<std::size_t>(line.size())));
+        HoldLine(model, line);
         const int rows = model.RowsOfLine(0);
         MemoLayouts layouts;
         layouts.SetRowMetricsOf(MemoFont());
