@@ -9,8 +9,8 @@
 namespace {
 // Layouts kept beyond the view's: enough for a few pages of short lines.
 constexpr std::size_t KeptLayouts = 256;
-// Windows of a long line's rows kept: a few pages of them.
-constexpr std::size_t KeptWindows = 16;
+// Windows of a long line's rows kept: many pages of them (1,024 rows), for a tall view too.
+constexpr std::size_t KeptWindows = 1024 / MemoLayouts::WindowRows;
 
 std::u16string_view ViewOf(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.constData()),
