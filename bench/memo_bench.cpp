@@ -481,7 +481,16 @@ void BM_MemoLongLine_PageDown(benchmark::State& state) {
     memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
     memo.view->repaint();
     PendingPaints paints(memo.view);
+    const std::int64_t end = memo.view->Editor().Model().Text().Length();
     for (auto _ : state) {
+        // At the text's end Page Down has nothing to show: back to the middle first.
+        if (memo.view->Editor().Cursor() == end) {
+            state.PauseTiming();
+            memo.view->Apply(
+                [&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
+            paints.Paint();
+            state.ResumeTiming();
+        }
         SendKey(memo.view, Qt::Key_PageDown);
         if (paints.Paint() < 1) {
             state.SkipWithError("Page Down was not drawn");
