@@ -48,7 +48,7 @@ QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
     const std::u16string_view text = model.Text().Line(line);
     auto layout = std::make_unique<QTextLayout>(
         QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
-    if (line == preedit_.line && !preedit_.text.isEmpty()) {
+    if (Composing(line)) {
         layout->setPreeditArea(preedit_.position, preedit_.text);
         QList<QTextLayout::FormatRange> formats = preedit_.formats;
         for (QTextLayout::FormatRange& range : formats)
@@ -57,7 +57,7 @@ QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
     }
     model.Rows().LayOut(*layout);
     // Laid out by the model's own breaker: its rows are the model's, known now for free.
-    if (line != preedit_.line || preedit_.text.isEmpty())
+    if (!Composing(line))
         model.KnowRowsOfLine(line, layout->lineCount());
     Place(*layout);
     slot = std::move(layout);
@@ -68,7 +68,7 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
     if (const auto found = windowed_.find(line); found != windowed_.end())
         return &found->second;
     const std::u16string_view text = model.Text().Line(line);
-    const bool composing = line == preedit_.line && !preedit_.text.isEmpty();
+    const bool composing = Composing(line);
     const std::size_t length = text.size() + (composing ? preedit_.text.size() : 0);
     if (model.Rows().RowWidth() <= 0 || length <= static_cast<std::size_t>(WindowedUnits))
         return nullptr;
@@ -85,7 +85,7 @@ void MemoLayouts::Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wa
     if (windowed.complete || wanted.MetBy(windowed.starts))
         return;
     // The line's own text, unless a preedit stands in it: the rows the count finds.
-    const bool composing = windowed.line == preedit_.line && !preedit_.text.isEmpty();
+    const bool composing = Composing(windowed.line);
     windowed.starts =
         composing
             ? model.Rows().RowStartsOf(ViewOf(DrawnText(model, windowed.line, 0, windowed.length)),
@@ -103,7 +103,7 @@ QString MemoLayouts::DrawnText(const MemoModel& model, int line, int start, int 
         return QString(reinterpret_cast<const QChar*>(text.data() + from),
                        static_cast<qsizetype>(to - from));
     };
-    if (line != preedit_.line || preedit_.text.isEmpty())
+    if (!Composing(line))
         return part(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
     // With the preedit: the line's text before it, the preedit, the text after it.
     const int at = preedit_.position;
@@ -122,7 +122,7 @@ QString MemoLayouts::DrawnText(const MemoModel& model, int line, int start, int 
 }
 
 void MemoLayouts::ApplyPreeditFormats(QTextLayout& layout, int line, int offset) const {
-    if (line != preedit_.line || preedit_.text.isEmpty())
+    if (!Composing(line))
         return;
     QList<QTextLayout::FormatRange> formats;
     for (QTextLayout::FormatRange range : preedit_.formats) {
@@ -152,11 +152,11 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     const int start = laid.starts.front();
     // The script its first characters take in the line, but with a preedit in it (its text
     // is not the line's).
-    const bool composing = windowed.line == preedit_.line && !preedit_.text.isEmpty();
-    laid.giver = composing ? 0
-                           : model.Rows().ScriptGiver(model.Text().Line(windowed.line),
-                                                      static_cast<std::size_t>(start),
-                                                      static_cast<std::size_t>(laid.end));
+    laid.giver = Composing(windowed.line)
+                     ? 0
+                     : model.Rows().ScriptGiver(model.Text().Line(windowed.line),
+                                                static_cast<std::size_t>(start),
+                                                static_cast<std::size_t>(laid.end));
     // Laid out before an edit, of the text the edit left: the same rows of the same text.
     if (const auto unsure = windowed.unsure.find(window); unsure != windowed.unsure.end()) {
         if (unsure->second.starts == laid.starts && unsure->second.end == laid.end &&
@@ -260,7 +260,7 @@ int MemoLayouts::NextCursorPosition(MemoModel& model, int line, int position,
                                     QTextLayout::CursorMode mode) {
     if (!WindowedOf(model, line))
         return Of(model, line).nextCursorPosition(position, mode);
-    const bool composing = line == preedit_.line && !preedit_.text.isEmpty();
+    const bool composing = Composing(line);
     for (;;) {
         // A window starts at a row's start, which is a cursor position: the next one is in the
         // window that holds the position; a word's end may be in a window after it.
@@ -279,7 +279,7 @@ int MemoLayouts::PreviousCursorPosition(MemoModel& model, int line, int position
                                         QTextLayout::CursorMode mode) {
     if (!WindowedOf(model, line))
         return Of(model, line).previousCursorPosition(position, mode);
-    const bool composing = line == preedit_.line && !preedit_.text.isEmpty();
+    const bool composing = Composing(line);
     for (;;) {
         LaidRow laid = RowAt(model, line, position);
         // At a window's start, the previous position is in the window before.
@@ -367,26 +367,21 @@ template <typename Map> void KeepLines(Map& map, int first, int last, int also, 
 
 void MemoLayouts::KeepThroughEdit(Windowed& windowed, InLine edit) {
     const int delta = edit.inserted - edit.removed;
-    std::map<int, LaidWindow> kept;
-    auto keep = [&](std::map<int, LaidWindow>& windows) {
-        for (auto& [window, laid] : windows) {
-            // Its text wholly before the edit, or wholly after it and moved with it. Where
-            // its rows are the line's, it is the same layout of the same text.
-            if (laid.end <= edit.offset) {
-                kept[window] = std::move(laid);
-            } else if (laid.starts.front() >= edit.offset + edit.removed) {
-                for (int& start : laid.starts)
-                    start += delta;
-                laid.end += delta;
-                kept[window] = std::move(laid);
-            }
-        }
-        windows.clear();
-    };
     // Those still unsure from an edit before were not drawn since: they go.
     windowed.unsure.clear();
-    keep(windowed.windows);
-    windowed.unsure = std::move(kept);
+    for (auto& [window, laid] : windowed.windows) {
+        // Its text wholly before the edit, or wholly after it and moved with it. Where its
+        // rows are the line's, it is the same layout of the same text.
+        if (laid.starts.front() >= edit.offset + edit.removed) {
+            for (int& start : laid.starts)
+                start += delta;
+            laid.end += delta;
+        } else if (laid.end > edit.offset) {
+            continue;
+        }
+        windowed.unsure.emplace(window, std::move(laid));
+    }
+    windowed.windows.clear();
     windowed.length += delta;
     // Its rows are found again, from the edit on: the row breaker was told of it. Those it
     // had are kept to tell which rows the edit changed.
@@ -448,7 +443,7 @@ void MemoLayouts::Changed(const MemoText::Change& change, InLine inLine) {
     // A long line edited inside itself, without a preedit in it, keeps what it can.
     std::optional<Windowed> edited;
     if (inLine.line >= 0 && change.first == inLine.line && change.removed == 1 &&
-        change.inserted == 1 && (preedit_.line != inLine.line || preedit_.text.isEmpty())) {
+        change.inserted == 1 && !Composing(inLine.line)) {
         if (const auto found = windowed_.find(inLine.line); found != windowed_.end()) {
             edited = std::move(found->second);
             windowed_.erase(found);

@@ -153,6 +153,10 @@ private:
     // Places a layout's rows one under the other, but for `hidden` first rows, which go out of
     // every view.
     void Place(QTextLayout& layout, int hidden = 0) const;
+    // Whether the input method's preedit stands in `line`.
+    bool Composing(int line) const noexcept {
+        return line == preedit_.line && !preedit_.text.isEmpty();
+    }
     void ApplyPreeditFormats(QTextLayout& layout, int line, int offset) const;
     // Positions [start, end) of a line as laid out, with the preedit in it.
     QString DrawnText(const MemoModel& model, int line, int start, int end) const;
