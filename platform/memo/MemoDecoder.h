@@ -18,8 +18,15 @@ public:
     // How many UTF-16 units `bytes`, whole lines and their breaks, decode to.
     virtual std::size_t Units(std::string_view bytes) const = 0;
     // `bytes`, whole lines and their breaks, decoded into `out`, which has room for all of
-    // their units (as many as Units gives): how many were written.
-    virtual std::size_t Decode(std::string_view bytes, char16_t* out) const = 0;
+    // their units (as many as Units gives): how many were written. It cannot fail: the memo
+    // may have given back the bytes before these (below) by the time it is called.
+    virtual std::size_t Decode(std::string_view bytes, char16_t* out) const noexcept = 0;
+    // True where a line's bytes may also be decoded in parts cut after two bytes below 0x80 in
+    // a row, each part alone, with what a decode of the whole gives: so it is where no byte
+    // below 0x80 starts a character of more than one byte, and no character holds two of them
+    // in a row. Such a place is then a character's start however the bytes before it are
+    // read. The memo decodes a long line so, giving each part's bytes back as it goes.
+    virtual bool CutsAfterTwoAscii() const noexcept { return false; }
     // The bytes of the paragraph separator U+2029, which breaks lines too, where the code page
     // has one no other sequence can contain; empty where it has none.
     virtual std::string_view ParagraphSeparator() const = 0;

@@ -170,14 +170,15 @@ const MemoText::Piece& MemoText::Open(const Chunk& chunk) {
     Piece& piece = *chunk.piece;
     if (!piece.Decoded()) {
         Piece decoded;
-        Decode(piece, decoded);
         if (piece.bytes.size() >= DiscardedFrom) {
-            // No other piece holds these bytes: a big piece's (a long line's) go back at once
-            // rather than with the file's last undecoded piece, and its text stays.
+            // No other piece holds these bytes: a big piece's (a long line's) go back as they
+            // are decoded rather than with the file's last undecoded piece, and its text stays.
+            Decode(piece, decoded, Bytes::GivenBack);
             piece.source->block->Discard(piece.bytes.data(), piece.bytes.size());
             piece.bytes = {};
             piece.source.reset();
         } else {
+            Decode(piece, decoded);
             piece.source->decoded.emplace_back(chunk.piece, piece.unitCount);
             piece.source->decodedUnits += piece.unitCount;
             piece.cached = true;
@@ -195,7 +196,7 @@ const MemoText::Piece& MemoText::Read(const Chunk& chunk, Piece& scratch) {
     return scratch;
 }
 
-void MemoText::Decode(const Piece& from, Piece& to) {
+void MemoText::Decode(const Piece& from, Piece& to, Bytes bytes) {
     // Into a string of its own, or for a big piece (a long line) into a block of huge pages,
     // which fills with a fault per 2 MiB; only as much of either is touched as is written.
     // Its breaks decode to a unit a byte, two at most a line (CR LF).
@@ -212,11 +213,32 @@ void MemoText::Decode(const Piece& from, Piece& to) {
     }
     std::vector<std::uint32_t> lengths;
     lengths.reserve(from.lineCount);
-    const std::size_t decoded = from.source->decoder->Decode(from.bytes, text);
-    // The breaks taken out in place, the lengths of the lines between them noted.
-    std::size_t kept = 0;
+    const MemoDecoder& decoder = *from.source->decoder;
+    std::size_t decoded = 0;
+    if (block && bytes == Bytes::GivenBack && decoder.CutsAfterTwoAscii()) {
+        // A part at a time, so that the line's bytes and its text are not held whole at once.
+        // Nothing is allocated from here on, so no failure can leave a part given back and
+        // its text not kept.
+        std::string_view rest = from.bytes;
+        while (!rest.empty()) {
+            std::size_t cut = std::min(rest.size(), DecodedPart);
+            while (cut < rest.size() && !(static_cast<unsigned char>(rest[cut - 2]) < 0x80 &&
+                                          static_cast<unsigned char>(rest[cut - 1]) < 0x80))
+                ++cut;
+            decoded += decoder.Decode(rest.substr(0, cut), text + decoded);
+            from.source->block->Discard(rest.data(), cut);
+            rest.remove_prefix(cut);
+        }
+    } else {
+        decoded = decoder.Decode(from.bytes, text);
+    }
+    // The breaks taken out in place, the lengths of the lines between them noted. Up to the
+    // first break nothing moves, so a long line is only read once more, not written.
+    auto first = std::find_if(text, text + decoded,
+                              [](char16_t unit) { return unit == u'\r' || IsBreak(unit); });
+    auto kept = static_cast<std::size_t>(first - text);
     std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < decoded; ++i) {
+    for (std::size_t i = kept; i < decoded; ++i) {
         const char16_t unit = text[i];
         if (unit == u'\r' || IsBreak(unit)) {
             lengths.push_back(static_cast<std::uint32_t>(kept - lineStart));

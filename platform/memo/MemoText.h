@@ -240,8 +240,13 @@ private:
     // The piece's lines for a reader that will not keep them: its own, or decoded into
     // `scratch` where it is still bytes, which stays as it is.
     static const Piece& Read(const Chunk& chunk, Piece& scratch);
-    // A piece's bytes decoded into `to`'s text and lengths; `from` stays as it is.
-    static void Decode(const Piece& from, Piece& to);
+    // A piece's bytes decoded into `to`'s text and lengths; `from` stays as it is, but for a
+    // big piece whose bytes are `givenBack` (its own, read no more): those go back to the
+    // system as they are decoded, where the decoder can be given them in parts.
+    enum class Bytes { Kept, GivenBack };
+    static void Decode(const Piece& from, Piece& to, Bytes bytes = Bytes::Kept);
+    // Bytes of a long line decoded at a time, where they are given back as they go.
+    static constexpr std::size_t DecodedPart = std::size_t{2} << 20;
     static int RowsIn(const Chunk& chunk, int line) noexcept {
         return chunk.rows.empty() ? -1 : chunk.rows[static_cast<std::size_t>(line)];
     }

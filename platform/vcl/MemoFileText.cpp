@@ -20,9 +20,10 @@ public:
 
     std::size_t Units(std::string_view bytes) const override { return table_->Units(bytes); }
 
-    std::size_t Decode(std::string_view bytes, char16_t* out) const override {
+    std::size_t Decode(std::string_view bytes, char16_t* out) const noexcept override {
         // Through a scratch of its own: iconv, where the table hands over, writes from the
-        // scratch's start again.
+        // scratch's start again. Nothing here allocates: the sink is held in the function
+        // object itself, and where iconv cannot be opened the bytes are taken one by one.
         std::array<char16_t, 4096> scratch;
         char16_t* at = out;
         table_->Decode(bytes, scratch, [&at](std::span<char16_t> piece) {
@@ -32,6 +33,13 @@ public:
     }
 
     std::string_view ParagraphSeparator() const override { return separator_; }
+
+    // The table takes only charsets whose bytes below 0x80 are each a character alone (it
+    // checks so as it is made), and the program takes code pages of one- and two-byte
+    // characters, and UTF-8, whose sequences go on in bytes from 0x80: no character holds
+    // two bytes below 0x80 in a row. iconv, where it decodes what the table does not know,
+    // reads these charsets without a state.
+    bool CutsAfterTwoAscii() const noexcept override { return true; }
 
 private:
     std::shared_ptr<const CodePageDecoder> table_;

@@ -176,6 +176,42 @@ TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
         });
 }
 
+// A line of megabytes is decoded a part at a time, its bytes given back as it goes: each line
+// as the whole decode gives it, where characters of two bytes and invalid ones stand across
+// every place a part would end; a stretch with no two ASCII bytes in a row holds one such
+// place, and a line longer than a part has none at all. Copied before it is read (decoded
+// without keeping, its bytes needed again), then read, then copied again.
+TEST(MemoFileText, LongLinesDecodedInPartsAsTheWholeDecode) {
+    std::mt19937 random(1218);
+    // Mostly bytes from 0x80, so that two ASCII bytes in a row are rare.
+    auto mixed = [&random](std::size_t size) {
+        std::string bytes(size, ' ');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random() % 10 < 7 ? 0x80 + random() % 0x80
+                                                       : 0x21 + random() % 0x5E);
+        return bytes;
+    };
+    auto high = [&random](std::size_t size) {
+        std::string bytes(size, ' ');
+        for (char& byte : bytes)
+            byte = static_cast<char>(0x80 + random() % 0x80);
+        return bytes;
+    };
+    constexpr std::size_t MiB = 1 << 20;
+    for (const char* number : TestedCodePages) {
+        SCOPED_TRACE(std::string("code page ") + number);
+        const CodePage codePage = CodePageFromSetting(number);
+        const std::string bytes = "first\r\n" + mixed(3 * MiB + MiB / 2) + high(MiB) +
+                                  mixed(MiB / 2) + "\r\n" + high(2 * MiB + 4096) + "\r\nlast";
+        const MemoText whole = DecodedWhole(bytes, codePage);
+        MemoText kept = KeptAsBytes(bytes, codePage);
+        ASSERT_EQ(kept.LineCount(), whole.LineCount());
+        EXPECT_TRUE(kept.Mid(3, 3 * MiB) == whole.Mid(3, 3 * MiB));
+        EXPECT_EQ(FirstLineApart(kept, whole), -1);
+        EXPECT_TRUE(kept.Text() == whole.Text());
+    }
+}
+
 // Through the file: a file big enough to be kept as bytes, cut at its NUL, and a small one
 // decoded whole, each as TextFromFileBytes gives it.
 TEST(MemoFileText, ReadsBigFilesAsBytesAndCutsThemAtTheirNul) {

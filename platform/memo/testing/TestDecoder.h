@@ -32,12 +32,14 @@ public:
         Each(bytes, [&units](char16_t) { ++units; });
         return units;
     }
-    std::size_t Decode(std::string_view bytes, char16_t* out) const override {
+    std::size_t Decode(std::string_view bytes, char16_t* out) const noexcept override {
         std::size_t units = 0;
         Each(bytes, [&](char16_t unit) { out[units++] = unit; });
         return units;
     }
     std::string_view ParagraphSeparator() const override { return "\x1E"; }
+    // A byte below 0x80 is a character alone or a lead's second byte.
+    bool CutsAfterTwoAscii() const noexcept override { return true; }
 
     // The memo's text of `bytes` decoded whole, its breaks made '\n'.
     static QString Whole(std::string_view bytes) {
