@@ -144,8 +144,13 @@ std::size_t CodePageDecoder::DecodeKnown(std::string_view bytes, char16_t*& out,
     while (p < stop && end - out >= 2) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            *out++ = b;
-            ++p;
+            // A run of ASCII widened at once, which the compiler does many bytes at a time.
+            const auto room =
+                std::min(static_cast<std::size_t>(end - out), static_cast<std::size_t>(stop - p));
+            const std::size_t run =
+                AsciiPrefix(std::string_view(reinterpret_cast<const char*>(p), room));
+            out = std::copy(p, p + run, out);
+            p += run;
             continue;
         }
         switch (kinds_[b]) {
