@@ -233,10 +233,14 @@ void MemoText::Decode(const Piece& from, Piece& to, Bytes bytes) {
         decoded = decoder.Decode(from.bytes, text);
     }
     // The breaks taken out in place, the lengths of the lines between them noted. Up to the
-    // first break nothing moves, so a long line is only read once more, not written.
-    auto first = std::find_if(text, text + decoded,
-                              [](char16_t unit) { return unit == u'\r' || IsBreak(unit); });
-    auto kept = static_cast<std::size_t>(first - text);
+    // first break nothing moves; a piece of one line (a long line) has its break, if any, at
+    // its end, after its units, so its text is not read again.
+    auto kept = std::min(from.unitCount, decoded);
+    if (from.lineCount != 1)
+        kept = static_cast<std::size_t>(
+            std::find_if(text, text + decoded,
+                         [](char16_t unit) { return unit == u'\r' || IsBreak(unit); }) -
+            text);
     std::size_t lineStart = 0;
     for (std::size_t i = kept; i < decoded; ++i) {
         const char16_t unit = text[i];
