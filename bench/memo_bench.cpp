@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
@@ -407,6 +408,11 @@ std::string LongLineText(bool oneLine) {
 }
 
 LongLineMemo& LongLine(std::int64_t which) {
+    // Only the memo measured stays, as in the program: with the other one open beside it,
+    // what was measured after it took up to twenty times as long (a floor after the long
+    // line) or twice as long (the long line's keystroke after the floor), for a reason not
+    // found.
+    longLineMemos[1 - which].reset();
     std::unique_ptr<LongLineMemo>& memo = longLineMemos[which];
     if (!memo) {
         memo = std::make_unique<LongLineMemo>();
@@ -453,8 +459,10 @@ void LongLineArguments(benchmark::internal::Benchmark* b) {
 
 // The first Ctrl+End after the file was opened. Each time the file's text is moved on by a
 // letter, so that no rows found before are of use: a long line's rows past the view are
-// found only when asked for (or while the program is idle, which it is not here).
-void BM_MemoLongLine_CtrlEnd(benchmark::State& state) {
+// found only when asked for, or while the program is idle. Straight after the first paint
+// the program has not been idle; once `ready` it has been, until it had nothing left to do,
+// as a user who looks at the window a moment before the key finds it.
+void CtrlEndAfterOpening(benchmark::State& state, bool ready) {
     LongLineMemo& memo = LongLine(state.range(0));
     std::string text = LongLineText(state.range(0) == 1);
     for (auto _ : state) {
@@ -465,6 +473,16 @@ void BM_MemoLongLine_CtrlEnd(benchmark::State& state) {
         // Shown as a user would see it, first paint included, before the key.
         QApplication::processEvents();
         memo.view->repaint();
+        if (ready) {
+            QElapsedTimer waited;
+            waited.start();
+            while (memo.view->Editor().Layouts().HasUnfinishedLines() && waited.elapsed() < 60'000)
+                QApplication::processEvents();
+            if (memo.view->Editor().Layouts().HasUnfinishedLines()) {
+                state.SkipWithError("the memo did not fall idle within a minute");
+                break;
+            }
+        }
         PendingPaints paints(memo.view);
         state.ResumeTiming();
         SendCtrlKey(memo.view, Qt::Key_End);
@@ -474,7 +492,14 @@ void BM_MemoLongLine_CtrlEnd(benchmark::State& state) {
         }
     }
 }
+void BM_MemoLongLine_CtrlEnd(benchmark::State& state) {
+    CtrlEndAfterOpening(state, false);
+}
 BENCHMARK(BM_MemoLongLine_CtrlEnd)->Apply(LongLineArguments)->Iterations(3);
+void BM_MemoLongLine_CtrlEnd_Ready(benchmark::State& state) {
+    CtrlEndAfterOpening(state, true);
+}
+BENCHMARK(BM_MemoLongLine_CtrlEnd_Ready)->Apply(LongLineArguments)->Iterations(3);
 
 void BM_MemoLongLine_PageDown(benchmark::State& state) {
     LongLineMemo& memo = LongLine(state.range(0));
