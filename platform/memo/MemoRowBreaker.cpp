@@ -288,7 +288,8 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
         if (runEnd - at > WindowUnits) {
             window.clear();
             advances.clear();
-            pieces.ScanTo(line, static_cast<std::size_t>(runEnd));
+            // Scanned as far as the window may reach: a short one needs no more.
+            pieces.ScanTo(line, static_cast<std::size_t>(std::min(runEnd, at + advancedUnits)));
             // Its letters' advances were measured in a run of Latin: is it shaped in one? Qt's
             // runs give a character of no script of its own (a digit) the script of the last
             // one before it that has one, or at the line's start of the first one after it.
@@ -307,6 +308,8 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
             if (advanced) {
                 word = first;
                 advancedUnits = std::min<qsizetype>(advancedUnits * 2, AnywhereUnits);
+            } else {
+                pieces.ScanTo(line, static_cast<std::size_t>(runEnd));
             }
             AnywhereRows(word, at, pieces.Ends(),
                          pieces.ScriptGiver(line, static_cast<std::size_t>(at),
