@@ -36,6 +36,11 @@ QChar::Script ScriptOf(char32_t code) {
     return script > QChar::Script_Common ? script : QChar::Script_Common;
 }
 
+// A unit below 0x80 that is not a tab, which is an item by itself.
+bool IsPlainAscii(char16_t unit) {
+    return unit < 0x80 && unit != u'\t';
+}
+
 } // namespace
 
 QChar::Script MemoPieceEnds::ScriptAt(std::u16string_view line, std::size_t position) const {
@@ -109,6 +114,20 @@ void MemoPieceEnds::ScanTo(std::u16string_view line, std::size_t to) {
         if (checkpoints_.empty() || i >= checkpoints_.back().at + Length) {
             state.at = i;
             checkpoints_.push_back(state);
+        }
+        if (state.script == QChar::Script_Latin && IsPlainAscii(line[i])) {
+            // ASCII in a run of Latin starts no item (a letter is Latin, the rest of no script
+            // of its own), so only its pieces end in it: skipped to the next checkpoint at most.
+            const std::size_t stop = std::min(to, checkpoints_.back().at + Length);
+            std::size_t end = i + 1;
+            while (end < stop && IsPlainAscii(line[end]))
+                ++end;
+            const std::size_t after = std::max(i, state.itemStart + 1) - state.itemStart;
+            for (std::size_t at = state.itemStart + (after + Length - 1) / Length * Length;
+                 at < end; at += Length)
+                ends_.push_back(static_cast<int>(at));
+            i = end;
+            continue;
         }
         std::size_t units = 1;
         const char32_t code = CodeAt(line, i, units);
