@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <optional>
 #include <span>
 
 namespace {
@@ -65,7 +67,7 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
         if (unit < 0x80 && (narrowestLeast_ == 0 || latinLeast_[unit] < narrowestLeast_))
             narrowestLeast_ = latinLeast_[unit];
     }
-    hangulLeast_ = -1;
+    hangulLeast_.clear();
 }
 
 bool MemoRowBreaker::SurelyFits(std::u16string_view line) const {
@@ -660,21 +662,25 @@ bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit)
     // that is mostly something else is broken instead.
     const qreal looked = 2 * (needed / narrowestLeast_ + static_cast<qreal>(limit));
     qreal width = 0;
+    std::optional<QFontMetricsF> metrics;
     for (const char16_t unit : line.substr(0, static_cast<std::size_t>(std::min<qreal>(
                                                   looked, static_cast<qreal>(line.size()))))) {
         qreal least = 0;
         if (unit < LatinEnd) {
             least = latinLeast_[unit];
         } else if (unit >= HangulFirst && unit <= HangulLast) {
-            if (hangulLeast_ < 0) {
-                // The narrowest of the syllables, measured once when a line needs it.
-                const QFontMetricsF metrics(font_);
-                qreal narrowest = rowWidth_;
-                for (char16_t syllable = HangulFirst; syllable <= HangulLast; ++syllable)
-                    narrowest = std::min(narrowest, metrics.horizontalAdvance(QChar(syllable)));
-                hangulLeast_ = std::max<qreal>(0, narrowest * LeastAdvanceShare);
+            // A syllable is measured the first time a line holds it: all 11,172 of them at
+            // once took 160 ms of loading glyphs, where a text holds some hundreds.
+            if (hangulLeast_.empty())
+                hangulLeast_.assign(HangulLast - HangulFirst + 1, -1.0F);
+            float& syllable = hangulLeast_[unit - HangulFirst];
+            if (syllable < 0) {
+                if (!metrics)
+                    metrics.emplace(font_);
+                syllable = static_cast<float>(std::max<qreal>(
+                    0, metrics->horizontalAdvance(QChar(unit)) * LeastAdvanceShare));
             }
-            least = hangulLeast_;
+            least = syllable;
         }
         width += std::min(least, rowWidth_);
         if (width >= needed)

@@ -144,10 +144,11 @@ private:
     qreal widestAscii_ = 0;
     qreal spaceAdvance_ = 0;
     // Lower bounds of the advances of the characters that join words (LatinEnd of them by a
-    // table, Hangul syllables by the narrowest), 0 for any other.
+    // table made at once, the Hangul syllables by one filled as a line holds them, since each
+    // is a glyph the font loads), 0 for any other.
     std::vector<float> latinLeast_;
-    mutable qreal hangulLeast_ = -1; // -1: not measured yet
-    qreal narrowestLeast_ = 0;       // of the ASCII letters and digits
+    mutable std::vector<float> hangulLeast_; // empty, or each syllable's; -1: not measured yet
+    qreal narrowestLeast_ = 0;               // of the ASCII letters and digits
     struct Kept {
         std::size_t size = 0;
         const char16_t* data = nullptr; // where the line was, in the text of
