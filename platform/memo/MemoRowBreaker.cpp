@@ -8,7 +8,6 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <optional>
 #include <span>
 
 namespace {
@@ -280,7 +279,7 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
     std::vector<qreal> advances;
     qsizetype at = from;
     qsizetype size = WindowUnits;
-    qsizetype advancedUnits = qsizetype{2} * WindowUnits;
+    qsizetype wordUnits = qsizetype{2} * WindowUnits;
     for (;;) {
         // Inside a long word, Qt's layout breaks each row anywhere: it first takes the word
         // whole and, finding it wider than the row, lays the row out again breaking anywhere.
@@ -290,29 +289,21 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
         if (runEnd - at > WindowUnits) {
             window.clear();
             advances.clear();
-            // Scanned as far as the window may reach: a short one needs no more.
-            pieces.ScanTo(line, static_cast<std::size_t>(std::min(runEnd, at + advancedUnits)));
+            // The first window of a word is short and those after it longer: rows broken
+            // again after an edit mostly fall back into step at once.
+            QStringView word = text.mid(at, std::min(runEnd, at + wordUnits) - at);
+            wordUnits = std::min<qsizetype>(wordUnits * 2, AnywhereUnits);
+            pieces.ScanTo(line, static_cast<std::size_t>(at + word.size()));
             // Its letters' advances were measured in a run of Latin: is it shaped in one? Qt's
             // runs give a character of no script of its own (a digit) the script of the last
             // one before it that has one, or at the line's start of the first one after it.
             const QChar::Script script = pieces.ScriptAt(line, static_cast<std::size_t>(at));
-            QStringView word = text.mid(at, runEnd - at);
             const bool latin = script == QChar::Script_Latin ||
                                (script == QChar::Script_Common &&
                                 std::any_of(word.begin(), word.end(), [](QChar unit) {
                                     return unit.script() == QChar::Script_Latin;
                                 }));
-            // Broken by its letters' advances, the first window is short and those after it
-            // longer: rows broken again after an edit mostly fall back into step at once.
-            // (Qt shapes a window apart from the rest of its run, so it gets the longest.)
-            const QStringView first = word.left(advancedUnits);
-            const bool advanced = latin && Trusts(first);
-            if (advanced) {
-                word = first;
-                advancedUnits = std::min<qsizetype>(advancedUnits * 2, AnywhereUnits);
-            } else {
-                pieces.ScanTo(line, static_cast<std::size_t>(runEnd));
-            }
+            const bool advanced = latin && Trusts(word);
             AnywhereRows(word, at, pieces.Ends(),
                          pieces.ScriptGiver(line, static_cast<std::size_t>(at),
                                             static_cast<std::size_t>(at + word.size())),
