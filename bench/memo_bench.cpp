@@ -409,7 +409,7 @@ std::string LongLineText(bool oneLine) {
 
 LongLineMemo& LongLine(std::int64_t which) {
     // Only the memo measured stays, as in the program: with the other one open beside it,
-    // what was measured after it took up to twenty times as long (a floor after the long
+    // what was measured after it took up to fifteen times as long (a floor after the long
     // line) or twice as long (the long line's keystroke after the floor), for a reason not
     // found.
     longLineMemos[1 - which].reset();
