@@ -178,31 +178,55 @@ TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
 
 // A line of megabytes is decoded a part at a time, its bytes given back as it goes: each line
 // as the whole decode gives it, where characters of two bytes and invalid ones stand across
-// every place a part would end; a stretch with no two ASCII bytes in a row holds one such
-// place, and a line longer than a part has none at all. Copied before it is read (decoded
-// without keeping, its bytes needed again), then read, then copied again.
+// every place a part would end; where characters are of more than one byte, a stretch with no
+// two ASCII bytes in a row holds one such place, and a line longer than a part has none at
+// all. Copied before it is read (decoded without keeping, its bytes needed again), then read,
+// then copied again. The text is mostly valid and its invalid bytes few: iconv decodes from
+// one to the line's end, and the address sanitizer checks all of that input at every one.
 TEST(MemoFileText, LongLinesDecodedInPartsAsTheWholeDecode) {
-    std::mt19937 random(1218);
-    // Mostly bytes from 0x80, so that two ASCII bytes in a row are rare.
-    auto mixed = [&random](std::size_t size) {
-        std::string bytes(size, ' ');
-        for (char& byte : bytes)
-            byte = static_cast<char>(random() % 10 < 7 ? 0x80 + random() % 0x80
-                                                       : 0x21 + random() % 0x5E);
-        return bytes;
-    };
-    auto high = [&random](std::size_t size) {
-        std::string bytes(size, ' ');
-        for (char& byte : bytes)
-            byte = static_cast<char>(0x80 + random() % 0x80);
-        return bytes;
-    };
     constexpr std::size_t MiB = 1 << 20;
+    constexpr std::size_t Part = 2 * MiB; // as the memo decodes a long line
     for (const char* number : TestedCodePages) {
         SCOPED_TRACE(std::string("code page ") + number);
         const CodePage codePage = CodePageFromSetting(number);
-        const std::string bytes = "first\r\n" + mixed(3 * MiB + MiB / 2) + high(MiB) +
-                                  mixed(MiB / 2) + "\r\n" + high(2 * MiB + 4096) + "\r\nlast";
+        std::mt19937 random(1218);
+        // Hangul, Han and Latin letters in the code page's bytes (what it lacks becomes '?'),
+        // each encoded once: glibc encodes some code pages slowly.
+        std::vector<std::string> letters;
+        for (int i = 0; i < 600; ++i)
+            letters.push_back(UnicodeToAnsi(
+                std::u16string(1, static_cast<char16_t>(i % 3 == 0   ? 0xAC00 + random() % 11172
+                                                        : i % 3 == 1 ? 0x4E00 + random() % 0x5000
+                                                                     : 0xC0 + random() % 0x40)),
+                codePage));
+        // Such letters, with ASCII in `asciiPercent` of the characters.
+        auto characters = [&](std::size_t size, unsigned asciiPercent) {
+            std::string bytes;
+            while (bytes.size() < size) {
+                if (random() % 100 < asciiPercent)
+                    bytes += static_cast<char>(0x21 + random() % 0x5E);
+                else
+                    bytes += letters[random() % letters.size()];
+            }
+            return bytes;
+        };
+        // A byte from 0x80 before a space is invalid in every tested code page: one at every
+        // few bytes around each place a part would end, and now and then elsewhere.
+        auto spoil = [&random](std::string& bytes, std::size_t from) {
+            for (std::size_t at = Part; at + 16 < bytes.size() - from; at += Part)
+                for (std::size_t near = at - 12; near < at + 12; near += 3 + random() % 5)
+                    bytes.replace(from + near, 2, "\x81 ");
+            for (std::size_t at = from + 4096; at + 2 < bytes.size();
+                 at += 200000 + random() % 100000)
+                bytes.replace(at, 2, "\x81 ");
+        };
+        std::string bytes = "first\r\n";
+        const std::size_t lineStart = bytes.size();
+        bytes += characters(3 * MiB + MiB / 2, 40) + characters(MiB, 0) + characters(MiB / 2, 40);
+        spoil(bytes, lineStart);
+        bytes += "\r\n";
+        bytes += characters(Part + 4096, 0);
+        bytes += "\r\nlast";
         const MemoText whole = DecodedWhole(bytes, codePage);
         MemoText kept = KeptAsBytes(bytes, codePage);
         ASSERT_EQ(kept.LineCount(), whole.LineCount());
