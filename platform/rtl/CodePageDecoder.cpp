@@ -50,6 +50,26 @@ std::size_t AsciiPrefix(std::string_view bytes) {
     return i;
 }
 
+// Where iconv, decoding from a byte the table does not know, may hand back to the table: past
+// the next line feed, or sooner after two bytes below 0x80 in a row, which start a character
+// however the bytes before them are read (in a charset whose bytes below 0x80 are each a
+// character alone, no character of more bytes holds two of them in a row: so in every code
+// page of one- and two-byte characters, and in UTF-8). A long line with a stray byte near its
+// start is not left to iconv, which is slower than the table, to its end; but iconv takes some
+// kilobytes at a time, as each call opens it anew, so that bytes the table mostly does not know
+// cost no more than before.
+std::size_t IconvPart(std::string_view bytes) {
+    constexpr std::size_t AtLeast = 4096;
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        if (bytes[i - 1] == '\n')
+            return i;
+        if (i >= AtLeast && static_cast<unsigned char>(bytes[i - 1]) < 0x80 &&
+            static_cast<unsigned char>(bytes[i]) < 0x80)
+            return i + 1;
+    }
+    return bytes.size();
+}
+
 } // namespace
 
 std::shared_ptr<const CodePageDecoder> CodePageDecoder::For(const std::string& charset) {
@@ -227,10 +247,9 @@ void CodePageDecoder::Decode(std::string_view bytes, std::span<char16_t> scratch
             flush();
             continue;
         }
-        // A byte the table does not know: iconv decodes from it to the end of its line, where
-        // decoding starts afresh.
-        const std::size_t feed = bytes.find('\n');
-        const std::size_t size = feed == std::string_view::npos ? bytes.size() : feed + 1;
+        // A byte the table does not know: iconv decodes from it to where a character surely
+        // starts, and the table goes on from there.
+        const std::size_t size = IconvPart(bytes);
         flush();
         DecodeCharsetInPieces(bytes.substr(0, size), charset_.c_str(), scratch, onPiece);
         bytes.remove_prefix(size);
@@ -255,9 +274,9 @@ std::size_t CodePageDecoder::Units(std::string_view bytes) const {
         bytes.remove_prefix(known);
         if (known > 0 || bytes.empty())
             continue;
-        // A byte the table does not know: as in Decode, iconv from it to the end of its line.
-        const std::size_t feed = bytes.find('\n');
-        const std::size_t size = feed == std::string_view::npos ? bytes.size() : feed + 1;
+        // A byte the table does not know: as in Decode, iconv from it to where a character
+        // surely starts.
+        const std::size_t size = IconvPart(bytes);
         DecodeCharsetInPieces(bytes.substr(0, size), charset_.c_str(), scratch,
                               [&units](std::span<char16_t> piece) { units += piece.size(); });
         bytes.remove_prefix(size);

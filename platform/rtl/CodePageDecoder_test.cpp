@@ -133,14 +133,16 @@ TEST(CodePageDecoder, RandomRunsDecodeAsIconvDoesThroughAnyScratch) {
         ASSERT_TRUE(decoder) << charset;
         std::mt19937 random(20261217);
         for (int run = 0; run < 20; ++run) {
-            // Mostly high bytes, so leads, trails and invalid sequences meet; lines now and then.
+            // Mostly high bytes, so leads, trails and invalid sequences meet; lines now and then,
+            // or every other run none, so that iconv hands back to the table inside a line.
+            const unsigned feeds = run % 2 == 0 ? 2 : 0;
             std::string bytes(64 << 10, '\0');
             for (char& byte : bytes) {
                 const unsigned pick = random() % 100;
-                byte = static_cast<char>(pick < 2    ? '\n'
-                                         : pick < 4  ? '\r'
-                                         : pick < 30 ? 0x20 + random() % 0x60
-                                                     : 0x80 + random() % 0x80);
+                byte = static_cast<char>(pick < feeds ? '\n'
+                                         : pick < 4   ? '\r'
+                                         : pick < 30  ? 0x20 + random() % 0x60
+                                                      : 0x80 + random() % 0x80);
             }
             const std::u16string expected = DecodeCharset(bytes, charset);
             EXPECT_EQ(decoder->Units(bytes), expected.size()) << charset << ": run " << run;
