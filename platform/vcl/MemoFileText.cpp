@@ -22,8 +22,9 @@ public:
 
     std::size_t Decode(std::string_view bytes, char16_t* out) const noexcept override {
         // Through a scratch of its own: iconv, where the table hands over, writes from the
-        // scratch's start again. Nothing here allocates: the sink is held in the function
-        // object itself, and where iconv cannot be opened the bytes are taken one by one.
+        // scratch's start again. Nothing here throws: the sink is held in the function object
+        // itself, iconv reports its failures, and where it cannot be opened the bytes are taken
+        // one by one.
         std::array<char16_t, 4096> scratch;
         char16_t* at = out;
         table_->Decode(bytes, scratch, [&at](std::span<char16_t> piece) {
