@@ -13,9 +13,10 @@
 // decoded by iconv when the table is made, and the table keeps what iconv gave for the
 // characters that decode alike wherever they stand. UTF-8's valid sequences are decoded the
 // standard way. Anything else (an invalid or cut sequence, a byte the table does not know) is
-// left to iconv, from there to the end of its line or, sooner, to just after two bytes below
-// 0x80 in a row: in the code pages the program takes, no byte of a character is a line feed and
-// no character holds two bytes below 0x80 in a row, so decoding starts alike after either.
+// left to iconv, from there to the end of its line or, some kilobytes on, to just after two
+// bytes below 0x80 in a row: in the code pages the program takes, no byte of a character is a
+// line feed and no character holds two bytes below 0x80 in a row, so decoding starts alike
+// after either.
 //
 // What this class does not do: encode, or take charsets whose ASCII bytes are not ASCII (those
 // have shift states that a table cannot follow; For gives null for them).
