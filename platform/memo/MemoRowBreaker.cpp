@@ -48,6 +48,8 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
     words_.SetFormat(font, rowWidth);
     wordsTrusted_ = true;
     wordsChecked_ = false;
+    wrapTrusted_ = true;
+    wrapChecked_ = false;
     asciiBounds_.assign(0x80, 0.0F);
     widestAscii_ = 0;
     for (char16_t unit = 0x20; unit < 0x7F; ++unit) {
@@ -253,6 +255,7 @@ qsizetype WordRunEnd(QStringView text, qsizetype from, qsizetype limit) {
 std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
     std::vector<int> starts;
     wordsChecked_ = false;
+    wrapChecked_ = false;
     MemoPieceEnds pieces;
     WindowStarts(
         line, pieces, 0, [](int) { return false; }, [](const std::vector<int>&) { return false; },
@@ -280,6 +283,7 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
     qsizetype at = from;
     qsizetype size = WindowUnits;
     qsizetype wordUnits = qsizetype{2} * WindowUnits;
+    qsizetype unwrappedTo = 0; // words are left to Qt before this
     for (;;) {
         // Inside a long word, Qt's layout breaks each row anywhere: it first takes the word
         // whole and, finding it wider than the row, lays the row out again breaking anywhere.
@@ -328,6 +332,24 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
                 continue;
             }
         }
+        // Words between spaces, by their advances, as far as they are sure.
+        bool wrappedToEnd = false;
+        const std::vector<int> wrapped =
+            WrappedRows(text, pieces, line, at, unwrappedTo, wrappedToEnd);
+        if (wrapped.size() > 1 || (wrappedToEnd && !wrapped.empty())) {
+            for (std::size_t row = 0; row + (wrappedToEnd ? 0 : 1) < wrapped.size(); ++row) {
+                const auto start = static_cast<int>(at + wrapped[row]);
+                starts.push_back(start);
+                if (row > 0 && inStep(start))
+                    return true;
+            }
+            if (wrappedToEnd)
+                return true;
+            if (enough(starts))
+                return false;
+            at += wrapped.back();
+            continue;
+        }
         const qsizetype end = std::min(text.size(), at + size);
         window.clear();
         pieces.ScanTo(line, static_cast<std::size_t>(end));
@@ -353,6 +375,68 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
         at += window.back();
         size = WindowUnits;
     }
+}
+
+std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pieces,
+                                             std::u16string_view line, qsizetype at,
+                                             qsizetype& unwrappedTo, bool& endsLine) const {
+    std::vector<int> starts;
+    endsLine = false;
+    if (!wrapTrusted_ || at < unwrappedTo)
+        return starts;
+    const QStringView from = text.mid(at, std::min<qsizetype>(text.size() - at, AnywhereUnits));
+    // Measured as Latin: shaped so where the run they are in is Latin, or where nothing
+    // before them has a script and a Latin letter among them gives them its own.
+    auto latin = [&](QStringView words) {
+        const QChar::Script script = pieces.ScriptAt(line, static_cast<std::size_t>(at));
+        return script == QChar::Script_Latin ||
+               (script == QChar::Script_Common &&
+                std::any_of(words.begin(), words.end(),
+                            [](QChar unit) { return unit.script() == QChar::Script_Latin; }));
+    };
+    qsizetype end = at + words_.KnownWords(from);
+    endsLine = end == text.size();
+    if (!endsLine) {
+        // Up to the start of its last word: a word cut by the end, or going on in characters
+        // of other kinds, may not fit where its part does.
+        const auto* units = reinterpret_cast<const char16_t*>(text.data());
+        const qsizetype known = end;
+        while (end > at && !(units[end - 1] == u' ' && units[end] != u' '))
+            --end;
+        if (end == at) {
+            // Nothing to break here: Qt lays out what it could not, on from this point.
+            unwrappedTo = known + 1;
+            return starts;
+        }
+    }
+    const QStringView words = text.mid(at, end - at);
+    pieces.ScanTo(line, static_cast<std::size_t>(end));
+    if (!latin(words)) {
+        unwrappedTo = end;
+        endsLine = false;
+        return starts;
+    }
+    const bool sure = words_.Wrap(words, at, pieces.Ends(), starts);
+    if (!sure)
+        endsLine = false;
+    if (wrapChecked_)
+        return starts;
+    // The first words a line breaks so are laid out by Qt too: where the two differ, Qt lays
+    // out the words of every line.
+    wrapChecked_ = true;
+    std::vector<int> laid;
+    LayOutWindow(
+        words, font_, option_, rowWidth_, laid, at, pieces.Ends(), nullptr,
+        pieces.ScriptGiver(line, static_cast<std::size_t>(at), static_cast<std::size_t>(end)));
+    const bool same = sure ? laid == starts
+                           : laid.size() >= starts.size() &&
+                                 std::equal(starts.begin(), starts.end(), laid.begin());
+    if (!same) {
+        wrapTrusted_ = false;
+        starts.clear();
+        endsLine = false;
+    }
+    return starts;
 }
 
 char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, std::size_t from,
@@ -583,8 +667,10 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         // The check of the advances against Qt samples how the font shapes a line's letters;
         // a line edited as told is still the line checked, and checking it again would lay
         // out a window of it with Qt on every keystroke.
-        if (!told)
+        if (!told) {
             wordsChecked_ = false;
+            wrapChecked_ = false;
+        }
     }
     edit_ = {};
     lastLong_.data = line.data();

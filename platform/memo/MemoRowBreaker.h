@@ -38,8 +38,9 @@ class QTextLayout;
 // (MemoWordAdvances), checked against Qt's layout once a line. A window that starts among
 // characters of no script of their own is laid out after a character of the script Qt gives
 // them in the whole line (MemoPieceEnds::ScriptGiver), in a row of its own that is dropped.
-// A count to a limit that the line's letters' advances alone show it reaches is answered
-// without breaking the line.
+// Words of such letters between spaces are broken at the spaces by their advances too, also
+// checked against Qt once a line. A count to a limit that the line's letters' advances alone
+// show it reaches is answered without breaking the line.
 class MemoRowBreaker {
 public:
     // rowWidth <= 0: no wrapping, every line is one row.
@@ -132,6 +133,12 @@ private:
     void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
                       char32_t giver, bool advanced, std::vector<int>& starts,
                       std::vector<qreal>& advances) const;
+    // The starts of the rows of words between spaces from `at`, which starts a row, by their
+    // letters' advances (MemoWordAdvances::Wrap), each one sure: none where Qt is to lay them
+    // out. The last start given begins a row that may go on past them, but where `endsLine`.
+    // Where none are found, none are looked for again before `unwrappedTo`.
+    std::vector<int> WrappedRows(QStringView text, MemoPieceEnds& pieces, std::u16string_view line,
+                                 qsizetype at, qsizetype& unwrappedTo, bool& endsLine) const;
     // Breaks the kept line on from its last known start, as far as `wanted`.
     void BreakFurther(std::u16string_view line, Wanted wanted) const;
 
@@ -180,4 +187,6 @@ private:
     mutable MemoWordAdvances words_;
     mutable bool wordsTrusted_ = true;  // till the advances broke a word otherwise than Qt
     mutable bool wordsChecked_ = false; // against Qt, in this line
+    mutable bool wrapTrusted_ = true;   // the same for words between spaces
+    mutable bool wrapChecked_ = false;
 };

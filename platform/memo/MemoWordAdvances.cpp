@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -42,7 +43,7 @@ void MemoWordAdvances::SetFormat(const QFont& font, qreal rowWidth) {
     leastBearing_ = -std::min<std::int64_t>(0, Fixed(QFontMetricsF(font).minRightBearing()));
     index_.assign(LettersEnd, Unmeasured);
     for (char16_t unit = 0; unit < LettersEnd; ++unit)
-        if (!Measures(unit))
+        if (!Wraps(unit))
             index_[unit] = Refused;
     letters_.clear();
     alone_.clear();
@@ -51,21 +52,40 @@ void MemoWordAdvances::SetFormat(const QFont& font, qreal rowWidth) {
 }
 
 bool MemoWordAdvances::Knows(QStringView word) {
+    return KnownPrefix(word, &MemoWordAdvances::Measures) == word.size();
+}
+
+qsizetype MemoWordAdvances::KnownWords(QStringView text) {
+    const qsizetype known = KnownPrefix(text, &MemoWordAdvances::Wraps);
+    // Punctuation only where it ends a word: Qt's line breaking finds a place to break after
+    // it before a digit ("a,1") or after spaces (" ,a"), as it does not in "1,000".
+    for (qsizetype at = 0; at < known; ++at) {
+        const char16_t unit = text[at].unicode();
+        if (unit != u' ' && !Measures(unit) &&
+            (at == 0 || !Measures(text[at - 1].unicode()) || at + 1 == text.size() ||
+             text[at + 1] != u' '))
+            return at;
+    }
+    return known;
+}
+
+qsizetype MemoWordAdvances::KnownPrefix(QStringView text, bool (*allowed)(char16_t) noexcept) {
     std::vector<char16_t> added;
-    for (const QChar unit : word) {
-        const char16_t code = unit.unicode();
-        if (code >= LettersEnd || index_[code] == Refused)
-            return false;
+    qsizetype known = 0;
+    for (; known < text.size(); ++known) {
+        const char16_t code = text[known].unicode();
+        if (code >= LettersEnd || index_[code] == Refused || !allowed(code))
+            break;
         if (index_[code] == Unmeasured &&
             std::find(added.begin(), added.end(), code) == added.end())
             added.push_back(code);
     }
     if (!added.empty() && !TakeIn(added))
-        return false;
-    for (qsizetype at = 1; at < word.size(); ++at)
-        if (Pair(index_[word[at - 1].unicode()], index_[word[at].unicode()]) == Joined)
-            return false;
-    return true;
+        return 0;
+    for (qsizetype at = 1; at < known; ++at)
+        if (Pair(index_[text[at - 1].unicode()], index_[text[at].unicode()]) == Joined)
+            return at - 1;
+    return known;
 }
 
 bool MemoWordAdvances::TakeIn(const std::vector<char16_t>& added) {
@@ -160,4 +180,74 @@ void MemoWordAdvances::Break(QStringView word, qsizetype offset, std::span<const
         letter = next;
     }
     advances.push_back(static_cast<qreal>(row) / 64);
+}
+
+bool MemoWordAdvances::Wrap(QStringView text, qsizetype offset, std::span<const int> pieceEnds,
+                            std::vector<int>& starts) const {
+    starts.push_back(0);
+    const qsizetype size = text.size();
+    if (size == 0)
+        return true;
+    auto piece = std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset);
+    auto nextEnd = [&] {
+        return piece != pieceEnds.end() && *piece - offset < size ? *piece - offset : size;
+    };
+    qsizetype pieceEnd = nextEnd();
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    // Each unit's advance as Qt shapes it: beside the next one, alone at a piece's end.
+    auto advanceAt = [&](qsizetype at) -> std::int64_t {
+        const int letter = index_[units[at]];
+        if (at + 1 == pieceEnd) {
+            if (piece != pieceEnds.end())
+                ++piece;
+            pieceEnd = nextEnd();
+            return alone_[static_cast<std::size_t>(letter)];
+        }
+        return Pair(letter, index_[units[at + 1]]);
+    };
+    std::int64_t row = 0; // the row's words and the spaces between them
+    bool rowHasWord = false;
+    qsizetype at = 0;
+    while (at < size) {
+        std::int64_t spaces = 0;
+        for (; at < size && units[at] == u' '; ++at)
+            spaces += advanceAt(at);
+        // Spaces wider than the row end it among them.
+        if (spaces > width_)
+            return false;
+        if (at == size)
+            break;
+        const qsizetype wordStart = at;
+        std::int64_t word = 0;
+        for (; at < size && units[at] != u' '; ++at)
+            word += advanceAt(at);
+        const auto hanging = hanging_[static_cast<std::size_t>(index_[units[at - 1]])];
+        // Qt looks at the last glyph's bearing only where the font's least bearing could take
+        // the row past its edge; where this one would, and that would not, its rows differ
+        // in ways not followed here.
+        auto over = [&](std::int64_t with) {
+            const bool near = with + leastBearing_ > width_;
+            if (!near && with + hanging > width_)
+                return std::optional<bool>();
+            return std::optional<bool>(near && with + hanging > width_);
+        };
+        std::optional<bool> full = over(row + spaces + word);
+        if (!full)
+            return false;
+        if (*full && rowHasWord) {
+            // The row ends before the word, the spaces hanging past its edge.
+            starts.push_back(static_cast<int>(wordStart));
+            full = over(word);
+            if (!full)
+                return false;
+            row = 0;
+            spaces = 0;
+        }
+        // A word wider than a row by itself is broken anywhere.
+        if (*full)
+            return false;
+        row += spaces + word;
+        rowHasWord = true;
+    }
+    return true;
 }

@@ -18,16 +18,33 @@
 // ligature) makes a word that holds it Qt's to lay out, as does any unit but these letters.
 // It knows nothing of what the font does beyond pairs: the row breaker checks its rows
 // against Qt's own in each line.
+//
+// It also breaks a run of such words between spaces at the spaces, as Qt breaks words that
+// fit in a row (Wrap), leaving to Qt the rows it would break otherwise.
 class MemoWordAdvances {
 public:
     void SetFormat(const QFont& font, qreal rowWidth);
     // Whether the rows of `word` can be found here, measuring the letters not measured yet.
     bool Knows(QStringView word);
+    // The same for words between spaces (units Wraps() holds, the punctuation only at a
+    // word's end): how far from its start `text` is known so, up to the first unit of another
+    // kind or a pair drawn as one glyph.
+    qsizetype KnownWords(QStringView text);
     // The starts of the rows of `word` (the first at 0) and each row's advance, as Qt's
     // layout breaks it anywhere; `word` is the part of a line from `offset` on, and Qt's
     // layout shapes the line apart at `pieceEnds`. Knows(word) must have been true.
     void Break(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
                std::vector<int>& starts, std::vector<qreal>& advances) const;
+    // The starts of the rows of `text` (the first at 0), which starts a row and is the part of
+    // a line from `offset` on, as Qt's layout breaks it at its spaces; KnownWords(text) must
+    // have been its length. Qt takes each word with the spaces before it into the row while they
+    // fit, and ends the row before the first word that does not; spaces past the edge hang.
+    // False where it stops at a row that Qt would break otherwise: a word wider than a row,
+    // a run of spaces wider than one, or a glyph that may reach past the edge where Qt does
+    // not look. The starts given are then those up to that row's. The last row of a text that
+    // does not end the line may end otherwise in the line.
+    bool Wrap(QStringView text, qsizetype offset, std::span<const int> pieceEnds,
+              std::vector<int>& starts) const;
     // The letters it measures: every other unit is left to Qt.
     static bool Measures(char16_t unit) noexcept {
         if (unit < 0x80)
@@ -35,12 +52,20 @@ public:
                    static_cast<unsigned>(unit - u'0') < 10;
         return unit >= 0xC0 && unit < LettersEnd && unit != 0xD7 && unit != 0xF7;
     }
+    // What it breaks words between spaces of: the letters, spaces, and the punctuation of
+    // the class IS, which Qt's line breaking breaks neither before nor after where it ends
+    // a word.
+    static bool Wraps(char16_t unit) noexcept {
+        return Measures(unit) || unit == u' ' || unit == u',' || unit == u'.' || unit == u':' ||
+               unit == u';';
+    }
     // The units below this that it may measure.
     static constexpr char16_t LettersEnd = 0x250;
     // At most so many letters are measured: each new one is shaped beside all of them.
     static constexpr int MostLetters = 128;
 
 private:
+    qsizetype KnownPrefix(QStringView text, bool (*allowed)(char16_t) noexcept);
     bool TakeIn(const std::vector<char16_t>& added);
     // The advances of `first` beside each of `seconds`, into the pair table.
     void MeasurePairs(char16_t first, const std::vector<char16_t>& seconds);

@@ -33,6 +33,22 @@ void LayOutAnywhere(const QString& word, qreal width, std::vector<int>& starts,
     layout.endLayout();
 }
 
+// Qt's rows of `text` broken at its spaces, as the memo wraps: their starts.
+std::vector<int> LayOutAtSpaces(const QString& text, qreal width) {
+    QTextLayout layout(text, MemoFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    std::vector<int> starts;
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(width);
+        starts.push_back(row.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
 // Where Qt's layout shapes a word of one script apart: every 4096 units.
 std::vector<int> PieceEnds(qsizetype size) {
     std::vector<int> ends;
@@ -92,6 +108,111 @@ private slots:
                                      .arg(row < qtStarts.size() ? qtStarts[row] : -1)
                                      .arg(row < qtStarts.size() ? qtAdvances[row] : -1)));
         }
+    }
+
+    // Words between spaces, broken at the spaces, against Qt's layout of the whole text: in
+    // every width the rows it is sure of are Qt's, all of them where it says so, and it is
+    // sure of them in most widths.
+    void rowsAsQtBreaksThemAtSpaces_data() {
+        QTest::addColumn<QString>("text");
+        auto row = [](const char* name, const QString& text) { QTest::newRow(name) << text; };
+        row("words", Repeat("lorem ipsum dolor sit amet consectetur adipiscing elit ", 9000));
+        row("pairs the font kerns, and beside spaces",
+            Repeat("AV WA To Ty LT Y. V, P. T: L; Av oT yA ", 9000));
+        row("runs of spaces", Repeat("a   bcd      efgh  i ", 9000));
+        row("punctuation that ends words", Repeat("Lorem, ipsum. Dolor: sit; amet. ", 9000));
+        row("letters and digits", Repeat("abc123 45 x9 Q0W7 ", 9000));
+        row("accented letters", Repeat(QString::fromUtf8("éàü çñ Łő Æø ß "), 9000));
+        row("spaces first", "    " + Repeat("lead ing ", 9000));
+        row("spaces last", Repeat("trail ing ", 9000) + "      ");
+        row("one letter words", Repeat("m i ", 9000));
+        std::mt19937 random(11);
+        const QString alphabet = "abcdeghijkmnopqrstuvwxyzABCDEGHIJKLMNOPQRSTUVWXYZ0123456789,.";
+        QString words;
+        while (words.size() < 12000) {
+            const auto length = std::uniform_int_distribution<int>(1, 14)(random);
+            // Punctuation only at a word's end (see knownWords).
+            for (int i = 0; i < length; ++i)
+                words += alphabet[std::uniform_int_distribution<qsizetype>(
+                    0, alphabet.size() - (i + 1 < length || i == 0 ? 3 : 1))(random)];
+            words += QString(std::uniform_int_distribution<int>(1, 3)(random), ' ');
+        }
+        row("random words", words);
+    }
+    void rowsAsQtBreaksThemAtSpaces() {
+        QFETCH(QString, text);
+        MemoWordAdvances advances;
+        int sure = 0;
+        int widths = 0;
+        for (qreal width = 90; width < 1500; width += width / 5 + 0.25, ++widths) {
+            advances.SetFormat(MemoFont(), width);
+            QCOMPARE(advances.KnownWords(text), text.size());
+            std::vector<int> starts;
+            const bool whole = advances.Wrap(text, 0, PieceEnds(text.size()), starts);
+            sure += whole ? 1 : 0;
+            const std::vector<int> qtStarts = LayOutAtSpaces(text, width);
+            std::size_t row = 0;
+            while (row < starts.size() && row < qtStarts.size() && starts[row] == qtStarts[row])
+                ++row;
+            if (row < starts.size() || (whole && row < qtStarts.size()))
+                QFAIL(qPrintable(QString("%1 wide: row %2 of %3 (Qt's: %4) starts at %5; in "
+                                         "Qt's layout at %6")
+                                     .arg(width)
+                                     .arg(row)
+                                     .arg(starts.size())
+                                     .arg(qtStarts.size())
+                                     .arg(row < starts.size() ? starts[row] : -1)
+                                     .arg(row < qtStarts.size() ? qtStarts[row] : -1)));
+        }
+        QVERIFY2(sure * 2 > widths,
+                 qPrintable(QString("sure in %1 of %2 widths").arg(sure).arg(widths)));
+    }
+
+    // What it leaves to Qt where it breaks words at spaces: the row it stops at, the rows
+    // before it given.
+    void wrapLeavesToQt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("sureRows");
+        auto row = [](const char* name, const QString& text, int sureRows) {
+            QTest::newRow(name) << text << sureRows;
+        };
+        row("a word wider than a row", "ab cd " + QString(200, 'w') + " ef", 2);
+        row("a word wider than a row first", QString(200, 'w') + " ab", 1);
+        row("spaces wider than a row", "ab" + QString(200, ' ') + "cd", 1);
+    }
+    void wrapLeavesToQt() {
+        QFETCH(QString, text);
+        QFETCH(int, sureRows);
+        MemoWordAdvances advances;
+        advances.SetFormat(MemoFont(), 60);
+        QCOMPARE(advances.KnownWords(text), text.size());
+        std::vector<int> starts;
+        QVERIFY(!advances.Wrap(text, 0, {}, starts));
+        QCOMPARE(static_cast<int>(starts.size()), sureRows);
+        const std::vector<int> qtStarts = LayOutAtSpaces(text, 60);
+        QVERIFY(std::equal(starts.begin(), starts.end(), qtStarts.begin()));
+    }
+
+    // How far it knows words between spaces: up to what it does not measure, or a pair drawn
+    // as one glyph.
+    void knownWords_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("known");
+        auto row = [](const char* name, const QString& text, int known) {
+            QTest::newRow(name) << text << known;
+        };
+        row("all of it", "ab cd, ef. g; h: i", 18);
+        row("up to a hyphen", "ab cd-ef", 5);
+        row("up to a ligature", "ab fin", 3);
+        row("up to Hangul", QString::fromUtf8("ab 가"), 3);
+        row("up to a tab", "ab\tcd", 2);
+    }
+    void knownWords() {
+        QFETCH(QString, text);
+        QFETCH(int, known);
+        MemoWordAdvances advances;
+        advances.SetFormat(MemoFont(), 232);
+        QCOMPARE(advances.KnownWords(text), known);
     }
 
     // Words it leaves to Qt's layout, which breaks them otherwise than by advances.
