@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -387,39 +388,51 @@ BENCHMARK(BM_MemoBigEdit_Floor_Memcpy)
     ->Unit(benchmark::kMillisecond);
 
 // A data file of one 10 MiB line without spaces, beside its floor: the same bytes in lines of
-// 13 characters. Ctrl+End from the start, Page Down and a keystroke with its Backspace in the
-// middle, each to its repaint (of what the memo asks to be drawn again, as the event loop
-// paints it), the window shown; an edited memo as above.
+// 13 characters; and a line of as many bytes of words between spaces. Ctrl+End from the
+// start, Page Down and a keystroke with its Backspace in the middle, each to its repaint (of
+// what the memo asks to be drawn again, as the event loop paints it), the window shown; an
+// edited memo as above.
 using LongLineMemo = EditedMemo;
 
-// 0: 13-character lines; 1: one line.
-std::unique_ptr<LongLineMemo> longLineMemos[2];
+// 0: 13-character lines; 1: one line; 2: one line of words.
+constexpr std::int64_t LongLineKinds = 3;
+std::unique_ptr<LongLineMemo> longLineMemos[LongLineKinds];
 
-std::string LongLineText(bool oneLine) {
+std::string LongLineText(std::int64_t kind) {
     const std::size_t size = std::size_t{10} << 20;
     std::string text;
     text.reserve(size + size / 6);
+    if (kind == 2) {
+        static constexpr std::string_view Words =
+            "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
+            "incididunt ut labore et dolore magna aliqua ";
+        while (text.size() < size)
+            text += Words.substr(0, std::min(Words.size(), size - text.size()));
+        return text;
+    }
     for (std::size_t i = 0; text.size() < size; ++i) {
         text += static_cast<char>('a' + i % 10);
-        if (!oneLine && i % 13 == 12)
+        if (kind == 0 && i % 13 == 12)
             text += "\r\n";
     }
     return text;
 }
 
 LongLineMemo& LongLine(std::int64_t which) {
-    // Only the memo measured stays, as in the program: with the other one open beside it,
+    // Only the memo measured stays, as in the program: with another one open beside it,
     // what was measured after it took up to fifteen times as long (a floor after the long
     // line) or twice as long (the long line's keystroke after the floor), for a reason not
     // found.
-    longLineMemos[1 - which].reset();
+    for (std::int64_t other = 0; other < LongLineKinds; ++other)
+        if (other != which)
+            longLineMemos[other].reset();
     std::unique_ptr<LongLineMemo>& memo = longLineMemos[which];
     if (!memo) {
         memo = std::make_unique<LongLineMemo>();
         memo->drive.WriteDataFile("Memo1........\r\n");
         memo->form = NewWindow();
         memo->form->Show();
-        memo->drive.WriteDataFile(LongLineText(which == 1));
+        memo->drive.WriteDataFile(LongLineText(which));
         memo->form->Memo1->Lines->LoadFromFile("C:\\test2.txt");
         memo->view = MemoOf(*memo->form);
         memo->middle = memo->view->Editor().Model().Text().Length() / 2;
@@ -454,7 +467,7 @@ private:
 };
 
 void LongLineArguments(benchmark::internal::Benchmark* b) {
-    b->ArgName("one_line")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+    b->ArgName("one_line")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 }
 
 // The first Ctrl+End after the file was opened. Each time the file's text is moved on by a
@@ -464,7 +477,7 @@ void LongLineArguments(benchmark::internal::Benchmark* b) {
 // as a user who looks at the window a moment before the key finds it.
 void CtrlEndAfterOpening(benchmark::State& state, bool ready) {
     LongLineMemo& memo = LongLine(state.range(0));
-    std::string text = LongLineText(state.range(0) == 1);
+    std::string text = LongLineText(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         std::rotate(text.begin(), text.begin() + 1, text.end());

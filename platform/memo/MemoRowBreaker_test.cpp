@@ -99,6 +99,12 @@ private slots:
             Repeat(QString::fromUtf8("e\u0301a\u0308 \U0001F600\U0001F601x "), 6000));
         row("tabs", Repeat("a\tbb\tccc\t", 5000));
         row("punctuation between words", Repeat("(a)-b/c.d,e;f!g?h ", 5000));
+        // Words broken by their letters' advances, and what stops that: a pair drawn as one
+        // glyph, punctuation inside a word, a word wider than a row.
+        row("words with ligatures among them", Repeat("the first file fits in flat fields ", 6000));
+        row("punctuation inside words", Repeat("1,000.25 a.b,c x:y; z. Then, 3,a ", 5000));
+        row("words, then a word wider than a row, then words",
+            Repeat("word ", 3000) + Repeat("w", 300) + Repeat(" word", 3000));
         // Long words, whose rows Qt breaks anywhere, and what ends them.
         row("a long word of letters and digits, then words",
             Repeat("a1b2c3", 9000) + Repeat(" word", 2000));
