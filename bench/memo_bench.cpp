@@ -388,26 +388,34 @@ BENCHMARK(BM_MemoBigEdit_Floor_Memcpy)
     ->Unit(benchmark::kMillisecond);
 
 // A data file of one 10 MiB line without spaces, beside its floor: the same bytes in lines of
-// 13 characters; and a line of as many bytes of words between spaces. Ctrl+End from the
-// start, Page Down and a keystroke with its Backspace in the middle, each to its repaint (of
-// what the memo asks to be drawn again, as the event loop paints it), the window shown; an
-// edited memo as above.
+// 13 characters; and lines of as many bytes of words between spaces, Latin and Korean.
+// Ctrl+End from the start, Page Down and a keystroke with its Backspace in the middle, each
+// to its repaint (of what the memo asks to be drawn again, as the event loop paints it), the
+// window shown; an edited memo as above.
 using LongLineMemo = EditedMemo;
 
-// 0: 13-character lines; 1: one line; 2: one line of words.
-constexpr std::int64_t LongLineKinds = 3;
+// 0: 13-character lines; 1: one line; 2: one line of words; 3: one line of Korean words.
+constexpr std::int64_t LongLineKinds = 4;
 std::unique_ptr<LongLineMemo> longLineMemos[LongLineKinds];
 
 std::string LongLineText(std::int64_t kind) {
     const std::size_t size = std::size_t{10} << 20;
     std::string text;
     text.reserve(size + size / 6);
-    if (kind == 2) {
-        static constexpr std::string_view Words =
-            "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
-            "incididunt ut labore et dolore magna aliqua ";
-        while (text.size() < size)
-            text += Words.substr(0, std::min(Words.size(), size - text.size()));
+    if (kind >= 2) {
+        // "가나다 라마바사 아자 차카타파하. 가 나다라마, 바사아 " in code page 949.
+        static constexpr std::string_view Korean =
+            "\xb0\xa1\xb3\xaa\xb4\xd9 \xb6\xf3\xb8\xb6\xb9\xd9\xbb\xe7 \xbe\xc6\xc0\xda "
+            "\xc2\xf7\xc4\xab\xc5\xb8\xc6\xc4\xc7\xcf. \xb0\xa1 \xb3\xaa\xb4\xd9\xb6\xf3\xb8\xb6, "
+            "\xb9\xd9\xbb\xe7\xbe\xc6 ";
+        const std::string_view Words =
+            kind == 3 ? Korean
+                      : "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod "
+                        "tempor incididunt ut labore et dolore magna aliqua ";
+        // Whole words, so that no character is cut, then spaces.
+        while (text.size() + Words.size() <= size)
+            text += Words;
+        text.append(size - text.size(), ' ');
         return text;
     }
     for (std::size_t i = 0; text.size() < size; ++i) {
@@ -467,7 +475,7 @@ private:
 };
 
 void LongLineArguments(benchmark::internal::Benchmark* b) {
-    b->ArgName("one_line")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+    b->ArgName("one_line")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 }
 
 // The first Ctrl+End after the file was opened. Each time the file's text is moved on by a
@@ -480,7 +488,10 @@ void CtrlEndAfterOpening(benchmark::State& state, bool ready) {
     std::string text = LongLineText(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        std::rotate(text.begin(), text.begin() + 1, text.end());
+        // By a character: one byte, or two of Hangul in code page 949.
+        std::rotate(text.begin(),
+                    text.begin() + (static_cast<unsigned char>(text.front()) >= 0x80 ? 2 : 1),
+                    text.end());
         memo.drive.WriteDataFile(text);
         memo.form->Memo1->Lines->LoadFromFile("C:\\test2.txt");
         // Shown as a user would see it, first paint included, before the key.

@@ -384,22 +384,30 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
     endsLine = false;
     if (!wrapTrusted_ || at < unwrappedTo)
         return starts;
-    const QStringView from = text.mid(at, std::min<qsizetype>(text.size() - at, AnywhereUnits));
-    // Measured as Latin: shaped so where the run they are in is Latin, or where nothing
-    // before them has a script and a Latin letter among them gives them its own.
-    auto latin = [&](QStringView words) {
-        const QChar::Script script = pieces.ScriptAt(line, static_cast<std::size_t>(at));
-        return script == QChar::Script_Latin ||
-               (script == QChar::Script_Common &&
-                std::any_of(words.begin(), words.end(),
-                            [](QChar unit) { return unit.script() == QChar::Script_Latin; }));
-    };
-    qsizetype end = at + words_.KnownWords(from);
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    // The run they start in: of the script before them, or at the line's start of the first
+    // one after them; measured in a run of Latin or of Hangul only.
+    pieces.ScanTo(line, static_cast<std::size_t>(at + 1));
+    QChar::Script script = pieces.ScriptAt(line, static_cast<std::size_t>(at));
+    if (script == QChar::Script_Common) {
+        const qsizetype limit = std::min(text.size(), at + AnywhereUnits);
+        qsizetype first = at;
+        while (first < limit && QChar(units[first]).script() <= QChar::Script_Common)
+            ++first;
+        script = first == limit ? QChar::Script_Common : QChar(units[first]).script();
+    }
+    if (script != QChar::Script_Latin && script != QChar::Script_Hangul) {
+        unwrappedTo = at + 1;
+        return starts;
+    }
+    const bool inHangul = script == QChar::Script_Hangul;
+    qsizetype end =
+        at + words_.KnownWords(text.mid(at, std::min<qsizetype>(text.size() - at, AnywhereUnits)),
+                               inHangul);
     endsLine = end == text.size();
     if (!endsLine) {
         // Up to the start of its last word: a word cut by the end, or going on in characters
         // of other kinds, may not fit where its part does.
-        const auto* units = reinterpret_cast<const char16_t*>(text.data());
         const qsizetype known = end;
         while (end > at && !(units[end - 1] == u' ' && units[end] != u' '))
             --end;
@@ -411,12 +419,7 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
     }
     const QStringView words = text.mid(at, end - at);
     pieces.ScanTo(line, static_cast<std::size_t>(end));
-    if (!latin(words)) {
-        unwrappedTo = end;
-        endsLine = false;
-        return starts;
-    }
-    const bool sure = words_.Wrap(words, at, pieces.Ends(), starts);
+    const bool sure = words_.Wrap(words, at, pieces.Ends(), inHangul, starts);
     if (!sure)
         endsLine = false;
     if (wrapChecked_)

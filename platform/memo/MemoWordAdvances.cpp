@@ -1,10 +1,15 @@
 #include "MemoWordAdvances.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -36,6 +41,8 @@ std::vector<std::int64_t> GlyphXs(const QString& text, const QFont& font) {
 
 void MemoWordAdvances::SetFormat(const QFont& font, qreal rowWidth) {
     width_ = Fixed(rowWidth);
+    if (inHangul_)
+        inHangul_->width_ = width_;
     // The letters' advances are the font's: a new width (the window resized) keeps them.
     if (font == font_ && !index_.empty())
         return;
@@ -49,31 +56,50 @@ void MemoWordAdvances::SetFormat(const QFont& font, qreal rowWidth) {
     alone_.clear();
     hanging_.clear();
     pairs_.assign(static_cast<std::size_t>(MostLetters) * MostLetters, Joined);
+    hangul_.SetFont(font);
+    hangulState_ = HangulState::Unknown;
+    inHangul_.reset();
 }
 
 bool MemoWordAdvances::Knows(QStringView word) {
-    return KnownPrefix(word, &MemoWordAdvances::Measures) == word.size();
+    return KnownPrefix(word, &MemoWordAdvances::Measures, false) == word.size();
 }
 
-qsizetype MemoWordAdvances::KnownWords(QStringView text) {
-    const qsizetype known = KnownPrefix(text, &MemoWordAdvances::Wraps);
-    // Punctuation only where it ends a word: Qt's line breaking finds a place to break after
-    // it before a digit ("a,1") or after spaces (" ,a"), as it does not in "1,000".
+qsizetype MemoWordAdvances::KnownWords(QStringView text, bool inHangul) {
+    if (inHangul && !KnowsHangul())
+        return 0;
+    const qsizetype known = KnownPrefix(text, &MemoWordAdvances::Wraps, true);
+    // Punctuation only where it ends a word, or between digits: Qt's line breaking finds a
+    // place to break after it before a digit ("a,1") or after spaces (" ,a"), as it does not
+    // in "1,000".
+    auto letter = [](char16_t unit) { return Measures(unit) || MemoHangulAdvances::Is(unit); };
+    auto digit = [](char16_t unit) { return unit >= u'0' && unit <= u'9'; };
     for (qsizetype at = 0; at < known; ++at) {
         const char16_t unit = text[at].unicode();
-        if (unit != u' ' && !Measures(unit) &&
-            (at == 0 || !Measures(text[at - 1].unicode()) || at + 1 == text.size() ||
-             text[at + 1] != u' '))
+        if (unit == u' ' || letter(unit))
+            continue;
+        if (at == 0 || at + 1 == text.size())
+            return at;
+        const char16_t before = text[at - 1].unicode();
+        const char16_t after = text[at + 1].unicode();
+        if (!(letter(before) && after == u' ') && !(digit(before) && digit(after)))
             return at;
     }
     return known;
 }
 
-qsizetype MemoWordAdvances::KnownPrefix(QStringView text, bool (*allowed)(char16_t) noexcept) {
+qsizetype MemoWordAdvances::KnownPrefix(QStringView text, bool (*allowed)(char16_t) noexcept,
+                                        bool hangul) {
     std::vector<char16_t> added;
     qsizetype known = 0;
     for (; known < text.size(); ++known) {
         const char16_t code = text[known].unicode();
+        if (hangul && MemoHangulAdvances::Is(code)) {
+            if (!KnowsHangul())
+                break;
+            hangul_.Measure(code);
+            continue;
+        }
         if (code >= LettersEnd || index_[code] == Refused || !allowed(code))
             break;
         if (index_[code] == Unmeasured &&
@@ -82,10 +108,34 @@ qsizetype MemoWordAdvances::KnownPrefix(QStringView text, bool (*allowed)(char16
     }
     if (!added.empty() && !TakeIn(added))
         return 0;
-    for (qsizetype at = 1; at < known; ++at)
-        if (Pair(index_[text[at - 1].unicode()], index_[text[at].unicode()]) == Joined)
+    for (qsizetype at = 1; at < known; ++at) {
+        const char16_t first = text[at - 1].unicode();
+        const char16_t second = text[at].unicode();
+        if (!MemoHangulAdvances::Is(first) && !MemoHangulAdvances::Is(second) &&
+            Pair(index_[first], index_[second]) == Joined)
             return at - 1;
+    }
     return known;
+}
+
+bool MemoWordAdvances::KnowsHangul() {
+    if (hangulState_ != HangulState::Unknown)
+        return hangulState_ == HangulState::Known;
+    hangulState_ = HangulState::Refused;
+    if (!hangul_.Plain())
+        return false;
+    // In a run of Hangul Qt draws what the font of Hangul holds in that font: the units of no
+    // script of their own are measured in it, beside one another.
+    QFont font = font_;
+    font.setFamilies({QRawFont::fromFont(font_, QFontDatabase::Korean).familyName()});
+    inHangul_ = std::make_unique<MemoWordAdvances>();
+    inHangul_->SetFormat(font, static_cast<qreal>(width_) / 64);
+    inHangul_->width_ = width_;
+    if (inHangul_->KnownPrefix(Commons, &MemoWordAdvances::Wraps, false) !=
+        static_cast<qsizetype>(Commons.size()))
+        return false;
+    hangulState_ = HangulState::Known;
+    return true;
 }
 
 bool MemoWordAdvances::TakeIn(const std::vector<char16_t>& added) {
@@ -183,7 +233,7 @@ void MemoWordAdvances::Break(QStringView word, qsizetype offset, std::span<const
 }
 
 bool MemoWordAdvances::Wrap(QStringView text, qsizetype offset, std::span<const int> pieceEnds,
-                            std::vector<int>& starts) const {
+                            bool inHangul, std::vector<int>& starts) const {
     starts.push_back(0);
     const qsizetype size = text.size();
     if (size == 0)
@@ -194,16 +244,42 @@ bool MemoWordAdvances::Wrap(QStringView text, qsizetype offset, std::span<const 
     };
     qsizetype pieceEnd = nextEnd();
     const auto* units = reinterpret_cast<const char16_t*>(text.data());
-    // Each unit's advance as Qt shapes it: beside the next one, alone at a piece's end.
+    // A Latin letter starts a run of Latin and a syllable one of Hangul; the rest go with the
+    // run they are in.
+    auto isLatin = [](char16_t unit) { return Measures(unit) && !IsCommon(unit); };
+    bool hangulRun = inHangul;
+    // Each unit's advance as Qt shapes it: beside the next one in the same run, or alone at
+    // the end of a run or of a piece, or beside a syllable, which the font kerns with none.
+    // In a run of Hangul the units of no script of their own are in the font of Hangul.
     auto advanceAt = [&](qsizetype at) -> std::int64_t {
-        const int letter = index_[units[at]];
+        const char16_t unit = units[at];
+        if (MemoHangulAdvances::Is(unit)) {
+            hangulRun = true;
+        } else if (isLatin(unit)) {
+            hangulRun = false;
+        }
+        const MemoWordAdvances& font = hangulRun ? *inHangul_ : *this;
         if (at + 1 == pieceEnd) {
             if (piece != pieceEnds.end())
                 ++piece;
             pieceEnd = nextEnd();
-            return alone_[static_cast<std::size_t>(letter)];
+        } else if (!MemoHangulAdvances::Is(unit)) {
+            const char16_t next = units[at + 1];
+            if (!MemoHangulAdvances::Is(next) && !(hangulRun && isLatin(next)))
+                return font.Pair(font.index_[unit], font.index_[next]);
         }
-        return Pair(letter, index_[units[at + 1]]);
+        return MemoHangulAdvances::Is(unit)
+                   ? hangul_.Advance(unit)
+                   : font.alone_[static_cast<std::size_t>(font.index_[unit])];
+    };
+    // The last unit's negative right bearing, and the least of its font's.
+    auto hangingOf = [&](char16_t unit) {
+        if (MemoHangulAdvances::Is(unit))
+            return std::pair<std::int64_t, std::int64_t>(hangul_.Hanging(unit),
+                                                         inHangul_->leastBearing_);
+        const MemoWordAdvances& font = hangulRun ? *inHangul_ : *this;
+        return std::pair<std::int64_t, std::int64_t>(
+            font.hanging_[static_cast<std::size_t>(font.index_[unit])], font.leastBearing_);
     };
     std::int64_t row = 0; // the row's words and the spaces between them
     bool rowHasWord = false;
@@ -221,12 +297,12 @@ bool MemoWordAdvances::Wrap(QStringView text, qsizetype offset, std::span<const 
         std::int64_t word = 0;
         for (; at < size && units[at] != u' '; ++at)
             word += advanceAt(at);
-        const auto hanging = hanging_[static_cast<std::size_t>(index_[units[at - 1]])];
+        const auto [hanging, leastBearing] = hangingOf(units[at - 1]);
         // Qt looks at the last glyph's bearing only where the font's least bearing could take
         // the row past its edge; where this one would, and that would not, its rows differ
         // in ways not followed here.
         auto over = [&](std::int64_t with) {
-            const bool near = with + leastBearing_ > width_;
+            const bool near = with + leastBearing > width_;
             if (!near && with + hanging > width_)
                 return std::optional<bool>();
             return std::optional<bool>(near && with + hanging > width_);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "MemoHangulAdvances.h"
+
 #include <QFont>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 // Breaks a long word of Latin letters and digits into the rows Qt's layout breaks it into
@@ -20,16 +24,19 @@
 // against Qt's own in each line.
 //
 // It also breaks a run of such words between spaces at the spaces, as Qt breaks words that
-// fit in a row (Wrap), leaving to Qt the rows it would break otherwise.
+// fit in a row (Wrap), leaving to Qt the rows it would break otherwise. Those words may hold
+// Hangul syllables too, where the font draws them plainly (MemoHangulAdvances): Qt shapes
+// them apart from the rest, each syllable by itself, and the digits, spaces and punctuation
+// in a run of Hangul beside one another in that run's script.
 class MemoWordAdvances {
 public:
     void SetFormat(const QFont& font, qreal rowWidth);
     // Whether the rows of `word` can be found here, measuring the letters not measured yet.
     bool Knows(QStringView word);
-    // The same for words between spaces (units Wraps() holds, the punctuation only at a
-    // word's end): how far from its start `text` is known so, up to the first unit of another
-    // kind or a pair drawn as one glyph.
-    qsizetype KnownWords(QStringView text);
+    // The same for words between spaces (units Wraps() holds and Hangul syllables, the
+    // punctuation only at a word's end): how far from its start `text` is known so, up to the
+    // first unit of another kind or a pair drawn as one glyph. `inHangul` as for Wrap.
+    qsizetype KnownWords(QStringView text, bool inHangul = false);
     // The starts of the rows of `word` (the first at 0) and each row's advance, as Qt's
     // layout breaks it anywhere; `word` is the part of a line from `offset` on, and Qt's
     // layout shapes the line apart at `pieceEnds`. Knows(word) must have been true.
@@ -43,7 +50,9 @@ public:
     // a run of spaces wider than one, or a glyph that may reach past the edge where Qt does
     // not look. The starts given are then those up to that row's. The last row of a text that
     // does not end the line may end otherwise in the line.
-    bool Wrap(QStringView text, qsizetype offset, std::span<const int> pieceEnds,
+    // `inHangul`: the text starts in a run of Hangul (of characters of no script of their own
+    // after Hangul, or before it at the line's start).
+    bool Wrap(QStringView text, qsizetype offset, std::span<const int> pieceEnds, bool inHangul,
               std::vector<int>& starts) const;
     // The letters it measures: every other unit is left to Qt.
     static bool Measures(char16_t unit) noexcept {
@@ -65,7 +74,15 @@ public:
     static constexpr int MostLetters = 128;
 
 private:
-    qsizetype KnownPrefix(QStringView text, bool (*allowed)(char16_t) noexcept);
+    qsizetype KnownPrefix(QStringView text, bool (*allowed)(char16_t) noexcept, bool hangul);
+    // Whether Hangul syllables are known here: drawn plainly, and the units of no script of
+    // their own measured beside one another in a run of Hangul.
+    bool KnowsHangul();
+    // Whether a unit is of no script of its own, among those.
+    static bool IsCommon(char16_t unit) noexcept {
+        return Commons.find(unit) != std::u16string_view::npos;
+    }
+    static constexpr std::u16string_view Commons = u"0123456789 ,.:;";
     bool TakeIn(const std::vector<char16_t>& added);
     // The advances of `first` beside each of `seconds`, into the pair table.
     void MeasurePairs(char16_t first, const std::vector<char16_t>& seconds);
@@ -86,4 +103,10 @@ private:
     std::vector<std::int32_t> alone_;   // each letter's advance, in 1/64 px
     std::vector<std::int32_t> hanging_; // its negative right bearing, made positive
     std::vector<std::int32_t> pairs_;   // the first letter's advance beside the second
+    MemoHangulAdvances hangul_;
+    enum class HangulState { Unknown, Known, Refused };
+    HangulState hangulState_ = HangulState::Unknown;
+    // The units of no script of their own as Qt draws them in a run of Hangul: in the font
+    // that draws Hangul, measured as this one measures its letters.
+    std::unique_ptr<MemoWordAdvances> inHangul_;
 };

@@ -138,17 +138,61 @@ private slots:
             words += QString(std::uniform_int_distribution<int>(1, 3)(random), ' ');
         }
         row("random words", words);
+        // Hangul, which Qt shapes in a font of its own, each syllable apart, and the digits,
+        // spaces and punctuation in a run of it in its script.
+        row("Korean words", Repeat(QString::fromUtf8("가나다라 마바사 아자차카타 파하 "), 9000));
+        row("Korean sentences",
+            Repeat(QString::fromUtf8("그는 집에 갔다. 그리고, 밥을: 먹었다; 끝. "), 9000) + ' ');
+        row("Korean and Latin words",
+            Repeat(QString::fromUtf8("abc 가나다 def123 라마 Tq. 바사, "), 9000));
+        row("records of digits, names and spaces",
+            Repeat(QString::fromUtf8("111홍길동      222김철수   30,000.50  "), 9000));
+        row("digits and spaces after Hangul",
+            QString::fromUtf8("가 ") + Repeat("12 345 6789, 0. ", 9000));
+        row("Hangul and Latin in one word",
+            Repeat(QString::fromUtf8("가나abc다라 x가1 AV가 "), 9000));
+        QString korean;
+        const QString syllables = QString::fromUtf8("한글입력기가나다라마바사아자차카타파하읽왔");
+        while (korean.size() < 12000) {
+            const auto length = std::uniform_int_distribution<int>(1, 8)(random);
+            for (int i = 0; i < length; ++i) {
+                const bool latin = std::uniform_int_distribution<int>(0, 4)(random) == 0;
+                const QString& from = latin ? alphabet : syllables;
+                korean += from[std::uniform_int_distribution<qsizetype>(
+                    0, from.size() - (latin ? 3 : 1))(random)];
+            }
+            korean += QString(std::uniform_int_distribution<int>(1, 3)(random), ' ');
+        }
+        row("random Korean words", korean);
+        QString numbers;
+        while (numbers.size() < 12000) {
+            numbers += QString::number(std::uniform_int_distribution<int>(0, 99999)(random));
+            // Punctuation between digits a third of the time, else one to three spaces.
+            const auto joint = std::uniform_int_distribution<int>(0, 11)(random);
+            numbers += joint < 4 ? QString(",.:;"[joint]) : QString(joint % 3 + 1, ' ');
+        }
+        row("random numbers", numbers + "0 ");
     }
     void rowsAsQtBreaksThemAtSpaces() {
         QFETCH(QString, text);
+        // Characters of no script of their own at the start take the first script after them.
+        const auto strong = std::find_if(text.begin(), text.end(), [](QChar unit) {
+            return unit.script() > QChar::Script_Common;
+        });
+        const bool inHangul = strong != text.end() && strong->script() == QChar::Script_Hangul;
         MemoWordAdvances advances;
         int sure = 0;
         int widths = 0;
         for (qreal width = 90; width < 1500; width += width / 5 + 0.25, ++widths) {
             advances.SetFormat(MemoFont(), width);
-            QCOMPARE(advances.KnownWords(text), text.size());
+            const qsizetype known = advances.KnownWords(text, inHangul);
+            if (known != text.size())
+                QFAIL(qPrintable(QString("known up to %1 of %2: %3")
+                                     .arg(known)
+                                     .arg(text.size())
+                                     .arg(text.mid(std::max<qsizetype>(0, known - 10), 20))));
             std::vector<int> starts;
-            const bool whole = advances.Wrap(text, 0, PieceEnds(text.size()), starts);
+            const bool whole = advances.Wrap(text, 0, PieceEnds(text.size()), inHangul, starts);
             sure += whole ? 1 : 0;
             const std::vector<int> qtStarts = LayOutAtSpaces(text, width);
             std::size_t row = 0;
@@ -187,7 +231,7 @@ private slots:
         advances.SetFormat(MemoFont(), 60);
         QCOMPARE(advances.KnownWords(text), text.size());
         std::vector<int> starts;
-        QVERIFY(!advances.Wrap(text, 0, {}, starts));
+        QVERIFY(!advances.Wrap(text, 0, {}, false, starts));
         QCOMPARE(static_cast<int>(starts.size()), sureRows);
         const std::vector<int> qtStarts = LayOutAtSpaces(text, 60);
         QVERIFY(std::equal(starts.begin(), starts.end(), qtStarts.begin()));
@@ -204,7 +248,8 @@ private slots:
         row("all of it", "ab cd, ef. g; h: i", 18);
         row("up to a hyphen", "ab cd-ef", 5);
         row("up to a ligature", "ab fin", 3);
-        row("up to Hangul", QString::fromUtf8("ab 가"), 3);
+        row("Hangul syllables", QString::fromUtf8("ab 가나, 다"), 8);
+        row("up to a Hangul letter that joins others", QString::fromUtf8("ab \u1100\u1161"), 3);
         row("up to a tab", "ab\tcd", 2);
     }
     void knownWords() {

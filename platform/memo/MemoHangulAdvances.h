@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFont>
+#include <cstdint>
+#include <vector>
+
+// The advances of Hangul syllables in a font, where each can be known by itself: the syllables
+// are drawn by a font of their own, apart from the one that draws Latin letters, digits and
+// spaces (so Qt shapes them apart from those), and that font neither substitutes glyphs nor
+// moves them (no GSUB, GPOS, morx or kerx table) nor kerns a pair that holds a syllable.
+// Each syllable is measured the first time it is asked for, as a text holds some hundreds of
+// the 11,172; what is measured is in 1/64 px, as Qt's layout holds widths.
+//
+// What it does not do: say how Qt breaks lines; the callers that break rows check theirs
+// against Qt.
+class MemoHangulAdvances {
+public:
+    static constexpr char16_t First = 0xAC00;
+    static constexpr char16_t Last = 0xD7A3;
+    static bool Is(char16_t unit) noexcept { return unit >= First && unit <= Last; }
+
+    void SetFont(const QFont& font);
+    // Whether the syllables' advances can be known one by one (looked at once a font).
+    bool Plain();
+    // Measures the syllable where it is not yet; Plain() must be true.
+    void Measure(char16_t syllable);
+    // A measured syllable's advance, and its negative right bearing made positive.
+    std::int32_t Advance(char16_t syllable) const { return advances_[syllable - First]; }
+    std::int32_t Hanging(char16_t syllable) const { return hanging_[syllable - First]; }
+
+private:
+    enum class State { Unknown, Plain, Shaped };
+    QFont font_;
+    State state_ = State::Unknown;
+    std::vector<std::int32_t> advances_; // -1: not measured
+    std::vector<std::int32_t> hanging_;
+};
