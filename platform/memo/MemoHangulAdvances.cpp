@@ -14,9 +14,9 @@ std::int32_t Fixed(qreal value) {
     return static_cast<std::int32_t>(value * 64);
 }
 
-// Whether a 'kern' table kerns no pair with one of `glyphs` in it: a table of the first
-// version, its subtables of format 0 (pairs) only, is read; any other is taken to kern them.
-bool KernsNone(const QByteArray& table, const std::vector<bool>& glyphs) {
+} // namespace
+
+bool MemoHangulAdvances::KernsNone(const QByteArray& table, const std::vector<bool>& glyphs) {
     if (table.isEmpty())
         return true;
     const auto* bytes = reinterpret_cast<const uchar*>(table.constData());
@@ -47,8 +47,6 @@ bool KernsNone(const QByteArray& table, const std::vector<bool>& glyphs) {
     }
     return true;
 }
-
-} // namespace
 
 void MemoHangulAdvances::SetFont(const QFont& font) {
     if (font == font_ && state_ != State::Unknown)

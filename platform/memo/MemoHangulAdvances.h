@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,11 @@ public:
     // A measured syllable's advance, and its negative right bearing made positive.
     std::int32_t Advance(char16_t syllable) const { return advances_[syllable - First]; }
     std::int32_t Hanging(char16_t syllable) const { return hanging_[syllable - First]; }
+
+    // Whether a font's 'kern' table kerns no pair with one of `glyphs` in it: a table of the
+    // first version with subtables of pairs (format 0) only is read; any other is taken to
+    // kern them, as is one cut short.
+    static bool KernsNone(const QByteArray& table, const std::vector<bool>& glyphs);
 
 private:
     enum class State { Unknown, Plain, Shaped };
