@@ -298,20 +298,16 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
             QStringView word = text.mid(at, std::min(runEnd, at + wordUnits) - at);
             wordUnits = std::min<qsizetype>(wordUnits * 2, AnywhereUnits);
             pieces.ScanTo(line, static_cast<std::size_t>(at + word.size()));
-            // Its letters' advances were measured in a run of Latin: is it shaped in one? Qt's
-            // runs give a character of no script of its own (a digit) the script of the last
-            // one before it that has one, or at the line's start of the first one after it.
-            const QChar::Script script = pieces.ScriptAt(line, static_cast<std::size_t>(at));
-            const bool latin = script == QChar::Script_Latin ||
-                               (script == QChar::Script_Common &&
-                                std::any_of(word.begin(), word.end(), [](QChar unit) {
-                                    return unit.script() == QChar::Script_Latin;
-                                }));
-            const bool advanced = latin && Trusts(word);
+            // Its letters' advances were measured in a run of Latin or of Hangul: is it shaped
+            // in one?
+            const QChar::Script script = RunScript(text, pieces, line, at);
+            const bool inHangul = script == QChar::Script_Hangul;
+            const bool advanced =
+                (script == QChar::Script_Latin || inHangul) && Trusts(word, inHangul);
             AnywhereRows(word, at, pieces.Ends(),
                          pieces.ScriptGiver(line, static_cast<std::size_t>(at),
                                             static_cast<std::size_t>(at + word.size())),
-                         advanced, window, advances);
+                         advanced, inHangul, window, advances);
             // A row is one Qt breaks so where the word it starts is wider than the row: where
             // the word runs on past the row after it, and the two rows are wider together.
             // The window ends with the run: its last rows, which the cut may change, are left.
@@ -385,17 +381,8 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
     if (!wrapTrusted_ || at < unwrappedTo)
         return starts;
     const auto* units = reinterpret_cast<const char16_t*>(text.data());
-    // The run they start in: of the script before them, or at the line's start of the first
-    // one after them; measured in a run of Latin or of Hangul only.
-    pieces.ScanTo(line, static_cast<std::size_t>(at + 1));
-    QChar::Script script = pieces.ScriptAt(line, static_cast<std::size_t>(at));
-    if (script == QChar::Script_Common) {
-        const qsizetype limit = std::min(text.size(), at + AnywhereUnits);
-        qsizetype first = at;
-        while (first < limit && QChar(units[first]).script() <= QChar::Script_Common)
-            ++first;
-        script = first == limit ? QChar::Script_Common : QChar(units[first]).script();
-    }
+    // Measured in a run of Latin or of Hangul only.
+    const QChar::Script script = RunScript(text, pieces, line, at);
     if (script != QChar::Script_Latin && script != QChar::Script_Hangul) {
         unwrappedTo = at + 1;
         return starts;
@@ -451,19 +438,35 @@ char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, std::size_t from,
     return lastLong_.pieces.ScriptGiver(line, from, to);
 }
 
-bool MemoRowBreaker::Trusts(QStringView word) const {
-    return wordsTrusted_ && words_.Knows(word);
+bool MemoRowBreaker::Trusts(QStringView word, bool inHangul) const {
+    return wordsTrusted_ && words_.Knows(word, inHangul);
+}
+
+QChar::Script MemoRowBreaker::RunScript(QStringView text, MemoPieceEnds& pieces,
+                                        std::u16string_view line, qsizetype at) const {
+    // Qt's runs give a character of no script of its own (a digit, a space) the script of the
+    // last one before it that has one, or at the line's start of the first one after it.
+    pieces.ScanTo(line, static_cast<std::size_t>(at + 1));
+    const QChar::Script script = pieces.ScriptAt(line, static_cast<std::size_t>(at));
+    if (script != QChar::Script_Common)
+        return script;
+    const qsizetype limit = std::min(text.size(), at + AnywhereUnits);
+    qsizetype first = at;
+    while (first < limit && text[first].script() <= QChar::Script_Common)
+        ++first;
+    return first == limit ? QChar::Script_Common : text[first].script();
 }
 
 void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
                                   std::span<const int> pieceEnds, char32_t giver, bool advanced,
-                                  std::vector<int>& starts, std::vector<qreal>& advances) const {
+                                  bool inHangul, std::vector<int>& starts,
+                                  std::vector<qreal>& advances) const {
     if (!advanced) {
         LayOutWindow(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances,
                      giver);
         return;
     }
-    words_.Break(word, offset, pieceEnds, starts, advances);
+    words_.Break(word, offset, pieceEnds, inHangul, starts, advances);
     if (wordsChecked_)
         return;
     // The first word a line breaks so is laid out by Qt too: where the two differ, in a font

@@ -125,13 +125,19 @@ private:
                       const std::function<bool(const std::vector<int>&)>& enough,
                       std::vector<int>& starts) const;
     // Whether a word can be broken by its letters' advances: all of them measured, none
-    // joined, and the advances not found to differ from Qt.
-    bool Trusts(QStringView word) const;
+    // joined, and the advances not found to differ from Qt; `inHangul` as for
+    // MemoWordAdvances::Break.
+    bool Trusts(QStringView word, bool inHangul) const;
+    // The script of the run Qt shapes the characters at `at` of `line` (`text`) in, as far as
+    // a long word's or the words' stretch from there tells: Common where nothing does.
+    QChar::Script RunScript(QStringView text, MemoPieceEnds& pieces, std::u16string_view line,
+                            qsizetype at) const;
     // The rows of a long word (its starts from its own start, and their advances) as Qt
     // breaks them anywhere: by its letters' advances where `advanced` (Trusts it, and Qt
-    // shapes it as Latin), else by Qt, with the `giver` of its script before it.
+    // shapes it as Latin, or as Hangul where `inHangul`), else by Qt, with the `giver` of its
+    // script before it.
     void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
-                      char32_t giver, bool advanced, std::vector<int>& starts,
+                      char32_t giver, bool advanced, bool inHangul, std::vector<int>& starts,
                       std::vector<qreal>& advances) const;
     // The starts of the rows of words between spaces from `at`, which starts a row, by their
     // letters' advances (MemoWordAdvances::Wrap), each one sure: none where Qt is to lay them

@@ -61,8 +61,10 @@ void MemoWordAdvances::SetFormat(const QFont& font, qreal rowWidth) {
     inHangul_.reset();
 }
 
-bool MemoWordAdvances::Knows(QStringView word) {
-    return KnownPrefix(word, &MemoWordAdvances::Measures, false) == word.size();
+bool MemoWordAdvances::Knows(QStringView word, bool inHangul) {
+    if (inHangul && !KnowsHangul())
+        return false;
+    return KnownPrefix(word, &MemoWordAdvances::Measures, true) == word.size();
 }
 
 qsizetype MemoWordAdvances::KnownWords(QStringView text, bool inHangul) {
@@ -187,47 +189,92 @@ void MemoWordAdvances::MeasurePairs(char16_t first, const std::vector<char16_t>&
     }
 }
 
+// Walks a text's units in order, giving each one's advance as Qt shapes it: beside the next
+// unit in the same run, or alone at the end of a run, of a piece, or beside a syllable, which
+// the font of Hangul kerns with none. A Latin letter starts a run of Latin and a syllable one
+// of Hangul; the rest go with the run they are in, and in a run of Hangul are drawn in the
+// font of Hangul.
+class MemoWordAdvances::Walker {
+public:
+    Walker(const MemoWordAdvances& advances, QStringView text, qsizetype offset,
+           std::span<const int> pieceEnds, bool inHangul)
+        : advances_(advances), units_(reinterpret_cast<const char16_t*>(text.data())),
+          size_(text.size()), offset_(offset), pieceEnds_(pieceEnds), hangulRun_(inHangul) {
+        piece_ = std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset);
+        pieceEnd_ = NextEnd();
+    }
+    // The advance of the unit at `at`: the units are asked for one after another.
+    std::int64_t Advance(qsizetype at) {
+        const char16_t unit = units_[at];
+        const bool syllable = MemoHangulAdvances::Is(unit);
+        if (syllable)
+            hangulRun_ = true;
+        else if (IsLatin(unit))
+            hangulRun_ = false;
+        const MemoWordAdvances& font = Font();
+        if (at + 1 == pieceEnd_) {
+            if (piece_ != pieceEnds_.end())
+                ++piece_;
+            pieceEnd_ = NextEnd();
+        } else if (!syllable) {
+            const char16_t next = units_[at + 1];
+            if (!MemoHangulAdvances::Is(next) && !(hangulRun_ && IsLatin(next)))
+                return font.Pair(font.index_[unit], font.index_[next]);
+        }
+        return syllable ? advances_.hangul_.Advance(unit)
+                        : font.alone_[static_cast<std::size_t>(font.index_[unit])];
+    }
+    // The negative right bearing, made positive, of the unit last asked for, which is at `at`,
+    // and the least of its font's.
+    std::int64_t Hanging(qsizetype at) const {
+        const char16_t unit = units_[at];
+        if (MemoHangulAdvances::Is(unit))
+            return advances_.hangul_.Hanging(unit);
+        const MemoWordAdvances& font = Font();
+        return font.hanging_[static_cast<std::size_t>(font.index_[unit])];
+    }
+    std::int64_t LeastBearing() const { return Font().leastBearing_; }
+
+private:
+    static bool IsLatin(char16_t unit) { return Measures(unit) && !IsCommon(unit); }
+    const MemoWordAdvances& Font() const { return hangulRun_ ? *advances_.inHangul_ : advances_; }
+    qsizetype NextEnd() const {
+        return piece_ != pieceEnds_.end() && *piece_ - offset_ < size_ ? *piece_ - offset_ : size_;
+    }
+
+    const MemoWordAdvances& advances_;
+    const char16_t* units_;
+    qsizetype size_;
+    qsizetype offset_;
+    std::span<const int> pieceEnds_;
+    std::span<const int>::iterator piece_;
+    qsizetype pieceEnd_ = 0;
+    bool hangulRun_;
+};
+
 void MemoWordAdvances::Break(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
-                             std::vector<int>& starts, std::vector<qreal>& advances) const {
+                             bool inHangul, std::vector<int>& starts,
+                             std::vector<qreal>& advances) const {
     starts.push_back(0);
     if (word.isEmpty()) {
         advances.push_back(0);
         return;
     }
-    // Where the next piece ends, in the word; the word's own end is one too.
-    auto piece = std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset);
-    auto nextEnd = [&] {
-        return piece != pieceEnds.end() && *piece - offset < word.size() ? *piece - offset
-                                                                         : word.size();
-    };
-    qsizetype pieceEnd = nextEnd();
-    const auto* units = reinterpret_cast<const char16_t*>(word.data());
-    int letter = index_[units[0]];
+    Walker walker(*this, word, offset, pieceEnds, inHangul);
     qsizetype rowStart = 0;
     std::int64_t row = 0;
     for (qsizetype at = 0; at < word.size(); ++at) {
-        // Beside the next letter, unless a piece ends between them.
-        const int next = at + 1 < word.size() ? index_[units[at + 1]] : 0;
-        std::int32_t advance = 0;
-        if (at + 1 == pieceEnd) {
-            advance = alone_[static_cast<std::size_t>(letter)];
-            if (piece != pieceEnds.end())
-                ++piece;
-            pieceEnd = nextEnd();
-        } else {
-            advance = Pair(letter, next);
-        }
+        const std::int64_t advance = walker.Advance(at);
         std::int64_t with = row + advance;
         // Its bearing counts only near the edge, as Qt looks at it only there.
-        if (with + leastBearing_ > width_ && at > rowStart &&
-            with + hanging_[static_cast<std::size_t>(letter)] > width_) {
+        if (with + walker.LeastBearing() > width_ && at > rowStart &&
+            with + walker.Hanging(at) > width_) {
             advances.push_back(static_cast<qreal>(row) / 64);
             starts.push_back(static_cast<int>(at));
             rowStart = at;
             with = advance;
         }
         row = with;
-        letter = next;
     }
     advances.push_back(static_cast<qreal>(row) / 64);
 }
@@ -238,56 +285,15 @@ bool MemoWordAdvances::Wrap(QStringView text, qsizetype offset, std::span<const 
     const qsizetype size = text.size();
     if (size == 0)
         return true;
-    auto piece = std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset);
-    auto nextEnd = [&] {
-        return piece != pieceEnds.end() && *piece - offset < size ? *piece - offset : size;
-    };
-    qsizetype pieceEnd = nextEnd();
     const auto* units = reinterpret_cast<const char16_t*>(text.data());
-    // A Latin letter starts a run of Latin and a syllable one of Hangul; the rest go with the
-    // run they are in.
-    auto isLatin = [](char16_t unit) { return Measures(unit) && !IsCommon(unit); };
-    bool hangulRun = inHangul;
-    // Each unit's advance as Qt shapes it: beside the next one in the same run, or alone at
-    // the end of a run or of a piece, or beside a syllable, which the font kerns with none.
-    // In a run of Hangul the units of no script of their own are in the font of Hangul.
-    auto advanceAt = [&](qsizetype at) -> std::int64_t {
-        const char16_t unit = units[at];
-        if (MemoHangulAdvances::Is(unit)) {
-            hangulRun = true;
-        } else if (isLatin(unit)) {
-            hangulRun = false;
-        }
-        const MemoWordAdvances& font = hangulRun ? *inHangul_ : *this;
-        if (at + 1 == pieceEnd) {
-            if (piece != pieceEnds.end())
-                ++piece;
-            pieceEnd = nextEnd();
-        } else if (!MemoHangulAdvances::Is(unit)) {
-            const char16_t next = units[at + 1];
-            if (!MemoHangulAdvances::Is(next) && !(hangulRun && isLatin(next)))
-                return font.Pair(font.index_[unit], font.index_[next]);
-        }
-        return MemoHangulAdvances::Is(unit)
-                   ? hangul_.Advance(unit)
-                   : font.alone_[static_cast<std::size_t>(font.index_[unit])];
-    };
-    // The last unit's negative right bearing, and the least of its font's.
-    auto hangingOf = [&](char16_t unit) {
-        if (MemoHangulAdvances::Is(unit))
-            return std::pair<std::int64_t, std::int64_t>(hangul_.Hanging(unit),
-                                                         inHangul_->leastBearing_);
-        const MemoWordAdvances& font = hangulRun ? *inHangul_ : *this;
-        return std::pair<std::int64_t, std::int64_t>(
-            font.hanging_[static_cast<std::size_t>(font.index_[unit])], font.leastBearing_);
-    };
+    Walker walker(*this, text, offset, pieceEnds, inHangul);
     std::int64_t row = 0; // the row's words and the spaces between them
     bool rowHasWord = false;
     qsizetype at = 0;
     while (at < size) {
         std::int64_t spaces = 0;
         for (; at < size && units[at] == u' '; ++at)
-            spaces += advanceAt(at);
+            spaces += walker.Advance(at);
         // Spaces wider than the row end it among them.
         if (spaces > width_)
             return false;
@@ -296,8 +302,9 @@ bool MemoWordAdvances::Wrap(QStringView text, qsizetype offset, std::span<const 
         const qsizetype wordStart = at;
         std::int64_t word = 0;
         for (; at < size && units[at] != u' '; ++at)
-            word += advanceAt(at);
-        const auto [hanging, leastBearing] = hangingOf(units[at - 1]);
+            word += walker.Advance(at);
+        const std::int64_t hanging = walker.Hanging(at - 1);
+        const std::int64_t leastBearing = walker.LeastBearing();
         // Qt looks at the last glyph's bearing only where the font's least bearing could take
         // the row past its edge; where this one would, and that would not, its rows differ
         // in ways not followed here.

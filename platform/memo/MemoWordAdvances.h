@@ -31,8 +31,9 @@
 class MemoWordAdvances {
 public:
     void SetFormat(const QFont& font, qreal rowWidth);
-    // Whether the rows of `word` can be found here, measuring the letters not measured yet.
-    bool Knows(QStringView word);
+    // Whether the rows of `word` can be found here, measuring the letters not measured yet;
+    // Hangul syllables too, as in KnownWords.
+    bool Knows(QStringView word, bool inHangul = false);
     // The same for words between spaces (units Wraps() holds and Hangul syllables, the
     // punctuation only at a word's end): how far from its start `text` is known so, up to the
     // first unit of another kind or a pair drawn as one glyph. `inHangul` as for Wrap.
@@ -40,7 +41,8 @@ public:
     // The starts of the rows of `word` (the first at 0) and each row's advance, as Qt's
     // layout breaks it anywhere; `word` is the part of a line from `offset` on, and Qt's
     // layout shapes the line apart at `pieceEnds`. Knows(word) must have been true.
-    void Break(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
+    // `inHangul` as for Wrap below.
+    void Break(QStringView word, qsizetype offset, std::span<const int> pieceEnds, bool inHangul,
                std::vector<int>& starts, std::vector<qreal>& advances) const;
     // The starts of the rows of `text` (the first at 0), which starts a row and is the part of
     // a line from `offset` on, as Qt's layout breaks it at its spaces; KnownWords(text) must
@@ -74,6 +76,7 @@ public:
     static constexpr int MostLetters = 128;
 
 private:
+    class Walker;
     qsizetype KnownPrefix(QStringView text, bool (*allowed)(char16_t) noexcept, bool hangul);
     // Whether Hangul syllables are known here: drawn plainly, and the units of no script of
     // their own measured beside one another in a run of Hangul.

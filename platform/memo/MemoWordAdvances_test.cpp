@@ -1,6 +1,7 @@
 // A long word's rows found by its letters' advances against Qt's layout of the whole word
 // breaking anywhere: where each row starts and how far it advances, in many row widths, and
 // which words are left to Qt.
+#include "MemoPieceEnds.h"
 #include "MemoReference.h"
 #include "MemoWordAdvances.h"
 
@@ -49,12 +50,18 @@ std::vector<int> LayOutAtSpaces(const QString& text, qreal width) {
     return starts;
 }
 
-// Where Qt's layout shapes a word of one script apart: every 4096 units.
-std::vector<int> PieceEnds(qsizetype size) {
-    std::vector<int> ends;
-    for (int end = 4096; end < size; end += 4096)
-        ends.push_back(end);
-    return ends;
+// Whether Qt shapes the start of `text` in a run of Hangul: characters of no script of their
+// own at the start take the first script after them.
+bool StartsInHangul(const QString& text) {
+    const auto strong = std::find_if(
+        text.begin(), text.end(), [](QChar unit) { return unit.script() > QChar::Script_Common; });
+    return strong != text.end() && strong->script() == QChar::Script_Hangul;
+}
+
+// Where Qt's layout shapes a text apart: every 4096 units into a run of one script.
+std::vector<int> PieceEnds(const QString& text) {
+    return MemoPieceEnds::Of(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                 static_cast<std::size_t>(text.size())));
 }
 
 } // namespace
@@ -79,16 +86,23 @@ private slots:
             shuffled +=
                 alphabet[std::uniform_int_distribution<qsizetype>(0, alphabet.size() - 1)(random)];
         row("random letters", shuffled);
+        // Hangul, each syllable alone in its font, and what is drawn beside it.
+        row("Hangul syllables", Repeat(QString::fromUtf8("한글입력기뷁힣가"), 9000));
+        row("Hangul and digits", Repeat(QString::fromUtf8("가나12다345라"), 9000));
+        row("digits, then Hangul",
+            Repeat("0123456789", 300) + Repeat(QString::fromUtf8("가나"), 6000));
+        row("Hangul and Latin letters", Repeat(QString::fromUtf8("가나abc다라AV1"), 9000));
     }
     void rowsAsQtBreaksThemAnywhere() {
         QFETCH(QString, word);
+        const bool inHangul = StartsInHangul(word);
         MemoWordAdvances advances;
         for (qreal width = 23; width < 1200; width += width / 3 + 0.25) {
             advances.SetFormat(MemoFont(), width);
-            QVERIFY2(advances.Knows(word), "left to Qt");
+            QVERIFY2(advances.Knows(word, inHangul), "left to Qt");
             std::vector<int> starts;
             std::vector<qreal> rowAdvances;
-            advances.Break(word, 0, PieceEnds(word.size()), starts, rowAdvances);
+            advances.Break(word, 0, PieceEnds(word), inHangul, starts, rowAdvances);
             std::vector<int> qtStarts;
             std::vector<qreal> qtAdvances;
             LayOutAnywhere(word, width, qtStarts, qtAdvances);
@@ -175,11 +189,7 @@ private slots:
     }
     void rowsAsQtBreaksThemAtSpaces() {
         QFETCH(QString, text);
-        // Characters of no script of their own at the start take the first script after them.
-        const auto strong = std::find_if(text.begin(), text.end(), [](QChar unit) {
-            return unit.script() > QChar::Script_Common;
-        });
-        const bool inHangul = strong != text.end() && strong->script() == QChar::Script_Hangul;
+        const bool inHangul = StartsInHangul(text);
         MemoWordAdvances advances;
         int sure = 0;
         int widths = 0;
@@ -192,7 +202,7 @@ private slots:
                                      .arg(text.size())
                                      .arg(text.mid(std::max<qsizetype>(0, known - 10), 20))));
             std::vector<int> starts;
-            const bool whole = advances.Wrap(text, 0, PieceEnds(text.size()), inHangul, starts);
+            const bool whole = advances.Wrap(text, 0, PieceEnds(text), inHangul, starts);
             sure += whole ? 1 : 0;
             const std::vector<int> qtStarts = LayOutAtSpaces(text, width);
             std::size_t row = 0;
@@ -267,7 +277,7 @@ private slots:
         row("a ligature", "fin");
         row("a space", "ab cd");
         row("a mark", QString::fromUtf8("ae\u0301b"));
-        row("Hangul", QString::fromUtf8("가나다"));
+        row("Hangul letters that join", QString::fromUtf8("\u1100\u1161\u11A8"));
         row("a surrogate pair", QString::fromUtf8("a\U0001F600b"));
         row("a hyphen", "ab-cd");
         QString many;
