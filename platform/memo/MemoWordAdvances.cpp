@@ -193,8 +193,9 @@ void MemoWordAdvances::MeasurePairs(char16_t first, const std::vector<char16_t>&
 // unit in the same run, or alone at the end of a run, of a piece, or beside a syllable, which
 // the font of Hangul kerns with none. A Latin letter starts a run of Latin and a syllable one
 // of Hangul; the rest go with the run they are in, and in a run of Hangul are drawn in the
-// font of Hangul.
-class MemoWordAdvances::Walker {
+// font of Hangul. Without `Hangul` the text holds none and starts in no run of it: the walk
+// looks for neither, as fast as a walk of Latin letters can be.
+template <bool Hangul> class MemoWordAdvances::Walker {
 public:
     Walker(const MemoWordAdvances& advances, QStringView text, qsizetype offset,
            std::span<const int> pieceEnds, bool inHangul)
@@ -206,6 +207,14 @@ public:
     // The advance of the unit at `at`: the units are asked for one after another.
     std::int64_t Advance(qsizetype at) {
         const char16_t unit = units_[at];
+        if constexpr (!Hangul) {
+            if (at + 1 != pieceEnd_)
+                return advances_.Pair(advances_.index_[unit], advances_.index_[units_[at + 1]]);
+            if (piece_ != pieceEnds_.end())
+                ++piece_;
+            pieceEnd_ = NextEnd();
+            return advances_.alone_[static_cast<std::size_t>(advances_.index_[unit])];
+        }
         const bool syllable = MemoHangulAdvances::Is(unit);
         if (syllable)
             hangulRun_ = true;
@@ -237,7 +246,9 @@ public:
 
 private:
     static bool IsLatin(char16_t unit) { return Measures(unit) && !IsCommon(unit); }
-    const MemoWordAdvances& Font() const { return hangulRun_ ? *advances_.inHangul_ : advances_; }
+    const MemoWordAdvances& Font() const {
+        return Hangul && hangulRun_ ? *advances_.inHangul_ : advances_;
+    }
     qsizetype NextEnd() const {
         return piece_ != pieceEnds_.end() && *piece_ - offset_ < size_ ? *piece_ - offset_ : size_;
     }
@@ -255,12 +266,27 @@ private:
 void MemoWordAdvances::Break(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
                              bool inHangul, std::vector<int>& starts,
                              std::vector<qreal>& advances) const {
+    if (inHangul || HoldsHangul(word))
+        BreakIn<Walker<true>>(word, offset, pieceEnds, inHangul, starts, advances);
+    else
+        BreakIn<Walker<false>>(word, offset, pieceEnds, false, starts, advances);
+}
+
+bool MemoWordAdvances::HoldsHangul(QStringView text) noexcept {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar unit) { return MemoHangulAdvances::Is(unit.unicode()); });
+}
+
+template <typename WalkerType>
+void MemoWordAdvances::BreakIn(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
+                               bool inHangul, std::vector<int>& starts,
+                               std::vector<qreal>& advances) const {
     starts.push_back(0);
     if (word.isEmpty()) {
         advances.push_back(0);
         return;
     }
-    Walker walker(*this, word, offset, pieceEnds, inHangul);
+    WalkerType walker(*this, word, offset, pieceEnds, inHangul);
     qsizetype rowStart = 0;
     std::int64_t row = 0;
     for (qsizetype at = 0; at < word.size(); ++at) {
@@ -281,12 +307,20 @@ void MemoWordAdvances::Break(QStringView word, qsizetype offset, std::span<const
 
 bool MemoWordAdvances::Wrap(QStringView text, qsizetype offset, std::span<const int> pieceEnds,
                             bool inHangul, std::vector<int>& starts) const {
+    if (inHangul || HoldsHangul(text))
+        return WrapIn<Walker<true>>(text, offset, pieceEnds, inHangul, starts);
+    return WrapIn<Walker<false>>(text, offset, pieceEnds, false, starts);
+}
+
+template <typename WalkerType>
+bool MemoWordAdvances::WrapIn(QStringView text, qsizetype offset, std::span<const int> pieceEnds,
+                              bool inHangul, std::vector<int>& starts) const {
     starts.push_back(0);
     const qsizetype size = text.size();
     if (size == 0)
         return true;
     const auto* units = reinterpret_cast<const char16_t*>(text.data());
-    Walker walker(*this, text, offset, pieceEnds, inHangul);
+    WalkerType walker(*this, text, offset, pieceEnds, inHangul);
     std::int64_t row = 0; // the row's words and the spaces between them
     bool rowHasWord = false;
     qsizetype at = 0;

@@ -76,16 +76,27 @@ public:
     static constexpr int MostLetters = 128;
 
 private:
-    class Walker;
+    template <bool Hangul> class Walker;
+    template <typename WalkerType>
+    void BreakIn(QStringView word, qsizetype offset, std::span<const int> pieceEnds, bool inHangul,
+                 std::vector<int>& starts, std::vector<qreal>& advances) const;
+    template <typename WalkerType>
+    bool WrapIn(QStringView text, qsizetype offset, std::span<const int> pieceEnds, bool inHangul,
+                std::vector<int>& starts) const;
+    static bool HoldsHangul(QStringView text) noexcept;
     qsizetype KnownPrefix(QStringView text, bool (*allowed)(char16_t) noexcept, bool hangul);
     // Whether Hangul syllables are known here: drawn plainly, and the units of no script of
     // their own measured beside one another in a run of Hangul.
     bool KnowsHangul();
-    // Whether a unit is of no script of its own, among those.
-    static bool IsCommon(char16_t unit) noexcept {
-        return Commons.find(unit) != std::u16string_view::npos;
-    }
     static constexpr std::u16string_view Commons = u"0123456789 ,.:;";
+    // Whether a unit is of no script of its own, among those (all below 0x40).
+    static bool IsCommon(char16_t unit) noexcept { return unit < 0x40 && (CommonBits >> unit) & 1; }
+    static constexpr std::uint64_t CommonBits = [] {
+        std::uint64_t bits = 0;
+        for (const char16_t unit : Commons)
+            bits |= std::uint64_t{1} << unit;
+        return bits;
+    }();
     bool TakeIn(const std::vector<char16_t>& added);
     // The advances of `first` beside each of `seconds`, into the pair table.
     void MeasurePairs(char16_t first, const std::vector<char16_t>& seconds);
