@@ -200,10 +200,9 @@ public:
     Walker(const MemoWordAdvances& advances, QStringView text, qsizetype offset,
            std::span<const int> pieceEnds, bool inHangul)
         : advances_(advances), units_(reinterpret_cast<const char16_t*>(text.data())),
-          size_(text.size()), offset_(offset), pieceEnds_(pieceEnds), hangulRun_(inHangul) {
-        piece_ = std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset);
-        pieceEnd_ = NextEnd();
-    }
+          size_(text.size()), offset_(offset), pieceEnds_(pieceEnds),
+          piece_(std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset)),
+          pieceEnd_(NextEnd()), hangulRun_(inHangul) {}
     // The advance of the unit at `at`: the units are asked for one after another.
     std::int64_t Advance(qsizetype at) {
         const char16_t unit = units_[at];
@@ -259,7 +258,7 @@ private:
     qsizetype offset_;
     std::span<const int> pieceEnds_;
     std::span<const int>::iterator piece_;
-    qsizetype pieceEnd_ = 0;
+    qsizetype pieceEnd_;
     bool hangulRun_;
 };
 
