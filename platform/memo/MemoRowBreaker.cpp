@@ -381,9 +381,11 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
     if (!wrapTrusted_ || at < unwrappedTo)
         return starts;
     const auto* units = reinterpret_cast<const char16_t*>(text.data());
-    // Measured in a run of Latin or of Hangul only.
+    // Measured in a run of Latin or of Hangul only; a stretch of no script of its own (digits
+    // and spaces with no letter before or in it) Qt shapes as the Latin letters' pairs were.
     const QChar::Script script = RunScript(text, pieces, line, at);
-    if (script != QChar::Script_Latin && script != QChar::Script_Hangul) {
+    if (script != QChar::Script_Latin && script != QChar::Script_Hangul &&
+        script != QChar::Script_Common) {
         unwrappedTo = at + 1;
         return starts;
     }

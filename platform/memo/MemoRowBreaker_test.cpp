@@ -103,6 +103,9 @@ private slots:
         // glyph, punctuation inside a word, a word wider than a row.
         row("words with ligatures among them", Repeat("the first file fits in flat fields ", 6000));
         row("punctuation inside words", Repeat("1,000.25 a.b,c x:y; z. Then, 3,a ", 5000));
+        row("numbers only", Repeat("12,345.67 89 1011:12; 1314 ", 5000));
+        row("records of numbers and Korean names",
+            Repeat(QString::fromUtf8("111홍길동      222김철수   30,000.50  "), 5000));
         row("words, then a word wider than a row, then words",
             Repeat("word ", 3000) + Repeat("w", 300) + Repeat(" word", 3000));
         // Long words, whose rows Qt breaks anywhere, and what ends them.
