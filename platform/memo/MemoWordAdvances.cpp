@@ -6,6 +6,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -64,13 +65,13 @@ void MemoWordAdvances::SetFormat(const QFont& font, qreal rowWidth) {
 bool MemoWordAdvances::Knows(QStringView word, bool inHangul) {
     if (inHangul && !KnowsHangul())
         return false;
-    return KnownPrefix(word, &MemoWordAdvances::Measures, true) == word.size();
+    return KnownPrefix<false>(word, true) == word.size();
 }
 
 qsizetype MemoWordAdvances::KnownWords(QStringView text, bool inHangul) {
     if (inHangul && !KnowsHangul())
         return 0;
-    const qsizetype known = KnownPrefix(text, &MemoWordAdvances::Wraps, true);
+    const qsizetype known = KnownPrefix<true>(text, true);
     // Punctuation only where it ends a word, or between digits: Qt's line breaking finds a
     // place to break after it before a digit ("a,1") or after spaces (" ,a"), as it does not
     // in "1,000".
@@ -90,34 +91,47 @@ qsizetype MemoWordAdvances::KnownWords(QStringView text, bool inHangul) {
     return known;
 }
 
-qsizetype MemoWordAdvances::KnownPrefix(QStringView text, bool (*allowed)(char16_t) noexcept,
-                                        bool hangul) {
-    std::vector<char16_t> added;
-    qsizetype known = 0;
-    for (; known < text.size(); ++known) {
-        const char16_t code = text[known].unicode();
-        if (hangul && MemoHangulAdvances::Is(code)) {
-            if (!KnowsHangul())
+template <bool Words> qsizetype MemoWordAdvances::KnownPrefix(QStringView text, bool hangul) {
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    const qsizetype size = text.size();
+    // One pass while every letter is measured, up to a pair drawn as one glyph (a syllable is
+    // in no pair); a letter not measured yet is measured with the others the text holds, and
+    // the pass begins again. The tables stay where they are as letters are measured.
+    const int* index = index_.data();
+    const std::int32_t* pairs = pairs_.data();
+    for (;;) {
+        std::vector<char16_t> added;
+        int before = -1;
+        qsizetype known = 0;
+        for (; known < size; ++known) {
+            const char16_t code = units[known];
+            if (code < LettersEnd) {
+                const int letter = index[code];
+                // Outside words, the spaces and punctuation between them are not known.
+                if (letter == Refused ||
+                    (!Words && code < 0x40 && ((BetweenWordsBits >> code) & 1)))
+                    break;
+                if (letter == Unmeasured) {
+                    if (std::find(added.begin(), added.end(), code) == added.end())
+                        added.push_back(code);
+                    before = -1;
+                    continue;
+                }
+                if (before >= 0 && pairs[PairIndex(before, letter)] == Joined && added.empty())
+                    return known - 1;
+                before = letter;
+                continue;
+            }
+            if (!hangul || !MemoHangulAdvances::Is(code) || !KnowsHangul())
                 break;
             hangul_.Measure(code);
-            continue;
+            before = -1;
         }
-        if (code >= LettersEnd || index_[code] == Refused || !allowed(code))
-            break;
-        if (index_[code] == Unmeasured &&
-            std::find(added.begin(), added.end(), code) == added.end())
-            added.push_back(code);
+        if (added.empty())
+            return known;
+        if (!TakeIn(added))
+            return 0;
     }
-    if (!added.empty() && !TakeIn(added))
-        return 0;
-    for (qsizetype at = 1; at < known; ++at) {
-        const char16_t first = text[at - 1].unicode();
-        const char16_t second = text[at].unicode();
-        if (!MemoHangulAdvances::Is(first) && !MemoHangulAdvances::Is(second) &&
-            Pair(index_[first], index_[second]) == Joined)
-            return at - 1;
-    }
-    return known;
 }
 
 bool MemoWordAdvances::KnowsHangul() {
@@ -133,8 +147,7 @@ bool MemoWordAdvances::KnowsHangul() {
     inHangul_ = std::make_unique<MemoWordAdvances>();
     inHangul_->SetFormat(font, static_cast<qreal>(width_) / 64);
     inHangul_->width_ = width_;
-    if (inHangul_->KnownPrefix(Commons, &MemoWordAdvances::Wraps, false) !=
-        static_cast<qsizetype>(Commons.size()))
+    if (inHangul_->KnownPrefix<true>(Commons, false) != static_cast<qsizetype>(Commons.size()))
         return false;
     hangulState_ = HangulState::Known;
     return true;
@@ -202,17 +215,18 @@ public:
         : advances_(advances), units_(reinterpret_cast<const char16_t*>(text.data())),
           size_(text.size()), offset_(offset), pieceEnds_(pieceEnds),
           piece_(std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset)),
-          pieceEnd_(NextEnd()), hangulRun_(inHangul) {}
+          pieceEnd_(NextEnd()), hangulRun_(inHangul), index_(advances.index_.data()),
+          pairs_(advances.pairs_.data()), alone_(advances.alone_.data()) {}
     // The advance of the unit at `at`: the units are asked for one after another.
     std::int64_t Advance(qsizetype at) {
         const char16_t unit = units_[at];
         if constexpr (!Hangul) {
             if (at + 1 != pieceEnd_)
-                return advances_.Pair(advances_.index_[unit], advances_.index_[units_[at + 1]]);
+                return pairs_[PairIndex(index_[unit], index_[units_[at + 1]])];
             if (piece_ != pieceEnds_.end())
                 ++piece_;
             pieceEnd_ = NextEnd();
-            return advances_.alone_[static_cast<std::size_t>(advances_.index_[unit])];
+            return alone_[index_[unit]];
         }
         const bool syllable = MemoHangulAdvances::Is(unit);
         if (syllable)
@@ -260,6 +274,10 @@ private:
     std::span<const int>::iterator piece_;
     qsizetype pieceEnd_;
     bool hangulRun_;
+    // The Latin font's tables, read straight.
+    const int* index_;
+    const std::int32_t* pairs_;
+    const std::int32_t* alone_;
 };
 
 void MemoWordAdvances::Break(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
@@ -272,8 +290,21 @@ void MemoWordAdvances::Break(QStringView word, qsizetype offset, std::span<const
 }
 
 bool MemoWordAdvances::HoldsHangul(QStringView text) noexcept {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar unit) { return MemoHangulAdvances::Is(unit.unicode()); });
+    // Four units at a time, looked at one by one only where one of them is 0x8000 or above,
+    // which no Latin letter is.
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    constexpr std::uint64_t HighBits = 0x8000'8000'8000'8000;
+    qsizetype at = 0;
+    for (; at + 4 <= text.size(); at += 4) {
+        std::uint64_t four = 0;
+        std::memcpy(&four, units + at, sizeof four);
+        if ((four & HighBits) != 0)
+            break;
+    }
+    for (; at < text.size(); ++at)
+        if (MemoHangulAdvances::Is(units[at]))
+            return true;
+    return false;
 }
 
 template <typename WalkerType>

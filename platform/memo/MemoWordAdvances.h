@@ -84,7 +84,16 @@ private:
     bool WrapIn(QStringView text, qsizetype offset, std::span<const int> pieceEnds, bool inHangul,
                 std::vector<int>& starts) const;
     static bool HoldsHangul(QStringView text) noexcept;
-    qsizetype KnownPrefix(QStringView text, bool (*allowed)(char16_t) noexcept, bool hangul);
+    // How far `text` is known: letters, or with `Words` all that Wraps() holds, and syllables
+    // where `hangul`.
+    template <bool Words> qsizetype KnownPrefix(QStringView text, bool hangul);
+    // The units that Wraps() holds but Measures() does not (all below 0x40).
+    static constexpr std::uint64_t BetweenWordsBits = [] {
+        std::uint64_t bits = 0;
+        for (const char16_t unit : {u' ', u',', u'.', u':', u';'})
+            bits |= std::uint64_t{1} << unit;
+        return bits;
+    }();
     // Whether Hangul syllables are known here: drawn plainly, and the units of no script of
     // their own measured beside one another in a run of Hangul.
     bool KnowsHangul();
