@@ -34,12 +34,13 @@ class QTextLayout;
 // asked for.
 //
 // Inside a long word Qt breaks each row anywhere; such rows are laid out so at once, in longer
-// windows, and a word of Latin letters and digits is broken by its letters' advances
-// (MemoWordAdvances), checked against Qt's layout once a line. A window that starts among
+// windows, and a word of Latin letters and digits, or of Hangul syllables where the font
+// draws them plainly, is broken by its letters' advances (MemoWordAdvances), checked against
+// Qt's layout once a line. A window that starts among
 // characters of no script of their own is laid out after a character of the script Qt gives
 // them in the whole line (MemoPieceEnds::ScriptGiver), in a row of its own that is dropped.
-// Words of such letters between spaces are broken at the spaces by their advances too, also
-// checked against Qt once a line. A count to a limit that the line's letters' advances alone
+// Words of such letters between spaces (with punctuation that ends a word) are broken at the
+// spaces by their advances too, also checked against Qt once a line. A count to a limit that the line's letters' advances alone
 // show it reaches is answered without breaking the line.
 class MemoRowBreaker {
 public:

@@ -10,6 +10,14 @@
 #include <string_view>
 #include <vector>
 
+// A set of units below 0x40, one bit each.
+constexpr std::uint64_t MemoUnitBits(std::u16string_view units) {
+    std::uint64_t bits = 0;
+    for (const char16_t unit : units)
+        bits |= std::uint64_t{1} << unit;
+    return bits;
+}
+
 // Breaks a long word of Latin letters and digits into the rows Qt's layout breaks it into
 // anywhere, by the letters' advances, without shaping the word. Qt adds each cluster's
 // advance to the row and ends the row before a cluster that would take it past the row's
@@ -24,10 +32,10 @@
 // against Qt's own in each line.
 //
 // It also breaks a run of such words between spaces at the spaces, as Qt breaks words that
-// fit in a row (Wrap), leaving to Qt the rows it would break otherwise. Those words may hold
-// Hangul syllables too, where the font draws them plainly (MemoHangulAdvances): Qt shapes
-// them apart from the rest, each syllable by itself, and the digits, spaces and punctuation
-// in a run of Hangul beside one another in that run's script.
+// fit in a row (Wrap), leaving to Qt the rows it would break otherwise. Those words, and a
+// long word, may hold Hangul syllables too, where the font draws them plainly
+// (MemoHangulAdvances): Qt shapes each syllable by itself, and draws the digits, spaces and
+// punctuation in a run of Hangul in the font of Hangul, which they are measured in.
 class MemoWordAdvances {
 public:
     void SetFormat(const QFont& font, qreal rowWidth);
@@ -87,25 +95,15 @@ private:
     // How far `text` is known: letters, or with `Words` all that Wraps() holds, and syllables
     // where `hangul`.
     template <bool Words> qsizetype KnownPrefix(QStringView text, bool hangul);
-    // The units that Wraps() holds but Measures() does not (all below 0x40).
-    static constexpr std::uint64_t BetweenWordsBits = [] {
-        std::uint64_t bits = 0;
-        for (const char16_t unit : {u' ', u',', u'.', u':', u';'})
-            bits |= std::uint64_t{1} << unit;
-        return bits;
-    }();
+    // The units that Wraps() holds but Measures() does not.
+    static constexpr std::uint64_t BetweenWordsBits = MemoUnitBits(u" ,.:;");
     // Whether Hangul syllables are known here: drawn plainly, and the units of no script of
     // their own measured beside one another in a run of Hangul.
     bool KnowsHangul();
     static constexpr std::u16string_view Commons = u"0123456789 ,.:;";
-    // Whether a unit is of no script of its own, among those (all below 0x40).
+    static constexpr std::uint64_t CommonBits = MemoUnitBits(Commons);
+    // Whether a unit is of no script of its own, among those.
     static bool IsCommon(char16_t unit) noexcept { return unit < 0x40 && (CommonBits >> unit) & 1; }
-    static constexpr std::uint64_t CommonBits = [] {
-        std::uint64_t bits = 0;
-        for (const char16_t unit : Commons)
-            bits |= std::uint64_t{1} << unit;
-        return bits;
-    }();
     bool TakeIn(const std::vector<char16_t>& added);
     // The advances of `first` beside each of `seconds`, into the pair table.
     void MeasurePairs(char16_t first, const std::vector<char16_t>& seconds);
