@@ -284,6 +284,23 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
     qsizetype size = WindowUnits;
     qsizetype wordUnits = qsizetype{2} * WindowUnits;
     qsizetype unwrappedTo = 0; // words are left to Qt before this
+    // Takes the rows a window found from `at`: all of them where it ends the line, else all
+    // but its last, which the next window starts with. What to return where the breaking
+    // stops (in step again, the line ended, or enough found), else nothing.
+    auto take = [&](const std::vector<int>& found, bool endsLine) -> std::optional<bool> {
+        for (std::size_t row = 0; row + (endsLine ? 0 : 1) < found.size(); ++row) {
+            const auto start = static_cast<int>(at + found[row]);
+            starts.push_back(start);
+            if (row > 0 && inStep(start))
+                return true;
+        }
+        if (endsLine)
+            return true;
+        if (enough(starts))
+            return false;
+        at += found.back();
+        return std::nullopt;
+    };
     for (;;) {
         // Inside a long word, Qt's layout breaks each row anywhere: it first takes the word
         // whole and, finding it wider than the row, lays the row out again breaking anywhere.
@@ -333,17 +350,8 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
         const std::vector<int> wrapped =
             WrappedRows(text, pieces, line, at, unwrappedTo, wrappedToEnd);
         if (wrapped.size() > 1 || (wrappedToEnd && !wrapped.empty())) {
-            for (std::size_t row = 0; row + (wrappedToEnd ? 0 : 1) < wrapped.size(); ++row) {
-                const auto start = static_cast<int>(at + wrapped[row]);
-                starts.push_back(start);
-                if (row > 0 && inStep(start))
-                    return true;
-            }
-            if (wrappedToEnd)
-                return true;
-            if (enough(starts))
-                return false;
-            at += wrapped.back();
+            if (const std::optional<bool> done = take(wrapped, wrappedToEnd))
+                return *done;
             continue;
         }
         const qsizetype end = std::min(text.size(), at + size);
@@ -358,17 +366,8 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
             size *= 2;
             continue;
         }
-        for (std::size_t row = 0; row + (last ? 0 : 1) < window.size(); ++row) {
-            const auto start = static_cast<int>(at + window[row]);
-            starts.push_back(start);
-            if (row > 0 && inStep(start))
-                return true;
-        }
-        if (last)
-            return true;
-        if (enough(starts))
-            return false;
-        at += window.back();
+        if (const std::optional<bool> done = take(window, last))
+            return *done;
         size = WindowUnits;
     }
 }
