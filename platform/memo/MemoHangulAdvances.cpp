@@ -53,6 +53,7 @@ void MemoHangulAdvances::SetFont(const QFont& font) {
         return;
     font_ = font;
     state_ = State::Unknown;
+    family_.clear();
     advances_.clear();
     hanging_.clear();
 }
@@ -81,6 +82,7 @@ bool MemoHangulAdvances::Plain() {
     }
     if (!KernsNone(hangul.fontTable("kern"), glyphs))
         return false;
+    family_ = hangul.familyName();
     advances_.assign(Last - First + 1, -1);
     hanging_.assign(Last - First + 1, 0);
     state_ = State::Plain;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     void SetFont(const QFont& font);
     // Whether the syllables' advances can be known one by one (looked at once a font).
     bool Plain();
+    // The family of the font that draws them, once Plain() was true.
+    const QString& Family() const noexcept { return family_; }
     // Measures the syllable where it is not yet; Plain() must be true.
     void Measure(char16_t syllable);
     // A measured syllable's advance, and its negative right bearing made positive.
@@ -38,6 +41,7 @@ private:
     enum class State { Unknown, Plain, Shaped };
     QFont font_;
     State state_ = State::Unknown;
+    QString family_;
     std::vector<std::int32_t> advances_; // -1: not measured
     std::vector<std::int32_t> hanging_;
 };

@@ -1,9 +1,7 @@
 #include "MemoWordAdvances.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cstring>
@@ -143,10 +141,9 @@ bool MemoWordAdvances::KnowsHangul() {
     // In a run of Hangul Qt draws what the font of Hangul holds in that font: the units of no
     // script of their own are measured in it, beside one another.
     QFont font = font_;
-    font.setFamilies({QRawFont::fromFont(font_, QFontDatabase::Korean).familyName()});
+    font.setFamilies({hangul_.Family()});
     inHangul_ = std::make_unique<MemoWordAdvances>();
     inHangul_->SetFormat(font, static_cast<qreal>(width_) / 64);
-    inHangul_->width_ = width_;
     if (inHangul_->KnownPrefix<true>(Commons, false) != static_cast<qsizetype>(Commons.size()))
         return false;
     hangulState_ = HangulState::Known;
