@@ -388,21 +388,28 @@ BENCHMARK(BM_MemoBigEdit_Floor_Memcpy)
     ->Unit(benchmark::kMillisecond);
 
 // A data file of one 10 MiB line without spaces, beside its floor: the same bytes in lines of
-// 13 characters; and lines of as many bytes of words between spaces, Latin and Korean.
+// 13 characters; and lines of as many bytes of words between spaces, Latin and Korean. Beside
+// them a second floor: the same letters in lines that each all but fill a row of the memo, so
+// that a page of them draws about as many glyphs as a page of the long line does (a page of
+// 13-character lines draws a fraction of them).
 // Ctrl+End from the start, Page Down and a keystroke with its Backspace in the middle, each
 // to its repaint (of what the memo asks to be drawn again, as the event loop paints it), the
 // window shown; an edited memo as above.
 using LongLineMemo = EditedMemo;
 
-// 0: 13-character lines; 1: one line; 2: one line of words; 3: one line of Korean words.
-constexpr std::int64_t LongLineKinds = 4;
+// 0: 13-character lines; 1: one line; 2: one line of words; 3: one line of Korean words;
+// 4: lines of a letter fewer than a row holds.
+constexpr std::int64_t LongLineKinds = 5;
 std::unique_ptr<LongLineMemo> longLineMemos[LongLineKinds];
+constexpr std::int64_t FullRows = 4;
+// The letters of the line without spaces that its first row holds, once the memo is shown.
+std::size_t lettersInRow = 0;
 
 std::string LongLineText(std::int64_t kind) {
     const std::size_t size = std::size_t{10} << 20;
     std::string text;
     text.reserve(size + size / 6);
-    if (kind >= 2) {
+    if (kind == 2 || kind == 3) {
         // "가나다 라마바사 아자 차카타파하. 가 나다라마, 바사아 " in code page 949.
         static constexpr std::string_view Korean =
             "\xb0\xa1\xb3\xaa\xb4\xd9 \xb6\xf3\xb8\xb6\xb9\xd9\xbb\xe7 \xbe\xc6\xc0\xda "
@@ -418,12 +425,23 @@ std::string LongLineText(std::int64_t kind) {
         text.append(size - text.size(), ' ');
         return text;
     }
+    // A letter short of a full row, so that a letter typed in a line still fits its row.
+    const std::size_t lineLetters = kind == 0 ? 13 : kind == FullRows ? lettersInRow - 1 : 0;
     for (std::size_t i = 0; text.size() < size; ++i) {
         text += static_cast<char>('a' + i % 10);
-        if (kind == 0 && i % 13 == 12)
+        if (lineLetters > 0 && i % lineLetters == lineLetters - 1)
             text += "\r\n";
     }
     return text;
+}
+
+// How many letters of the line without spaces its first row holds in the memo shown.
+std::size_t LettersInRow(const MemoView& view) {
+    std::u16string sample;
+    for (int i = 0; i < 4 * MemoRowBreaker::WindowUnits; ++i)
+        sample += static_cast<char16_t>(u'a' + i % 10);
+    const std::vector<int> starts = view.Editor().Model().Rows().RowStarts(sample);
+    return starts.size() > 1 ? static_cast<std::size_t>(starts[1]) : sample.size();
 }
 
 LongLineMemo& LongLine(std::int64_t which) {
@@ -440,6 +458,12 @@ LongLineMemo& LongLine(std::int64_t which) {
         memo->drive.WriteDataFile("Memo1........\r\n");
         memo->form = NewWindow();
         memo->form->Show();
+        if (which == FullRows) {
+            // The rows' width is the memo's once it has shown a text.
+            QApplication::processEvents();
+            MemoOf(*memo->form)->repaint();
+            lettersInRow = LettersInRow(*MemoOf(*memo->form));
+        }
         memo->drive.WriteDataFile(LongLineText(which));
         memo->form->Memo1->Lines->LoadFromFile("C:\\test2.txt");
         memo->view = MemoOf(*memo->form);
@@ -475,7 +499,7 @@ private:
 };
 
 void LongLineArguments(benchmark::internal::Benchmark* b) {
-    b->ArgName("one_line")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+    b->ArgName("one_line")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 }
 
 // The first Ctrl+End after the file was opened. Each time the file's text is moved on by a

@@ -283,6 +283,8 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
     qsizetype at = from;
     qsizetype size = WindowUnits;
     qsizetype wordUnits = qsizetype{2} * WindowUnits;
+    // Stretches of words between spaces start short too, for the same reason.
+    qsizetype wrapUnits = WindowUnits;
     qsizetype unwrappedTo = 0; // words are left to Qt before this
     // Takes the rows a window found from `at`: all of them where it ends the line, else all
     // but its last, which the next window starts with. What to return where the breaking
@@ -348,10 +350,11 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
         // Words between spaces, by their advances, as far as they are sure.
         bool wrappedToEnd = false;
         const std::vector<int> wrapped =
-            WrappedRows(text, pieces, line, at, unwrappedTo, wrappedToEnd);
+            WrappedRows(text, pieces, line, at, wrapUnits, unwrappedTo, wrappedToEnd);
         if (wrapped.size() > 1 || (wrappedToEnd && !wrapped.empty())) {
             if (const std::optional<bool> done = take(wrapped, wrappedToEnd))
                 return *done;
+            wrapUnits = std::min<qsizetype>(wrapUnits * 2, AnywhereUnits);
             continue;
         }
         const qsizetype end = std::min(text.size(), at + size);
@@ -374,12 +377,13 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
 
 std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pieces,
                                              std::u16string_view line, qsizetype at,
-                                             qsizetype& unwrappedTo, bool& endsLine) const {
+                                             qsizetype units, qsizetype& unwrappedTo,
+                                             bool& endsLine) const {
     std::vector<int> starts;
     endsLine = false;
     if (!wrapTrusted_ || at < unwrappedTo)
         return starts;
-    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    const auto* unit = reinterpret_cast<const char16_t*>(text.data());
     // Measured in a run of Latin or of Hangul only; a stretch of no script of its own (digits
     // and spaces with no letter before or in it) Qt shapes as the Latin letters' pairs were.
     const QChar::Script script = RunScript(text, pieces, line, at);
@@ -389,15 +393,14 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
         return starts;
     }
     const bool inHangul = script == QChar::Script_Hangul;
-    qsizetype end =
-        at + words_.KnownWords(text.mid(at, std::min<qsizetype>(text.size() - at, AnywhereUnits)),
-                               inHangul);
+    qsizetype end = at + words_.KnownWords(
+                             text.mid(at, std::min<qsizetype>(text.size() - at, units)), inHangul);
     endsLine = end == text.size();
     if (!endsLine) {
         // Up to the start of its last word: a word cut by the end, or going on in characters
         // of other kinds, may not fit where its part does.
         const qsizetype known = end;
-        while (end > at && !(units[end - 1] == u' ' && units[end] != u' '))
+        while (end > at && !(unit[end - 1] == u' ' && unit[end] != u' '))
             --end;
         if (end == at) {
             // Nothing to break here: Qt lays out what it could not, on from this point.
