@@ -387,12 +387,13 @@ void MemoLayouts::KeepThroughEdit(Windowed& windowed, InLine edit) {
     // had are kept to tell which rows the edit changed.
     windowed.before = std::move(windowed.starts);
     windowed.beforeComplete = windowed.complete;
-    for (int& start : windowed.before) {
-        if (start >= edit.offset + edit.removed)
-            start += delta;
-        else if (start > edit.offset)
-            start = -1;
-    }
+    // Only those after the edit change; they are sorted, so found by halving.
+    std::vector<int>& before = windowed.before;
+    const auto removedFrom = std::upper_bound(before.begin(), before.end(), edit.offset);
+    const auto moved = std::lower_bound(removedFrom, before.end(), edit.offset + edit.removed);
+    std::fill(removedFrom, moved, -1);
+    for (auto start = moved; start != before.end(); ++start)
+        *start += delta;
     windowed.editOffset = edit.offset;
     windowed.editEnd = edit.offset + edit.inserted;
     windowed.starts.clear();

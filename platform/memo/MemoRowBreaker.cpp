@@ -651,16 +651,14 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
             // Kept up to the row before the one the edit starts in (a row's end depends on
             // the character after it); the old starts in the text the edit left after it, moved,
             // are where the rows may fall back into step.
-            const std::vector<int>& old = lastLong_.windowed;
-            auto resume = std::upper_bound(old.begin(), old.end(), unchangedHead);
-            resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
-            kept.windowed.assign(old.begin(), resume);
-            kept.pieces = lastLong_.pieces;
-            kept.pieces.ChangedFrom(line, static_cast<std::size_t>(unchangedHead));
+            // The old starts move over rather than being copied: a long line has a row every
+            // hundred characters or so, and this runs on every keystroke in it.
+            std::vector<int>& old = lastLong_.windowed;
             auto moveInto = [&](const std::vector<int>& starts) {
-                for (const int start : starts)
-                    if (start + delta >= tailStart)
-                        kept.rejoin.push_back(static_cast<int>(start + delta));
+                const auto from = std::lower_bound(starts.begin(), starts.end(), tailStart - delta);
+                kept.rejoin.resize(static_cast<std::size_t>(starts.end() - from));
+                std::transform(from, starts.end(), kept.rejoin.begin(),
+                               [&](int start) { return static_cast<int>(start + delta); });
             };
             // Those after the edit of the rows found, or where none was found that far, the
             // old ones to rejoin; never the two, which may have rows between them unknown.
@@ -671,6 +669,12 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
                 moveInto(lastLong_.rejoin);
                 kept.rejoinComplete = lastLong_.rejoinComplete;
             }
+            auto resume = std::upper_bound(old.begin(), old.end(), unchangedHead);
+            resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
+            old.erase(resume, old.end());
+            kept.windowed = std::move(old);
+            kept.pieces = std::move(lastLong_.pieces);
+            kept.pieces.ChangedFrom(line, static_cast<std::size_t>(unchangedHead));
         }
         kept.heads = std::move(heads);
         lastLong_ = std::move(kept);
