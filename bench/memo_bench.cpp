@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -441,7 +442,12 @@ std::size_t LettersInRow(const MemoView& view) {
     for (int i = 0; i < 4 * MemoRowBreaker::WindowUnits; ++i)
         sample += static_cast<char16_t>(u'a' + i % 10);
     const std::vector<int> starts = view.Editor().Model().Rows().RowStarts(sample);
-    return starts.size() > 1 ? static_cast<std::size_t>(starts[1]) : sample.size();
+    if (starts.size() < 2 || starts[1] < 2) {
+        // Lines of that many letters would not be the floor they are meant to be.
+        (void)std::fputs("memo_bench: the memo does not break a long word into rows\n", stderr);
+        std::exit(1);
+    }
+    return static_cast<std::size_t>(starts[1]);
 }
 
 LongLineMemo& LongLine(std::int64_t which) {
