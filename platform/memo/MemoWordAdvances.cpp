@@ -75,9 +75,15 @@ qsizetype MemoWordAdvances::KnownWords(QStringView text, bool inHangul) {
     // in "1,000".
     auto letter = [](char16_t unit) { return Measures(unit) || MemoHangulAdvances::Is(unit); };
     auto digit = [](char16_t unit) { return unit >= u'0' && unit <= u'9'; };
+    // What is known is letters, syllables, spaces and this punctuation: only the punctuation
+    // is looked at, by one test a unit that is almost never true. Tested for a space, then for
+    // a letter, a unit at a time, this loop ran in one build five times as long as in another
+    // with the same instructions, after a change elsewhere moved the code.
+    static constexpr std::uint64_t Punctuation = MemoUnitBits(u",.:;");
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
     for (qsizetype at = 0; at < known; ++at) {
-        const char16_t unit = text[at].unicode();
-        if (unit == u' ' || letter(unit))
+        const char16_t unit = units[at];
+        if (((Punctuation >> (unit & 63U)) & static_cast<unsigned>(unit < 64)) == 0)
             continue;
         if (at == 0 || at + 1 == text.size())
             return at;
