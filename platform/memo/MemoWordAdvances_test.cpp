@@ -256,6 +256,14 @@ private slots:
             QTest::newRow(name) << text << known;
         };
         row("all of it", "ab cd, ef. g; h: i", 18);
+        // Punctuation where Qt may break after it: after spaces, or between a letter and a
+        // digit; each of the four.
+        row("up to a comma after spaces", "ab ,cd", 3);
+        row("up to a full stop between a letter and a digit", "ab r.7", 4);
+        row("up to a colon after spaces", "ab :cd", 3);
+        row("up to a semicolon between a letter and a digit", "ab c;1", 4);
+        row("a full stop between digits", "ab 1.5 c", 8);
+        row("up to punctuation first", ".ab", 0);
         row("up to a hyphen", "ab cd-ef", 5);
         row("up to a ligature", "ab fin", 3);
         row("Hangul syllables", QString::fromUtf8("ab 가나, 다"), 8);
