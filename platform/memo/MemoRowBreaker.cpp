@@ -289,7 +289,7 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
     // Takes the rows a window found from `at`: all of them where it ends the line, else all
     // but its last, which the next window starts with. What to return where the breaking
     // stops (in step again, the line ended, or enough found), else nothing.
-    auto take = [&](const std::vector<int>& found, bool endsLine) -> std::optional<bool> {
+    auto take = [&](std::span<const int> found, bool endsLine) -> std::optional<bool> {
         for (std::size_t row = 0; row + (endsLine ? 0 : 1) < found.size(); ++row) {
             const auto start = static_cast<int>(at + found[row]);
             starts.push_back(start);
@@ -334,16 +334,11 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
             while (taken + 3 < window.size() &&
                    advances[taken] + advances[taken + 1] > rowWidth_ + 1)
                 ++taken;
-            for (std::size_t row = 0; row < taken; ++row) {
-                const auto start = static_cast<int>(at + window[row]);
-                starts.push_back(start);
-                if (row > 0 && inStep(start))
-                    return true;
-            }
+            // Those rows, and the next one's start to go on from.
             if (taken > 0) {
-                if (enough(starts))
-                    return false;
-                at += window[taken];
+                if (const std::optional<bool> done =
+                        take(std::span<const int>(window).first(taken + 1), false))
+                    return *done;
                 continue;
             }
         }
@@ -377,13 +372,13 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
 
 std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pieces,
                                              std::u16string_view line, qsizetype at,
-                                             qsizetype units, qsizetype& unwrappedTo,
+                                             qsizetype stretch, qsizetype& unwrappedTo,
                                              bool& endsLine) const {
     std::vector<int> starts;
     endsLine = false;
     if (!wrapTrusted_ || at < unwrappedTo)
         return starts;
-    const auto* unit = reinterpret_cast<const char16_t*>(text.data());
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
     // Measured in a run of Latin or of Hangul only; a stretch of no script of its own (digits
     // and spaces with no letter before or in it) Qt shapes as the Latin letters' pairs were.
     const QChar::Script script = RunScript(text, pieces, line, at);
@@ -393,14 +388,15 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
         return starts;
     }
     const bool inHangul = script == QChar::Script_Hangul;
-    qsizetype end = at + words_.KnownWords(
-                             text.mid(at, std::min<qsizetype>(text.size() - at, units)), inHangul);
+    qsizetype end =
+        at +
+        words_.KnownWords(text.mid(at, std::min<qsizetype>(text.size() - at, stretch)), inHangul);
     endsLine = end == text.size();
     if (!endsLine) {
         // Up to the start of its last word: a word cut by the end, or going on in characters
         // of other kinds, may not fit where its part does.
         const qsizetype known = end;
-        while (end > at && !(unit[end - 1] == u' ' && unit[end] != u' '))
+        while (end > at && !(units[end - 1] == u' ' && units[end] != u' '))
             --end;
         if (end == at) {
             // Nothing to break here: Qt lays out what it could not, on from this point.

@@ -36,12 +36,12 @@ class QTextLayout;
 // Inside a long word Qt breaks each row anywhere; such rows are laid out so at once, in longer
 // windows, and a word of Latin letters and digits, or of Hangul syllables where the font
 // draws them plainly, is broken by its letters' advances (MemoWordAdvances), checked against
-// Qt's layout once a line. A window that starts among
-// characters of no script of their own is laid out after a character of the script Qt gives
-// them in the whole line (MemoPieceEnds::ScriptGiver), in a row of its own that is dropped.
-// Words of such letters between spaces (with punctuation that ends a word) are broken at the
-// spaces by their advances too, also checked against Qt once a line. A count to a limit that the
-// line's letters' advances alone show it reaches is answered without breaking the line.
+// Qt's layout once a line. A window that starts among characters of no script of their own
+// is laid out after a character of the script Qt gives them in the whole line
+// (MemoPieceEnds::ScriptGiver), in a row of its own that is dropped. Words of such letters
+// between spaces (with punctuation that ends a word) are broken at the spaces by their
+// advances too, also checked against Qt once a line. A count to a limit that the line's
+// letters' advances alone show it reaches is answered without breaking the line.
 class MemoRowBreaker {
 public:
     // rowWidth <= 0: no wrapping, every line is one row.
@@ -141,12 +141,12 @@ private:
                       char32_t giver, bool advanced, bool inHangul, std::vector<int>& starts,
                       std::vector<qreal>& advances) const;
     // The starts of the rows of words between spaces from `at`, which starts a row, by their
-    // letters' advances (MemoWordAdvances::Wrap), in a stretch of at most `units`, each one
+    // letters' advances (MemoWordAdvances::Wrap), in a stretch of at most `stretch`, each one
     // sure: none where Qt is to lay them out. The last start given begins a row that may go on
     // past them, but where `endsLine`. Where none are found, none are looked for again before
     // `unwrappedTo`.
     std::vector<int> WrappedRows(QStringView text, MemoPieceEnds& pieces, std::u16string_view line,
-                                 qsizetype at, qsizetype units, qsizetype& unwrappedTo,
+                                 qsizetype at, qsizetype stretch, qsizetype& unwrappedTo,
                                  bool& endsLine) const;
     // Breaks the kept line on from its last known start, as far as `wanted`.
     void BreakFurther(std::u16string_view line, Wanted wanted) const;

@@ -79,7 +79,7 @@ qsizetype MemoWordAdvances::KnownWords(QStringView text, bool inHangul) {
     // is looked at, by one test a unit that is almost never true. Tested for a space, then for
     // a letter, a unit at a time, this loop ran in one build five times as long as in another
     // with the same instructions, after a change that did not touch it.
-    static constexpr std::uint64_t Punctuation = MemoUnitBits(u",.:;");
+    static constexpr std::uint64_t Punctuation = BetweenWordsBits & ~MemoUnitBits(u" ");
     const auto* units = reinterpret_cast<const char16_t*>(text.data());
     for (qsizetype at = 0; at < known; ++at) {
         const char16_t unit = units[at];
