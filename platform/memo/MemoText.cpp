@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -34,6 +35,15 @@ struct Breaks {
     std::size_t units = 0;
 };
 
+std::size_t SeparatorsIn(std::string_view bytes, std::string_view separator) {
+    std::size_t separators = 0;
+    if (!separator.empty())
+        for (std::size_t at = bytes.find(separator); at != std::string_view::npos;
+             at = bytes.find(separator, at + separator.size()))
+            ++separators;
+    return separators;
+}
+
 Breaks BreaksIn(std::string_view bytes, std::string_view separator) {
     const auto feeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     std::size_t returns = 0;
@@ -43,11 +53,7 @@ Breaks BreaksIn(std::string_view bytes, std::string_view separator) {
         ++returns;
         pairs += at + 1 < bytes.size() && bytes[at + 1] == '\n';
     }
-    std::size_t separators = 0;
-    if (!separator.empty())
-        for (std::size_t at = bytes.find(separator); at != std::string_view::npos;
-             at = bytes.find(separator, at + separator.size()))
-            ++separators;
+    const std::size_t separators = SeparatorsIn(bytes, separator);
     return {feeds + returns - pairs + separators, feeds + returns + separators};
 }
 
@@ -279,18 +285,32 @@ MemoText MemoText::FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t
     for (std::size_t start = 0;;) {
         // As many whole lines as fit a chunk, or one line longer than that.
         std::size_t end = all.size();
+        // A line longer than a chunk has no CR or LF but the one found at its end, if any:
+        // its bytes, a whole file's in a file of one line, are not searched for them again.
+        std::optional<std::size_t> longLineBreak; // its bytes
         if (all.size() - start > ByteChunk) {
             end = EndOfBreakBefore(all, start, start + ByteChunk);
-            if (end == std::string_view::npos)
+            if (end == std::string_view::npos) {
                 end = EndOfBreakFrom(all, start + ByteChunk);
-            if (end == std::string_view::npos)
-                end = all.size();
+                if (end == std::string_view::npos) {
+                    end = all.size();
+                    longLineBreak = 0;
+                } else {
+                    longLineBreak = all[end - 1] == '\n' && all[end - 2] == '\r' ? 2 : 1;
+                }
+            }
         }
         const bool last = end == all.size();
         auto piece = std::make_shared<Piece>();
         piece->source = source;
         piece->bytes = all.substr(start, end - start);
-        const Breaks breaks = BreaksIn(piece->bytes, separator);
+        Breaks breaks;
+        if (longLineBreak) {
+            const std::size_t separators = SeparatorsIn(piece->bytes, separator);
+            breaks = {(*longLineBreak > 0 ? 1 : 0) + separators, *longLineBreak + separators};
+        } else {
+            breaks = BreaksIn(piece->bytes, separator);
+        }
         piece->lineCount = static_cast<std::uint32_t>(breaks.lines + (last ? 1 : 0));
         piece->unitCount = source->decoder->Units(piece->bytes) - breaks.units;
         chunks.push_back(Unbroken(std::move(piece)));

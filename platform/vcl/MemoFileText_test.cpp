@@ -183,6 +183,44 @@ TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
 // all. Copied before it is read (decoded without keeping, its bytes needed again), then read,
 // then copied again. The text is mostly valid and its invalid bytes few: iconv decodes from
 // one to the line's end, and the address sanitizer checks all of that input at every one.
+// A line longer than a chunk of bytes is counted from the search that found its end, not read
+// again for its breaks: each way it can end, with a paragraph separator in it or none, and
+// lines after it.
+TEST(MemoFileText, LineLongerThanAChunkEndsAsTheWholeDecode) {
+    const std::string line(40000, 'a');
+    const std::string separator = "\xE2\x80\xA9";
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"no break", line},
+        {"LF", line + "\n"},
+        {"CR", line + "\r"},
+        {"CR LF", line + "\r\n"},
+        {"LF CR", line + "\n\r"},
+        {"LF, then a line", line + "\nnext"},
+        {"CR, then a line", line + "\rnext"},
+        {"CR LF, then a line", line + "\r\nnext\r\n"},
+        {"a separator in it", line + separator + line},
+        {"a separator in it, then CR LF", line + separator + line + "\r\nnext"},
+        {"a separator at its end", line + separator},
+        {"CR LF past the first chunk's end", std::string(16 << 10, 'b') + "\r\n" + line},
+        {"LF just past it", std::string((16 << 10) + 1, 'c') + "\nnext"},
+    };
+    for (const char* number : {"949", "65001"}) {
+        const CodePage codePage = CodePageFromSetting(number);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string("code page ") + number + ", " + row.name);
+            const MemoText whole = DecodedWhole(row.bytes, codePage);
+            const MemoText kept = KeptAsBytes(row.bytes, codePage);
+            ASSERT_EQ(kept.LineCount(), whole.LineCount());
+            ASSERT_EQ(kept.Length(), whole.Length());
+            EXPECT_EQ(FirstLineApart(kept, whole), -1);
+        }
+    }
+}
+
 TEST(MemoFileText, LongLinesDecodedInPartsAsTheWholeDecode) {
     constexpr std::size_t MiB = 1 << 20;
     constexpr std::size_t Part = 2 * MiB; // as the memo decodes a long line
