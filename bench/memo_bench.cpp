@@ -530,9 +530,11 @@ void CtrlEndAfterOpening(benchmark::State& state, bool ready) {
         if (ready) {
             QElapsedTimer waited;
             waited.start();
-            while (memo.view->Editor().Layouts().HasUnfinishedLines() && waited.elapsed() < 60'000)
+            const MemoLayouts& layouts = memo.view->Editor().Layouts();
+            const MemoModel& model = memo.view->Editor().Model();
+            while (layouts.HasIdleWork(model) && waited.elapsed() < 60'000)
                 QApplication::processEvents();
-            if (memo.view->Editor().Layouts().HasUnfinishedLines()) {
+            if (layouts.HasIdleWork(model)) {
                 state.SkipWithError("the memo did not fall idle within a minute");
                 break;
             }

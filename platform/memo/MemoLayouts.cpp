@@ -319,13 +319,23 @@ bool MemoLayouts::HasUnfinishedLines() const {
                        [](const auto& entry) { return !entry.second.complete; });
 }
 
+bool MemoLayouts::HasIdleWork(const MemoModel& model) const {
+    return HasUnfinishedLines() || model.Rows().HashesPending();
+}
+
 bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
     for (auto& [line, windowed] : windowed_)
         if (!windowed.complete) {
             Reach(model, windowed, {static_cast<std::int64_t>(windowed.starts.size()) + rows, -1});
-            break;
+            return HasIdleWork(model);
         }
-    return HasUnfinishedLines();
+    // About as long as breaking the rows takes.
+    static constexpr std::size_t HashedUnits = 4 << 20;
+    for (const auto& [line, windowed] : windowed_)
+        if (!Composing(line) &&
+            model.Rows().HashFurther(model.Text().Line(line), model.TextVersion(), HashedUnits))
+            return true;
+    return false;
 }
 
 void MemoLayouts::Clear() {

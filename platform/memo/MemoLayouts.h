@@ -81,8 +81,10 @@ public:
 
     // Long lines laid out whose rows are not all found yet (those in view, or near it).
     bool HasUnfinishedLines() const;
-    // Finds about `rows` more rows of one of them, as spare time allows; false once none is
-    // left unfinished.
+    // The same, or the long line kept by the model's breaker not all hashed yet.
+    bool HasIdleWork(const MemoModel& model) const;
+    // Finds about `rows` more rows of one of them, or once all are found hashes some more of
+    // the kept line, as spare time allows; false once nothing is left to do.
     bool BreakFurther(MemoModel& model, int rows);
 
     void Clear();

@@ -565,15 +565,25 @@ std::size_t HashOf(std::u16string_view block) {
     return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
-// Hashes of a line's blocks of HashedBlock characters, counted from its start, and from its
-// end: where an edit changed a long line is found by them, without a copy of the old text.
+std::size_t BlocksOf(std::u16string_view line) {
+    return (line.size() + HashedBlock - 1) / HashedBlock;
+}
+
+// The hash of a line's block of HashedBlock characters, the `index`th counted from its start,
+// or from its end.
+std::size_t BlockHash(std::u16string_view line, std::size_t index, bool fromEnd) {
+    const std::size_t done = index * HashedBlock;
+    const std::size_t length = std::min(HashedBlock, line.size() - done);
+    return HashOf(line.substr(fromEnd ? line.size() - done - length : done, length));
+}
+
+// Hashes of a line's blocks, counted from its start, and from its end: where an edit changed
+// a long line is found by them, without a copy of the old text.
 std::vector<std::size_t> BlockHashes(std::u16string_view line, bool fromEnd) {
     std::vector<std::size_t> hashes;
-    hashes.reserve(line.size() / HashedBlock + 1);
-    for (std::size_t done = 0; done < line.size(); done += HashedBlock) {
-        const std::size_t length = std::min(HashedBlock, line.size() - done);
-        hashes.push_back(HashOf(line.substr(fromEnd ? line.size() - done - length : done, length)));
-    }
+    hashes.reserve(BlocksOf(line));
+    for (std::size_t block = 0; block < BlocksOf(line); ++block)
+        hashes.push_back(BlockHash(line, block, fromEnd));
     return hashes;
 }
 
@@ -596,14 +606,20 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
                       edit_.after == LineAt{line.data(), line.size(), version} &&
                       edit_.before == LineAt{lastLong_.data, lastLong_.size, lastLong_.version} &&
                       !lastLong_.windowed.empty();
+    // A line first seen in a text that a version names is hashed later, while the program is
+    // idle (HashFurther): there is nothing to compare it with yet, and opening a file of one
+    // line would hash all of it twice before it is drawn.
+    const bool firstSight = lastLong_.windowed.empty();
+    const bool hashedLater = firstSight && version != 0;
     std::vector<std::size_t> heads;
-    if (!known && !told)
+    if (!known && !told && !hashedLater)
         heads = BlockHashes(line, false);
-    if (!known && (told || lastLong_.windowed.empty() || lastLong_.size != line.size() ||
-                   lastLong_.heads != heads)) {
+    if (!known &&
+        (told || firstSight || lastLong_.size != line.size() || lastLong_.heads != heads)) {
         Kept kept;
         kept.size = line.size();
-        if (!told)
+        kept.hashesPending = hashedLater;
+        if (!told && !hashedLater)
             kept.tails = BlockHashes(line, true);
         // Where the kept line had no wide run of spaces, an edit told of can make one only
         // around itself.
@@ -688,6 +704,25 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
     BreakFurther(line, wanted);
     complete = lastLong_.complete;
     return lastLong_.wideSpaces ? lastLong_.starts : lastLong_.windowed;
+}
+
+bool MemoRowBreaker::HashFurther(std::u16string_view line, std::uint64_t version,
+                                 std::size_t units) const {
+    Kept& kept = lastLong_;
+    if (!kept.hashesPending || version == 0 || version != kept.version ||
+        line.data() != kept.data || line.size() != kept.size)
+        return false;
+    const std::size_t blocks = BlocksOf(line);
+    for (std::size_t left = std::max<std::size_t>(1, units / HashedBlock); left > 0; --left) {
+        if (kept.heads.size() < blocks)
+            kept.heads.push_back(BlockHash(line, kept.heads.size(), false));
+        else if (kept.tails.size() < blocks)
+            kept.tails.push_back(BlockHash(line, kept.tails.size(), true));
+        else
+            break;
+    }
+    kept.hashesPending = kept.heads.size() < blocks || kept.tails.size() < blocks;
+    return kept.hashesPending;
 }
 
 void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const {

@@ -95,6 +95,12 @@ public:
     void LineEdited(LineAt before, LineAt after, std::size_t offset, std::size_t inserted) const;
     // Whether a long line's rows are kept, which an edit may be told of.
     bool KeepsLongLine() const noexcept { return !lastLong_.windowed.empty(); }
+    // A long line first seen in a text of a version is hashed, to be known again after a
+    // change that no edit told of (an edit elsewhere, a preedit in it), only afterwards: about
+    // `units` of it at a time, while the program is idle. HashFurther is false once all of it
+    // is hashed, or where `line` is not the kept line as it was.
+    bool HashesPending() const noexcept { return lastLong_.hashesPending; }
+    bool HashFurther(std::u16string_view line, std::uint64_t version, std::size_t units) const;
     // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
     // end of the layout's text.
@@ -171,6 +177,7 @@ private:
         std::uint64_t version = 0;      // this version (0: none)
         std::vector<std::size_t> heads; // block hashes from the start
         std::vector<std::size_t> tails; // and from the end
+        bool hashesPending = false;     // of a line first seen, till all are hashed
         std::vector<int> windowed;      // the starts the windows gave, from the line's start
         bool complete = false;          // to the line's end
         // Starts further on, from before an edit, in the text the edit left, every one from

@@ -309,7 +309,9 @@ private slots:
     // A long line's rows found only as far as they are wanted, with edits between: every
     // start given is one of the line's, and what was wanted is there. The steps: "rows N"
     // (at least N rows), "at P" (the row that holds position P, and the next one's start),
-    // "all", and "edit P R TEXT" (R units at P replaced by TEXT, '_' standing for a space).
+    // "all", "edit P R TEXT" (R units at P replaced by TEXT, '_' standing for a space), "idle"
+    // (the line hashed as the program does while idle, or "idle N" for N blocks of it), and
+    // "complete" (the rows found last reached the line's end).
     // Each script runs as a text of the caller's own and as a model's text, whose versions
     // tell an unchanged line without reading it.
     void rowsAreBrokenAsFarAsWanted_data() {
@@ -347,6 +349,14 @@ private slots:
             "rows 300;edit 3 1 X;rows 400;all");
         row("typed in twice before the rows broken", word,
             "rows 300;edit 100 1 b;rows 10;edit 50 1 c;at 30000;all");
+        // A line first seen in a model's text is hashed once the program is idle: then a change
+        // no edit told of keeps the rows on both sides of it, as a text of the caller's own does.
+        row("hashed when idle: a letter typed, the rows after it kept", words,
+            "all;idle;edit 30000 0 x;at 30100;complete;all");
+        row("hashed when idle: a new version of the same text keeps its rows", word,
+            "all;idle;edit 0 0 ;rows 1;complete");
+        row("hashed in part: a letter typed", word, "all;idle 40;edit 200000 0 x;at 200100;all");
+        row("not hashed yet: a letter typed", words, "rows 10;edit 300 0 x;at 30000;all");
     }
     void rowsAreBrokenAsFarAsWanted() {
         QFETCH(QString, line);
@@ -362,10 +372,23 @@ private slots:
             std::uint64_t version = versioned ? 1 : 0;
             MemoRowBreaker breaker;
             breaker.SetFormat(MemoFont(), RowWidth);
+            bool lastComplete = false;
             for (const QString& step : steps) {
                 const QStringList parts = step.split(' ');
                 static const char* const modes[] = {"unversioned", "versioned", "told"};
                 const QString where = QString("%1, step \"%2\": ").arg(modes[mode], step);
+                if (parts[0] == "idle") {
+                    constexpr std::size_t Block = 4096;
+                    const int times = parts.size() > 1 ? parts[1].toInt() : INT32_MAX;
+                    for (int i = 0; i < times && breaker.HashFurther(view(text), version, Block);
+                         ++i) {
+                    }
+                    continue;
+                }
+                if (parts[0] == "complete") {
+                    QVERIFY2(lastComplete, qPrintable(where + "not complete"));
+                    continue;
+                }
                 if (parts[0] == "edit") {
                     const MemoRowBreaker::LineAt before{
                         reinterpret_cast<const char16_t*>(text.constData()),
@@ -390,6 +413,7 @@ private slots:
                 bool complete = false;
                 const std::vector<int> starts =
                     breaker.RowStartsOf(view(text), wanted, complete, version);
+                lastComplete = complete;
                 const std::vector<int> whole = breaker.RowStarts(view(text));
                 const std::vector<int> prefix(
                     whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(

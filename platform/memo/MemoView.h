@@ -106,7 +106,7 @@ private:
     QBasicTimer dragScroll_;
     QBasicTimer tripleClick_;
     // Finds the rest of the rows of a long line in view while the program is idle, so that a
-    // jump to its end finds them known.
+    // jump to its end finds them known, then hashes the line to know it again after a change.
     QBasicTimer idleBreaking_;
     static constexpr int IdleRows = 256; // a few milliseconds of breaking at a time
     QPoint tripleClickPoint_;

@@ -649,7 +649,8 @@ private slots:
             QTest::newRow(qPrintable(QString::number(width))) << width;
     }
     // A long line in view is broken only as far as the view needs at first; the rest of its
-    // rows are found while the program is idle, and are the line's rows broken whole.
+    // rows are found while the program is idle, and are the line's rows broken whole; then
+    // it is hashed, to be known again after an edit elsewhere.
     void aLongLineInViewIsBrokenWhileIdle() {
         const QString line = QString("abcdefghij").repeated(30000);
         Memo memo("|" + line);
@@ -661,7 +662,13 @@ private slots:
         const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
                                         static_cast<std::size_t>(line.size()));
         QCOMPARE(model.Text().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
-        Act(memo.view, {"Ctrl+End"});
+        // Then hashed, which ends the idle work; a line begun after it leaves its rows as they
+        // were.
+        QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasIdleWork(model), 20000);
+        Act(memo.view, {"Ctrl+End", "Return", "type:y"});
+        memo.view->repaint();
+        QCOMPARE(model.Text().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
+        Act(memo.view, {"Backspace", "Backspace"});
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->Editor().Cursor())));
         // Typed in the middle: broken again as far as the view needs, then on while idle.
         memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(150000, 150000); });
