@@ -618,7 +618,8 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         (told || firstSight || lastLong_.size != line.size() || lastLong_.heads != heads)) {
         Kept kept;
         kept.size = line.size();
-        kept.hashesPending = hashedLater;
+        // An edit told of leaves the hashes on both sides of it: the rest are still to come.
+        kept.hashesPending = hashedLater || (told && lastLong_.hashesPending);
         if (!told && !hashedLater)
             kept.tails = BlockHashes(line, true);
         // Where the kept line had no wide run of spaces, an edit told of can make one only

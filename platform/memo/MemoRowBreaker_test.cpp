@@ -309,7 +309,8 @@ private slots:
     // A long line's rows found only as far as they are wanted, with edits between: every
     // start given is one of the line's, and what was wanted is there. The steps: "rows N"
     // (at least N rows), "at P" (the row that holds position P, and the next one's start),
-    // "all", "edit P R TEXT" (R units at P replaced by TEXT, '_' standing for a space), "idle"
+    // "all", "edit P R TEXT" (R units at P replaced by TEXT, '_' standing for a space; "change"
+    // for the same never told, as an edit across lines is not), "idle"
     // (the line hashed as the program does while idle, or "idle N" for N blocks of it), and
     // "complete" (the rows found last reached the line's end).
     // Each script runs as a text of the caller's own and as a model's text, whose versions
@@ -357,6 +358,8 @@ private slots:
             "all;idle;edit 0 0 ;rows 1;complete");
         row("hashed in part: a letter typed", word, "all;idle 40;edit 200000 0 x;at 200100;all");
         row("not hashed yet: a letter typed", words, "rows 10;edit 300 0 x;at 30000;all");
+        row("a letter typed before it was hashed, then hashed", words,
+            "all;edit 30000 0 x;all;idle;change 0 0 ;rows 1;complete");
     }
     void rowsAreBrokenAsFarAsWanted() {
         QFETCH(QString, line);
@@ -389,7 +392,7 @@ private slots:
                     QVERIFY2(lastComplete, qPrintable(where + "not complete"));
                     continue;
                 }
-                if (parts[0] == "edit") {
+                if (parts[0] == "edit" || parts[0] == "change") {
                     const MemoRowBreaker::LineAt before{
                         reinterpret_cast<const char16_t*>(text.constData()),
                         static_cast<std::size_t>(text.size()), version};
@@ -397,7 +400,7 @@ private slots:
                     text.replace(parts[1].toInt(), parts[2].toInt(), inserted);
                     if (versioned)
                         ++version;
-                    if (mode == 2)
+                    if (mode == 2 && parts[0] == "edit")
                         breaker.LineEdited(before,
                                            {reinterpret_cast<const char16_t*>(text.constData()),
                                             static_cast<std::size_t>(text.size()), version},
