@@ -329,7 +329,9 @@ bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
             Reach(model, windowed, {static_cast<std::int64_t>(windowed.starts.size()) + rows, -1});
             return HasIdleWork(model);
         }
-    // About as long as breaking the rows takes.
+    if (!model.Rows().HashesPending())
+        return false;
+    // About a millisecond at a time, where a slice of breaking takes a few.
     static constexpr std::size_t HashedUnits = 4 << 20;
     for (const auto& [line, windowed] : windowed_)
         if (!Composing(line) &&
