@@ -7,7 +7,8 @@
 // windows) and from what size on an edit's text moves into the history as chunks rather than
 // being copied. Now and then the text starts as a file's bytes that the model keeps as read
 // (in a made-up double-byte code page), its reference their whole decode, and what was
-// decoded of them is now and then given up again.
+// decoded of them is now and then given up again, and a long line kept is now and then hashed
+// as the view has it hashed while the program is idle.
 #include "MemoModel.h"
 #include "MemoReference.h"
 #include "TestDecoder.h"
@@ -143,6 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What was decoded of the bytes now and then given up, as the view does after painting.
         if (const std::uint8_t forget = bytes.Next(); forget % 4 == 0)
             model.ForgetDecoded(std::size_t{forget} * 64);
+        // Now and then the long line kept is hashed, as the view has it hashed while idle,
+        // in steps of a few blocks or more.
+        if (const std::uint8_t idle = bytes.Next(); idle % 4 == 1)
+            for (int line = 0; line < model.Text().LineCount(); ++line)
+                while (model.Text().Line(line).size() > MemoRowBreaker::WindowUnits &&
+                       model.Rows().HashFurther(model.Text().Line(line), model.TextVersion(),
+                                                std::size_t{idle} * 256)) {
+                }
         if (QString::fromStdU16String(model.PlainText()) != reference ||
             QString::fromStdU16String(copy.Text()) != copied)
             std::abort();
