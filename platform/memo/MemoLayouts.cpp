@@ -86,12 +86,22 @@ void MemoLayouts::Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wa
         return;
     // The line's own text, unless a preedit stands in it: the rows the count finds.
     const bool composing = Composing(windowed.line);
-    windowed.starts =
+    const std::vector<int>& found =
         composing
             ? model.Rows().RowStartsOf(ViewOf(DrawnText(model, windowed.line, 0, windowed.length)),
                                        wanted, windowed.complete)
             : model.Rows().RowStartsOf(model.Text().Line(windowed.line), wanted, windowed.complete,
                                        model.TextVersion());
+    // Both are starts of the same text, as an edit or a preedit clears these: the ones found
+    // beyond these are added, rather than all copied again on every slice of idle breaking,
+    // which over a line of millions of rows took the square of the line. Where the two are
+    // seen to differ after all, the breaker's are taken.
+    std::vector<int>& starts = windowed.starts;
+    const std::size_t both = std::min(found.size(), starts.size());
+    if (both == 0 || found[both - 1] != starts[both - 1])
+        starts = found;
+    else if (found.size() > starts.size())
+        starts.insert(starts.end(), found.begin() + static_cast<std::ptrdiff_t>(both), found.end());
     if (!composing && windowed.complete)
         model.KnowRowsOfLine(windowed.line, static_cast<int>(windowed.starts.size()));
 }
@@ -315,8 +325,11 @@ int MemoLayouts::FromLayout(int line, int position) const {
 }
 
 bool MemoLayouts::HasUnfinishedLines() const {
-    return std::any_of(windowed_.begin(), windowed_.end(),
-                       [](const auto& entry) { return !entry.second.complete; });
+    // Not a line with a preedit in it: its text as drawn would be copied for every slice of
+    // breaking, and it is laid out again as soon as the preedit changes.
+    return std::any_of(windowed_.begin(), windowed_.end(), [this](const auto& entry) {
+        return !entry.second.complete && !Composing(entry.first);
+    });
 }
 
 bool MemoLayouts::HasIdleWork(const MemoModel& model) const {
@@ -325,7 +338,7 @@ bool MemoLayouts::HasIdleWork(const MemoModel& model) const {
 
 bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
     for (auto& [line, windowed] : windowed_)
-        if (!windowed.complete) {
+        if (!windowed.complete && !Composing(line)) {
             Reach(model, windowed, {static_cast<std::int64_t>(windowed.starts.size()) + rows, -1});
             return HasIdleWork(model);
         }

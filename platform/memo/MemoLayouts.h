@@ -79,7 +79,8 @@ public:
     int ToLayout(int line, int position) const;
     int FromLayout(int line, int position) const;
 
-    // Long lines laid out whose rows are not all found yet (those in view, or near it).
+    // Long lines laid out whose rows are not all found yet (those in view, or near it), but
+    // for one with a preedit in it.
     bool HasUnfinishedLines() const;
     // The same, or the long line kept by the model's breaker not all hashed yet.
     bool HasIdleWork(const MemoModel& model) const;

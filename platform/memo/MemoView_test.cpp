@@ -419,6 +419,37 @@ private slots:
         QCOMPARE(MarkedOf(*memo.view), QString("|"));
     }
 
+    // A preedit in a long line whose rows are still being found while idle stops that work,
+    // which would copy the line as drawn for every slice; the commit starts it again, and the
+    // rows found are the committed line's.
+    void aPreeditInALongLinePausesItsIdleBreaking() {
+        const QString line = QString("abcdefghij").repeated(30000);
+        Memo memo(line.left(150) + "|" + line.mid(150));
+        memo.view->repaint();
+        const MemoLayouts& layouts = memo.view->Editor().Layouts();
+        QVERIFY(layouts.HasUnfinishedLines());
+        QInputMethodEvent preedit("가", {});
+        QApplication::sendEvent(memo.view, &preedit);
+        memo.view->repaint();
+        QVERIFY(!layouts.HasUnfinishedLines());
+        QVERIFY(!layouts.HasIdleWork(memo.view->Editor().Model()));
+        QInputMethodEvent commit;
+        commit.setCommitString("가");
+        QApplication::sendEvent(memo.view, &commit);
+        memo.view->repaint();
+        QVERIFY(layouts.HasUnfinishedLines());
+        QTRY_VERIFY_WITH_TIMEOUT(!layouts.HasIdleWork(memo.view->Editor().Model()), 20000);
+        const QString committed = QString(line).insert(150, QString("가"));
+        QCOMPARE(memo.view->Editor().Model().Text().Rows(0),
+                 static_cast<int>(memo.view->Editor()
+                                      .Model()
+                                      .Rows()
+                                      .RowStarts(std::u16string_view(
+                                          reinterpret_cast<const char16_t*>(committed.constData()),
+                                          static_cast<std::size_t>(committed.size())))
+                                      .size()));
+    }
+
     // The preedit is drawn at the caret but is not in the text and not counted; the commit is
     // one edit, taken back in one step.
     void inputMethodPreeditAndCommit() {
