@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -597,6 +598,27 @@ void BM_MemoLongLine_Keystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MemoLongLine_Keystroke)->Apply(LongLineArguments);
+
+// A Korean letter being composed in the middle, as an input method shows it: a preedit, then
+// the preedit taken away, each to its repaint.
+void BM_MemoLongLine_Preedit(benchmark::State& state) {
+    LongLineMemo& memo = LongLine(state.range(0));
+    memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
+    memo.view->repaint();
+    PendingPaints paints(memo.view);
+    for (auto _ : state) {
+        QInputMethodEvent preedit(QString::fromUtf8("\u3131"), {});
+        QApplication::sendEvent(memo.view, &preedit);
+        const int shown = paints.Paint();
+        QInputMethodEvent cleared;
+        QApplication::sendEvent(memo.view, &cleared);
+        if (shown + paints.Paint() < 2) {
+            state.SkipWithError("the preedit was not drawn");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_MemoLongLine_Preedit)->Apply(LongLineArguments);
 
 // Under X11: another X client (xclip) reading the clipboard after Ctrl+A, Ctrl+C in the
 // memo, until it has the whole text; the floor is xclip itself serving the same text
