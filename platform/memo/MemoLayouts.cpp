@@ -75,6 +75,17 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
     Windowed windowed;
     windowed.line = line;
     windowed.length = static_cast<int>(length);
+    if (composing) {
+        // Told to the breaker as the line with the preedit put in, so that it breaks the rows
+        // again from there, not after reading the line whole to find where it differs.
+        windowed.composed = DrawnText(model, line, 0, windowed.length);
+        windowed.composedVersion = MemoRowBreaker::ComposedVersions | ++composedLines_;
+        const std::u16string_view composed = ViewOf(windowed.composed);
+        model.Rows().LineComposed({text.data(), text.size(), model.TextVersion()},
+                                  {composed.data(), composed.size(), windowed.composedVersion},
+                                  static_cast<std::size_t>(preedit_.position),
+                                  static_cast<std::size_t>(preedit_.text.size()));
+    }
     layouts_.erase(line);
     Windowed& made = windowed_.emplace(line, std::move(windowed)).first->second;
     Reach(model, made, {1, -1});
@@ -87,11 +98,10 @@ void MemoLayouts::Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wa
     // The line's own text, unless a preedit stands in it: the rows the count finds.
     const bool composing = Composing(windowed.line);
     const std::vector<int>& found =
-        composing
-            ? model.Rows().RowStartsOf(ViewOf(DrawnText(model, windowed.line, 0, windowed.length)),
-                                       wanted, windowed.complete)
-            : model.Rows().RowStartsOf(model.Text().Line(windowed.line), wanted, windowed.complete,
-                                       model.TextVersion());
+        composing ? model.Rows().RowStartsOf(ViewOf(windowed.composed), wanted, windowed.complete,
+                                             windowed.composedVersion)
+                  : model.Rows().RowStartsOf(model.Text().Line(windowed.line), wanted,
+                                             windowed.complete, model.TextVersion());
     // Both are starts of the same text, as an edit or a preedit clears these: the ones found
     // beyond these are added, rather than all copied again on every slice of idle breaking,
     // which over a line of millions of rows took the square of the line. Where the two are
@@ -110,11 +120,10 @@ QString MemoLayouts::DrawnText(const MemoModel& model, int line, int start, int 
     // Read from the model each time: a windowed line is dropped as soon as it is edited.
     const std::u16string_view text = model.Text().Line(line);
     auto part = [&](std::size_t from, std::size_t to) {
-        return QString(reinterpret_cast<const QChar*>(text.data() + from),
-                       static_cast<qsizetype>(to - from));
+        return QStringView(text.data() + from, static_cast<qsizetype>(to - from));
     };
     if (!Composing(line))
-        return part(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
+        return part(static_cast<std::size_t>(start), static_cast<std::size_t>(end)).toString();
     // With the preedit: the line's text before it, the preedit, the text after it.
     const int at = preedit_.position;
     const auto preedit = static_cast<int>(preedit_.text.size());

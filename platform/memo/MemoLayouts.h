@@ -132,7 +132,11 @@ private:
     // A long line's rows, and the windows of them laid out so far.
     struct Windowed {
         int line = -1;
-        int length = 0;          // as laid out, with the preedit
+        int length = 0; // as laid out, with the preedit
+        // With a preedit in it: its text as drawn, made once, under a version of its own
+        // (MemoRowBreaker::LineComposed).
+        QString composed;
+        std::uint64_t composedVersion = 0;
         std::vector<int> starts; // as far as they were needed
         bool complete = false;   // to the line's end
         std::map<int, LaidWindow> windows;
@@ -167,6 +171,7 @@ private:
     std::map<int, std::unique_ptr<QTextLayout>> layouts_;
     std::map<int, Windowed> windowed_;
     Preedit preedit_;
+    std::uint64_t composedLines_ = 0; // made so far
     qreal rowAscent_ = 0;
     qreal rowHeight_ = 1;
 };

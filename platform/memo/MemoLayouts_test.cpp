@@ -215,28 +215,43 @@ private slots:
         }
     }
 
-    // The input method's preedit in a long line: the line is laid out with it, by windows,
-    // as Qt lays out the line with the preedit in it; the model's rows stay the line's own.
+    // The input method's preedit in a long line, changed as a Korean letter is composed,
+    // moved, taken away and put back: the line is laid out with it, by windows, as Qt lays out
+    // the line with the preedit in it; the model's rows stay the line's own.
     void preeditInALongLine() {
         const QString line = Repeat("lorem ipsum dolor sit amet, ", MemoLayouts::WindowedUnits * 2);
-        const int at = 20001;
-        const QString preedit = QString::fromUtf8("가나다라");
         MemoModel model;
         HoldLine(model, line);
         const int rows = model.RowsOfLine(0);
         MemoLayouts layouts;
         layouts.SetRowMetricsOf(MemoFont());
-        layouts.SetPreedit({0, at, preedit, {}});
-
-        QTextLayout whole(QString(line).insert(at, preedit));
-        LayOutWholeAsQt(whole, RowWidth);
-        QCOMPARE(layouts.RowsOf(model, 0), whole.lineCount());
-        for (int row = 0; row < whole.lineCount(); ++row)
-            QCOMPARE(layouts.RowOf(model, 0, row).Start(), whole.lineAt(row).textStart());
-        const MemoLayouts::LaidRow laid = layouts.RowAt(model, 0, at + 1);
-        QCOMPARE(laid.layout->text().mid(at - laid.offset, preedit.size()), preedit);
-        QCOMPARE(laid.layout->text().mid(at - laid.offset + preedit.size(), 5), line.mid(at, 5));
-        QCOMPARE(model.RowsOfLine(0), rows);
+        struct Step {
+            int at;
+            const char* preedit;
+        };
+        for (const Step step : {Step{20001, "가나다라"}, Step{20001, "각"}, Step{20003, "ㄱ"},
+                                Step{0, ""}, Step{100, "가"}, Step{30000, "ㄴ"}}) {
+            const QString preedit = QString::fromUtf8(step.preedit);
+            const QString where = QString("\"%1\" at %2: ").arg(preedit).arg(step.at);
+            layouts.SetPreedit(preedit.isEmpty() ? MemoLayouts::Preedit{}
+                                                 : MemoLayouts::Preedit{0, step.at, preedit, {}});
+            QTextLayout whole(QString(line).insert(step.at, preedit));
+            LayOutWholeAsQt(whole, RowWidth);
+            QCOMPARE(layouts.RowsOf(model, 0), whole.lineCount());
+            for (int row = 0; row < whole.lineCount(); ++row)
+                if (layouts.RowOf(model, 0, row).Start() != whole.lineAt(row).textStart())
+                    QFAIL(qPrintable(where + QString("row %1 starts at %2, in Qt's layout at %3")
+                                                 .arg(row)
+                                                 .arg(layouts.RowOf(model, 0, row).Start())
+                                                 .arg(whole.lineAt(row).textStart())));
+            if (!preedit.isEmpty()) {
+                const MemoLayouts::LaidRow laid = layouts.RowAt(model, 0, step.at + 1);
+                QCOMPARE(laid.layout->text().mid(step.at - laid.offset, preedit.size()), preedit);
+                QCOMPARE(laid.layout->text().mid(step.at - laid.offset + preedit.size(), 5),
+                         line.mid(step.at, 5));
+            }
+            QCOMPARE(model.RowsOfLine(0), rows);
+        }
     }
 };
 

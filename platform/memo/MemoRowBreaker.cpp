@@ -596,15 +596,16 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line) co
 
 const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wanted wanted,
                                                     bool& complete, std::uint64_t version) const {
-    const bool known = version != 0 && lastLong_.version == version &&
-                       lastLong_.data == line.data() && lastLong_.size == line.size() &&
-                       !lastLong_.windowed.empty();
+    const LineAt asked{line.data(), line.size(), version};
+    const bool known = version != 0 && KeptAt() == asked && !lastLong_.windowed.empty();
+    // The line a composed one was made of, asked for again: the composing taken back.
+    if (!known && version != 0 && edit_.after != asked && KeptComposed() &&
+        lastLong_.composedOf.before == asked)
+        edit_ = Undone(lastLong_.composedOf);
     // Else the kept line as an edit told of it left it, or known by its length and the
     // hashes of its blocks: another line of the same length and hashes would have to be made
     // on purpose.
-    const bool told = !known && version != 0 &&
-                      edit_.after == LineAt{line.data(), line.size(), version} &&
-                      edit_.before == LineAt{lastLong_.data, lastLong_.size, lastLong_.version} &&
+    const bool told = !known && version != 0 && edit_.after == asked && edit_.before == KeptAt() &&
                       !lastLong_.windowed.empty();
     // A line first seen in a text that a version names is hashed later, while the program is
     // idle (HashFurther): there is nothing to compare it with yet, and opening a file of one
@@ -618,6 +619,8 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         (told || firstSight || lastLong_.size != line.size() || lastLong_.heads != heads)) {
         Kept kept;
         kept.size = line.size();
+        if (composing_.after == asked)
+            kept.composedOf = composing_;
         // An edit told of leaves the hashes on both sides of it: the rest are still to come.
         kept.hashesPending = hashedLater || (told && lastLong_.hashesPending);
         if (!told && !hashedLater)
@@ -700,6 +703,7 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         }
     }
     edit_ = {};
+    composing_ = {};
     lastLong_.data = line.data();
     lastLong_.version = version;
     BreakFurther(line, wanted);
@@ -710,8 +714,8 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
 bool MemoRowBreaker::HashFurther(std::u16string_view line, std::uint64_t version,
                                  std::size_t units) const {
     Kept& kept = lastLong_;
-    if (!kept.hashesPending || version == 0 || version != kept.version ||
-        line.data() != kept.data || line.size() != kept.size)
+    if (!HashesPending() || version == 0 || version != kept.version || line.data() != kept.data ||
+        line.size() != kept.size)
         return false;
     const std::size_t blocks = BlocksOf(line);
     for (std::size_t left = std::max<std::size_t>(1, units / HashedBlock); left > 0; --left) {
@@ -814,12 +818,49 @@ bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit)
 
 void MemoRowBreaker::LineEdited(LineAt before, LineAt after, std::size_t offset,
                                 std::size_t inserted) const {
-    // Only the kept line's edit is of use, and only till the next call.
-    if (before == LineAt{lastLong_.data, lastLong_.size, lastLong_.version} &&
-        before.version != 0 && offset <= after.size && inserted <= after.size - offset)
-        edit_ = {before, after, offset, inserted};
+    composing_ = {};
+    Tell({before, after, offset, inserted});
+}
+
+void MemoRowBreaker::LineComposed(LineAt line, LineAt composed, std::size_t offset,
+                                  std::size_t inserted) const {
+    const Edit edit{line, composed, offset, inserted};
+    Tell(edit);
+    composing_ = Fits(edit) ? edit : Edit{};
+}
+
+bool MemoRowBreaker::Fits(const Edit& edit) {
+    return edit.before.version != 0 && edit.after.version != 0 && edit.offset <= edit.after.size &&
+           edit.inserted <= edit.after.size - edit.offset &&
+           edit.after.size - edit.inserted <= edit.before.size;
+}
+
+void MemoRowBreaker::Tell(const Edit& edit) const {
+    // Only the kept line's edit is of use, and only till a line is asked for.
+    const LineAt kept = KeptAt();
+    if (!Fits(edit) || lastLong_.windowed.empty())
+        edit_ = {};
+    else if (edit.before == kept)
+        edit_ = edit;
+    else if (edit_.before == kept && edit_.after == edit.before)
+        edit_ = Then(edit_, edit);
+    else if (KeptComposed() && lastLong_.composedOf.before == edit.before)
+        edit_ = Then(Undone(lastLong_.composedOf), edit);
     else
         edit_ = {};
+}
+
+MemoRowBreaker::Edit MemoRowBreaker::Then(const Edit& first, const Edit& second) {
+    // What neither touched: the units before both, and as many at the end as both left.
+    const std::size_t offset = std::min(first.offset, second.offset);
+    const std::size_t tail = std::min(first.after.size - first.offset - first.inserted,
+                                      second.after.size - second.offset - second.inserted);
+    return {first.before, second.after, offset, second.after.size - offset - tail};
+}
+
+MemoRowBreaker::Edit MemoRowBreaker::Undone(const Edit& edit) {
+    const std::size_t tail = edit.after.size - edit.offset - edit.inserted;
+    return {edit.after, edit.before, edit.offset, edit.before.size - edit.offset - tail};
 }
 
 int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit,
@@ -830,7 +871,8 @@ int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit,
         // Told by widths only where the line's rows are not being broken already (the kept
         // line, maybe edited, where it stands): there its rows answer sooner.
         const bool kept = !lastLong_.windowed.empty() &&
-                          (lastLong_.data == line.data() || edit_.after.data == line.data());
+                          (lastLong_.data == line.data() || edit_.after.data == line.data() ||
+                           (KeptComposed() && lastLong_.composedOf.before.data == line.data()));
         if (!kept && limit < INT32_MAX && SurelyHasRows(line, limit))
             return -1;
         bool complete = false;

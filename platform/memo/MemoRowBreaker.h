@@ -93,13 +93,21 @@ public:
     // one kept, its rows are then broken again from the edit without reading the line to
     // find where it changed.
     void LineEdited(LineAt before, LineAt after, std::size_t offset, std::size_t inserted) const;
+    // A line drawn with text of the caller's own in it (an input method's preedit): `composed`
+    // is `line` with `inserted` units put in at `offset`, held by the caller while it is
+    // drawn, its version one of ComposedVersions, which no model's text has. Told before it is
+    // asked for, it is broken again from there as an edit told of; and `line` asked for again
+    // after it, or edited as told, is known from it the same way, without reading either.
+    void LineComposed(LineAt line, LineAt composed, std::size_t offset, std::size_t inserted) const;
+    static constexpr std::uint64_t ComposedVersions = std::uint64_t{1} << 63;
     // Whether a long line's rows are kept, which an edit may be told of.
     bool KeepsLongLine() const noexcept { return !lastLong_.windowed.empty(); }
     // A long line first seen in a text of a version is hashed, to be known again after a
     // change that no edit told of (an edit elsewhere, a preedit in it), only afterwards: about
     // `units` of it at a time, while the program is idle. HashFurther is false once all of it
     // is hashed, or where `line` is not the kept line as it was.
-    bool HashesPending() const noexcept { return lastLong_.hashesPending; }
+    // A composed line is not: it is let go as soon as its preedit changes.
+    bool HashesPending() const noexcept { return lastLong_.hashesPending && !KeptComposed(); }
     bool HashFurther(std::u16string_view line, std::uint64_t version, std::size_t units) const;
     // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
@@ -171,6 +179,14 @@ private:
     std::vector<float> latinLeast_;
     mutable std::vector<float> hangulLeast_; // empty, or each syllable's; -1: not measured yet
     qreal narrowestLeast_ = 0;               // of the ASCII letters and digits
+    // An edit inside one line: `inserted` units at `offset` of `after` stand where others were
+    // in `before`.
+    struct Edit {
+        LineAt before;
+        LineAt after;
+        std::size_t offset = 0;
+        std::size_t inserted = 0;
+    };
     struct Kept {
         std::size_t size = 0;
         const char16_t* data = nullptr; // where the line was, in the text of
@@ -190,16 +206,25 @@ private:
         bool wideSpaces = false;
         std::vector<int> starts; // the windowed starts with those ends, once complete
         MemoPieceEnds pieces;    // where Qt's layout shapes the line apart, as far as found
+        // Where the line was composed (LineComposed): from the text's line to it.
+        Edit composedOf;
     };
     mutable Kept lastLong_;
-    // The last edit told, of the kept line.
-    struct Edit {
-        LineAt before;
-        LineAt after;
-        std::size_t offset = 0;
-        std::size_t inserted = 0;
-    };
-    mutable Edit edit_;
+    // Whether an edit can be of two texts of the sizes it says, both of a version.
+    static bool Fits(const Edit& edit);
+    // Two edits one after the other as one, from the first's text to the second's.
+    static Edit Then(const Edit& first, const Edit& second);
+    // The edit that takes `edit` back.
+    static Edit Undone(const Edit& edit);
+    // An edit told of (LineEdited, LineComposed), from the kept line, from the line an edit
+    // not asked for yet left, or from the line the kept one was composed of; else none.
+    void Tell(const Edit& edit) const;
+    LineAt KeptAt() const noexcept { return {lastLong_.data, lastLong_.size, lastLong_.version}; }
+    bool KeptComposed() const noexcept {
+        return lastLong_.composedOf.after.version != 0 && lastLong_.composedOf.after == KeptAt();
+    }
+    mutable Edit edit_;      // the last told, of the kept line, till a line is asked for
+    mutable Edit composing_; // the last LineComposed, till a line is asked for
     mutable MemoWordAdvances words_;
     mutable bool wordsTrusted_ = true;  // till the advances broke a word otherwise than Qt
     mutable bool wordsChecked_ = false; // against Qt, in this line

@@ -311,8 +311,10 @@ private slots:
     // (at least N rows), "at P" (the row that holds position P, and the next one's start),
     // "all", "edit P R TEXT" (R units at P replaced by TEXT, '_' standing for a space; "change"
     // for the same never told, as an edit across lines is not), "idle"
-    // (the line hashed as the program does while idle, or "idle N" for N blocks of it), and
-    // "complete" (the rows found last reached the line's end).
+    // (the line hashed as the program does while idle, or "idle N" for N blocks of it),
+    // "complete" (the rows found last reached the line's end), "compose P TEXT" (the line
+    // asked for with TEXT put in at P, a text of the caller's own, as a preedit is drawn, till
+    // "uncompose" or an edit of the line).
     // Each script runs as a text of the caller's own and as a model's text, whose versions
     // tell an unchanged line without reading it.
     void rowsAreBrokenAsFarAsWanted_data() {
@@ -360,6 +362,31 @@ private slots:
         row("not hashed yet: a letter typed", words, "rows 10;edit 300 0 x;at 30000;all");
         row("a letter typed before it was hashed, then hashed", words,
             "all;edit 30000 0 x;all;idle;change 0 0 ;rows 1;complete");
+        // A preedit in the line: the line with it is a text of its own, the line without it
+        // the model's, known again from it.
+        row("composed in a long word, changed, taken back", word,
+            "rows 5;at 30000;compose 20000 \u3131;at 30000;compose 20000 \uAC00\uB098;"
+            "at 30000;compose 20003 \uAC01;at 25000;uncompose;at 30000;all");
+        row("composed in words after all were broken, taken back", words,
+            "all;compose 40000 \uAC00;at 40100;all;uncompose;at 40100;all");
+        row("composed, then committed with the next one composed at once", word,
+            "all;compose 30000 \uAC00;at 30100;edit 30000 0 \uAC00;compose 30001 \u3134;"
+            "at 30100;edit 30001 0 \uB098;at 30100;all");
+        row("composed, committed, asked for, composed again", words,
+            "rows 400;compose 3000 \uAC00;rows 400;edit 3000 0 \uAC00;rows 400;"
+            "compose 3001 \uAC00;at 30000;uncompose;all");
+        row("composed, then the line edited further on", word,
+            "all;compose 20000 \uAC00;at 20100;edit 30000 0 x;at 30100;all");
+        // Three letters more, which move the rows after the preedit's by as much as the
+        // preedit moved them: were the edit taken to start at the preedit, they would fall
+        // into step with the composed line's at once.
+        row("composed and broken, then the line edited further on by three", word,
+            "all;compose 20000 \uAC00;all;edit 30000 0 xxx;at 30100;all");
+        row("composed before any row was broken", word, "compose 100 \uAC00;rows 3;uncompose;all");
+        row("composed when not yet hashed, then hashed", words,
+            "rows 10;compose 300 \uAC00;rows 10;idle;uncompose;idle;change 0 0 ;rows 1;all");
+        row("a letter changed far from where it was composed", word,
+            "all;compose 1000 \uAC00;at 2000;change 50000 1 b;all");
     }
     void rowsAreBrokenAsFarAsWanted() {
         QFETCH(QString, line);
@@ -373,6 +400,15 @@ private slots:
             const bool versioned = mode > 0;
             QString text = line;
             std::uint64_t version = versioned ? 1 : 0;
+            // The line with a preedit in it, while `composing`.
+            QString composed;
+            bool composing = false;
+            std::uint64_t composedVersion = 0;
+            std::uint64_t composedTexts = 0;
+            auto at = [](const QString& of, std::uint64_t inVersion) {
+                return MemoRowBreaker::LineAt{reinterpret_cast<const char16_t*>(of.constData()),
+                                              static_cast<std::size_t>(of.size()), inVersion};
+            };
             MemoRowBreaker breaker;
             breaker.SetFormat(MemoFont(), RowWidth);
             bool lastComplete = false;
@@ -380,12 +416,31 @@ private slots:
                 const QStringList parts = step.split(' ');
                 static const char* const modes[] = {"unversioned", "versioned", "told"};
                 const QString where = QString("%1, step \"%2\": ").arg(modes[mode], step);
+                const QString& asked = composing ? composed : text;
+                const std::uint64_t askedVersion = composing ? composedVersion : version;
                 if (parts[0] == "idle") {
                     constexpr std::size_t Block = 4096;
                     const int times = parts.size() > 1 ? parts[1].toInt() : INT32_MAX;
-                    for (int i = 0; i < times && breaker.HashFurther(view(text), version, Block);
-                         ++i) {
+                    for (int i = 0;
+                         i < times && breaker.HashFurther(view(asked), askedVersion, Block); ++i) {
                     }
+                    continue;
+                }
+                if (parts[0] == "compose") {
+                    const QString preedit = QString(parts[2]).replace('_', ' ');
+                    composed = QString(text).insert(parts[1].toInt(), preedit);
+                    composing = true;
+                    ++composedTexts;
+                    composedVersion =
+                        versioned ? MemoRowBreaker::ComposedVersions | composedTexts : 0;
+                    if (mode == 2)
+                        breaker.LineComposed(at(text, version), at(composed, composedVersion),
+                                             static_cast<std::size_t>(parts[1].toInt()),
+                                             static_cast<std::size_t>(preedit.size()));
+                    continue;
+                }
+                if (parts[0] == "uncompose") {
+                    composing = false;
                     continue;
                 }
                 if (parts[0] == "complete") {
@@ -393,17 +448,15 @@ private slots:
                     continue;
                 }
                 if (parts[0] == "edit" || parts[0] == "change") {
-                    const MemoRowBreaker::LineAt before{
-                        reinterpret_cast<const char16_t*>(text.constData()),
-                        static_cast<std::size_t>(text.size()), version};
+                    // As an edit of the line ends its preedit in the memo.
+                    composing = false;
+                    const MemoRowBreaker::LineAt before = at(text, version);
                     const QString inserted = QString(parts.value(3)).replace('_', ' ');
                     text.replace(parts[1].toInt(), parts[2].toInt(), inserted);
                     if (versioned)
                         ++version;
                     if (mode == 2 && parts[0] == "edit")
-                        breaker.LineEdited(before,
-                                           {reinterpret_cast<const char16_t*>(text.constData()),
-                                            static_cast<std::size_t>(text.size()), version},
+                        breaker.LineEdited(before, at(text, version),
                                            static_cast<std::size_t>(parts[1].toInt()),
                                            static_cast<std::size_t>(inserted.size()));
                     continue;
@@ -415,9 +468,9 @@ private slots:
                     wanted = {1, parts[1].toInt()};
                 bool complete = false;
                 const std::vector<int> starts =
-                    breaker.RowStartsOf(view(text), wanted, complete, version);
+                    breaker.RowStartsOf(view(asked), wanted, complete, askedVersion);
                 lastComplete = complete;
-                const std::vector<int> whole = breaker.RowStarts(view(text));
+                const std::vector<int> whole = breaker.RowStarts(view(asked));
                 const std::vector<int> prefix(
                     whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
                                                        std::min(starts.size(), whole.size())));
@@ -435,7 +488,7 @@ private slots:
                                                  .arg(starts.back())));
                 // Counted to a limit: exact, or -1 where the line has at least that many.
                 const auto limit = static_cast<std::int64_t>(starts.size()) + 1;
-                const int counted = breaker.RowsOf(view(text), limit, version);
+                const int counted = breaker.RowsOf(view(asked), limit, askedVersion);
                 if (counted >= 0)
                     QCOMPARE(counted, static_cast<int>(whole.size()));
                 else
