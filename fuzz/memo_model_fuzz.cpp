@@ -7,8 +7,9 @@
 // windows) and from what size on an edit's text moves into the history as chunks rather than
 // being copied. Now and then the text starts as a file's bytes that the model keeps as read
 // (in a made-up double-byte code page), its reference their whole decode, and what was
-// decoded of them is now and then given up again, and a long line kept is now and then hashed
-// as the view has it hashed while the program is idle.
+// decoded of them is now and then given up again, a long line kept is now and then hashed
+// as the view has it hashed while the program is idle, and now and then drawn with a preedit
+// in it, its rows then those of the line with the preedit put in.
 #include "MemoModel.h"
 #include "MemoReference.h"
 #include "TestDecoder.h"
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<QString> undone, redone;
     MemoText copy; // the last copy taken, and what it must still hold
     QString copied;
+    std::uint64_t composedTexts = 0;
     for (int step = 0; step < 24 && bytes.size > 0; ++step) {
         const std::uint8_t kind = bytes.Next() % 7;
         const qsizetype length = reference.size();
@@ -152,6 +154,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        model.Rows().HashFurther(model.Text().Line(line), model.TextVersion(),
                                                 std::size_t{idle} * 256)) {
                 }
+        // Now and then a preedit in a long line, as the view lays the line out with it, its
+        // rows found as far as some are wanted; the edits and counts after it find the line
+        // again from it.
+        if (const std::uint8_t preedit = bytes.Next(); preedit % 4 == 2)
+            for (int line = 0; line < model.Text().LineCount(); ++line) {
+                const std::u16string_view text = model.Text().Line(line);
+                if (text.size() <= MemoRowBreaker::WindowUnits)
+                    continue;
+                std::size_t at = (std::size_t{preedit} * 997) % (text.size() + 1);
+                if (at > 0 && at < text.size() && QChar::isLowSurrogate(text[at]))
+                    ++at;
+                const std::u16string_view letters = preedit % 8 == 2 ? u"\u3131" : u"\uAC00\uB098";
+                std::u16string composed(text.substr(0, at));
+                composed += letters;
+                composed += text.substr(at);
+                const std::uint64_t version = MemoRowBreaker::ComposedVersions | ++composedTexts;
+                model.Rows().LineComposed({text.data(), text.size(), model.TextVersion()},
+                                          {composed.data(), composed.size(), version}, at,
+                                          letters.size());
+                bool complete = false;
+                const std::vector<int> starts =
+                    model.Rows().RowStartsOf(composed, {1 + preedit / 4, -1}, complete, version);
+                const std::vector<int> whole = model.Rows().RowStarts(composed);
+                if (starts.size() > whole.size() ||
+                    !std::equal(starts.begin(), starts.end(), whole.begin()) ||
+                    (complete && starts.size() != whole.size()))
+                    std::abort();
+                break;
+            }
         if (QString::fromStdU16String(model.PlainText()) != reference ||
             QString::fromStdU16String(copy.Text()) != copied)
             std::abort();
