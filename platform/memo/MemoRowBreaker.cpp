@@ -838,16 +838,16 @@ bool MemoRowBreaker::Fits(const Edit& edit) {
 void MemoRowBreaker::Tell(const Edit& edit) const {
     // Only the kept line's edit is of use, and only till a line is asked for.
     const LineAt kept = KeptAt();
-    if (!Fits(edit) || lastLong_.windowed.empty())
-        edit_ = {};
-    else if (edit.before == kept)
-        edit_ = edit;
-    else if (edit_.before == kept && edit_.after == edit.before)
-        edit_ = Then(edit_, edit);
-    else if (KeptComposed() && lastLong_.composedOf.before == edit.before)
-        edit_ = Then(Undone(lastLong_.composedOf), edit);
-    else
-        edit_ = {};
+    Edit told;
+    if (Fits(edit) && !lastLong_.windowed.empty()) {
+        if (edit.before == kept)
+            told = edit;
+        else if (edit_.before == kept && edit_.after == edit.before)
+            told = Then(edit_, edit);
+        else if (KeptComposed() && lastLong_.composedOf.before == edit.before)
+            told = Then(Undone(lastLong_.composedOf), edit);
+    }
+    edit_ = told;
 }
 
 MemoRowBreaker::Edit MemoRowBreaker::Then(const Edit& first, const Edit& second) {
