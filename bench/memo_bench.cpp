@@ -143,6 +143,9 @@ struct EditedMemo {
     std::unique_ptr<TForm1> form;
     MemoView* view = nullptr;
     std::int64_t middle = 0;
+    void CaretToTheMiddle() const {
+        view->Apply([this](MemoEditor& e) { return e.SetSelection(middle, middle); });
+    }
 };
 
 // 0: one line; 1: 100 MiB; 2: 1 MiB. Released before the toolkit goes, at the end of main.
@@ -168,8 +171,7 @@ EditedMemo& Edited(std::int64_t which) {
         while (text.Line(line).size() != 13)
             ++line;
         memo->middle = text.LineStart(line) + 6;
-        memo->view->Apply(
-            [&](MemoEditor& e) { return e.SetSelection(memo->middle, memo->middle); });
+        memo->CaretToTheMiddle();
         memo->view->repaint();
     }
     return *memo;
@@ -208,7 +210,7 @@ void BM_MemoPageDown(benchmark::State& state) {
         if (state.range(0) != 0 &&
             view->Editor().Cursor() == view->Editor().Model().Text().Length()) {
             state.PauseTiming();
-            view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
+            memo.CaretToTheMiddle();
             QApplication::processEvents();
             state.ResumeTiming();
         }
@@ -560,7 +562,7 @@ BENCHMARK(BM_MemoLongLine_CtrlEnd_Ready)->Apply(LongLineArguments)->Iterations(3
 
 void BM_MemoLongLine_PageDown(benchmark::State& state) {
     LongLineMemo& memo = LongLine(state.range(0));
-    memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
+    memo.CaretToTheMiddle();
     memo.view->repaint();
     PendingPaints paints(memo.view);
     const std::int64_t end = memo.view->Editor().Model().Text().Length();
@@ -568,8 +570,7 @@ void BM_MemoLongLine_PageDown(benchmark::State& state) {
         // At the text's end Page Down has nothing to show: back to the middle first.
         if (memo.view->Editor().Cursor() == end) {
             state.PauseTiming();
-            memo.view->Apply(
-                [&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
+            memo.CaretToTheMiddle();
             paints.Paint();
             state.ResumeTiming();
         }
@@ -584,7 +585,7 @@ BENCHMARK(BM_MemoLongLine_PageDown)->Apply(LongLineArguments);
 
 void BM_MemoLongLine_Keystroke(benchmark::State& state) {
     LongLineMemo& memo = LongLine(state.range(0));
-    memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
+    memo.CaretToTheMiddle();
     memo.view->repaint();
     PendingPaints paints(memo.view);
     for (auto _ : state) {
@@ -603,7 +604,7 @@ BENCHMARK(BM_MemoLongLine_Keystroke)->Apply(LongLineArguments);
 // the preedit taken away, each to its repaint.
 void BM_MemoLongLine_Preedit(benchmark::State& state) {
     LongLineMemo& memo = LongLine(state.range(0));
-    memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(memo.middle, memo.middle); });
+    memo.CaretToTheMiddle();
     memo.view->repaint();
     PendingPaints paints(memo.view);
     for (auto _ : state) {
