@@ -391,10 +391,6 @@ private slots:
     void rowsAreBrokenAsFarAsWanted() {
         QFETCH(QString, line);
         QFETCH(QStringList, steps);
-        auto view = [](const QString& text) {
-            return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
-                                       static_cast<std::size_t>(text.size()));
-        };
         // Unversioned, versioned, and versioned with each edit told as the model tells it.
         for (const int mode : {0, 1, 2}) {
             const bool versioned = mode > 0;
@@ -406,8 +402,7 @@ private slots:
             std::uint64_t composedVersion = 0;
             std::uint64_t composedTexts = 0;
             auto at = [](const QString& of, std::uint64_t inVersion) {
-                return MemoRowBreaker::LineAt{reinterpret_cast<const char16_t*>(of.constData()),
-                                              static_cast<std::size_t>(of.size()), inVersion};
+                return MemoRowBreaker::LineAt{View(of).data(), View(of).size(), inVersion};
             };
             MemoRowBreaker breaker;
             breaker.SetFormat(MemoFont(), RowWidth);
@@ -422,7 +417,7 @@ private slots:
                     constexpr std::size_t Block = 4096;
                     const int times = parts.size() > 1 ? parts[1].toInt() : INT32_MAX;
                     for (int i = 0;
-                         i < times && breaker.HashFurther(view(asked), askedVersion, Block); ++i) {
+                         i < times && breaker.HashFurther(View(asked), askedVersion, Block); ++i) {
                     }
                     continue;
                 }
@@ -468,9 +463,9 @@ private slots:
                     wanted = {1, parts[1].toInt()};
                 bool complete = false;
                 const std::vector<int> starts =
-                    breaker.RowStartsOf(view(asked), wanted, complete, askedVersion);
+                    breaker.RowStartsOf(View(asked), wanted, complete, askedVersion);
                 lastComplete = complete;
-                const std::vector<int> whole = breaker.RowStarts(view(asked));
+                const std::vector<int> whole = breaker.RowStarts(View(asked));
                 const std::vector<int> prefix(
                     whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
                                                        std::min(starts.size(), whole.size())));
@@ -488,7 +483,7 @@ private slots:
                                                  .arg(starts.back())));
                 // Counted to a limit: exact, or -1 where the line has at least that many.
                 const auto limit = static_cast<std::int64_t>(starts.size()) + 1;
-                const int counted = breaker.RowsOf(view(asked), limit, askedVersion);
+                const int counted = breaker.RowsOf(View(asked), limit, askedVersion);
                 if (counted >= 0)
                     QCOMPARE(counted, static_cast<int>(whole.size()));
                 else

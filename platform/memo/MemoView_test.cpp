@@ -440,14 +440,9 @@ private slots:
         QVERIFY(layouts.HasUnfinishedLines());
         QTRY_VERIFY_WITH_TIMEOUT(!layouts.HasIdleWork(memo.view->Editor().Model()), 20000);
         const QString committed = QString(line).insert(150, QString("가"));
-        QCOMPARE(memo.view->Editor().Model().Text().Rows(0),
-                 static_cast<int>(memo.view->Editor()
-                                      .Model()
-                                      .Rows()
-                                      .RowStarts(std::u16string_view(
-                                          reinterpret_cast<const char16_t*>(committed.constData()),
-                                          static_cast<std::size_t>(committed.size())))
-                                      .size()));
+        QCOMPARE(
+            memo.view->Editor().Model().Text().Rows(0),
+            static_cast<int>(memo.view->Editor().Model().Rows().RowStarts(View(committed)).size()));
     }
 
     // The preedit is drawn at the caret but is not in the text and not counted; the commit is
