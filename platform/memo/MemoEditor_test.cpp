@@ -65,6 +65,19 @@ struct Editing {
             QVERIFY2(editor.Key(press).has_value(), qPrintable(action));
         }
     }
+    // One action as Act takes it, the updates of its keys joined.
+    MemoUpdate Press(const QString& action) {
+        MemoUpdate all;
+        if (action.startsWith("type:")) {
+            for (const QChar c : action.mid(5))
+                all |= editor.Key(QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                                            QString(c)))
+                           .value();
+            return all;
+        }
+        const QKeyCombination key = QKeySequence(action)[0];
+        return editor.Key(QKeyEvent(QEvent::KeyPress, key.key(), key.keyboardModifiers())).value();
+    }
     // The rows Qt lays a line out in at the editor's font and width.
     std::vector<std::pair<int, int>> RowsOf(const QString& line) const {
         QTextLayout layout(line);
@@ -271,20 +284,8 @@ private slots:
         QFETCH(int, to);
         Editing editing(before, width);
         MemoUpdate all;
-        for (const QString& key : keys) {
-            const QStringList typed =
-                key.startsWith("type:") ? key.mid(5).split("", Qt::SkipEmptyParts) : QStringList{};
-            for (const QString& c : typed) {
-                const QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
-                all |= editing.editor.Key(press).value();
-            }
-            if (!typed.isEmpty())
-                continue;
-            const QKeyCombination combination = QKeySequence(key)[0];
-            const QKeyEvent press(QEvent::KeyPress, combination.key(),
-                                  combination.keyboardModifiers());
-            all |= editing.editor.Key(press).value();
-        }
+        for (const QString& key : keys)
+            all |= editing.Press(key);
         QCOMPARE(all.scrolled, scrolled);
         QCOMPARE(all.dirtyFrom, std::int64_t{from});
         QCOMPARE(all.dirtyTo, std::int64_t{to});
@@ -320,6 +321,17 @@ private slots:
         *row("rows taken out of one long word")
             << QString(middle(word)).insert(word.size() / 2 + 300, '^') << QStringList{"Delete"}
             << false;
+        // Keys with modifiers, and more than one key.
+        *row("a word taken back with Ctrl+Backspace among words")
+            << middle(words) << QStringList{"Ctrl+Backspace"} << false;
+        *row("a word taken out with Ctrl+Delete in one long word")
+            << middle(word) << QStringList{"Ctrl+Delete"} << false;
+        *row("a letter typed over a Shift+Left selection among words")
+            << middle(words) << QStringList{"Shift+Left", "type:x"} << true;
+        *row("a letter typed and taken back among words")
+            << middle(words) << QStringList{"type:x", "Backspace"} << true;
+        *row("typed after Ctrl+Right among words")
+            << middle(words) << QStringList{"Ctrl+Right", "type:x"} << true;
         // A letter typed over itself: the rows are as they were.
         *row("a letter typed over itself below a short line")
             << "short\nlorem ip^s|" + words << QStringList{"type:s"} << true;
@@ -351,17 +363,8 @@ private slots:
         };
         const QStringList old = shown();
         MemoUpdate all;
-        for (const QString& c : keys.front().startsWith("type:")
-                                    ? keys.front().mid(5).split("", Qt::SkipEmptyParts)
-                                    : QStringList{}) {
-            const QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
-            all |= editor.Key(press).value();
-        }
-        if (!keys.front().startsWith("type:")) {
-            const QKeyEvent press(QEvent::KeyPress, QKeySequence(keys.front())[0].key(),
-                                  Qt::NoModifier);
-            all |= editor.Key(press).value();
-        }
+        for (const QString& key : keys)
+            all |= editing.Press(key);
         QVERIFY(!all.scrolled);
         const QStringList now = shown();
         const auto drawn = [&](int row) {
@@ -409,17 +412,7 @@ private slots:
         Editing memo(before);
         memo.editor.SetAnnounce(true);
         memo.Act(keys.mid(0, keys.size() - 1));
-        const QString last = keys.back();
-        MemoUpdate update;
-        if (last.startsWith("type:")) {
-            for (const QChar c : last.mid(5))
-                update |= *memo.editor.Key(
-                    QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c)));
-        } else {
-            const QKeyCombination key = QKeySequence(last)[0];
-            update =
-                *memo.editor.Key(QKeyEvent(QEvent::KeyPress, key.key(), key.keyboardModifiers()));
-        }
+        const MemoUpdate update = memo.Press(keys.back());
         QVERIFY(!update.replacedWhole);
         QCOMPARE(update.edits.size(), std::size_t{1});
         QCOMPARE(update.edits[0].position, position);
@@ -462,6 +455,46 @@ private slots:
         QCOMPARE(editor.PlainText(), pasted);
         QCOMPARE(editor.Model().LineCount(), lines + 1);
         QCOMPARE(editing.clipboard.String(), copied);
+    }
+
+    // A click right of a row, or left of it, puts the caret where Qt's layout of the whole
+    // line puts it: past a row that wraps, before its last character, on the same row. A
+    // long line is laid out a few rows at a time, and a row that ends such a stretch is not
+    // the last of the line.
+    void aClickBesideARowLandsAsInTheWholeLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("one long word") << QString("abcdefghij").repeated(4000);
+        QTest::newRow("words") << QString("lorem ipsum dolor sit amet, ").repeated(1500);
+        QTest::newRow("Hangul words") << QString("가나다라 마바사 아자차카타 ").repeated(2500);
+        QTest::newRow("surrogate pairs") << QString("a\U0001F600").repeated(8000);
+        QTest::newRow("a short word") << QString("abcdefghij").repeated(30);
+    }
+    void aClickBesideARowLandsAsInTheWholeLine() {
+        QFETCH(QString, line);
+        Editing editing("|" + line, Wide, 8);
+        MemoEditor& editor = editing.editor;
+        QTextLayout whole(line);
+        editor.Model().Rows().LayOut(whole);
+        for (const int middle : {0, whole.lineCount() / 2, whole.lineCount() - 9}) {
+            const QTextLine first = whole.lineAt(std::max(0, middle));
+            editor.SetSelection(first.textStart(), first.textStart());
+            editor.Viewport().ScrollToPosition(editor.Cursor());
+            const std::int64_t top = editor.Viewport().ViewRowOf(editor.Cursor(), 100);
+            for (int row = 0; row < 8; ++row) {
+                const int inLine = std::max(0, middle) + row - static_cast<int>(top);
+                if (inLine < 0 || inLine >= whole.lineCount())
+                    continue;
+                for (const qreal x : {-10.0, 1e6}) {
+                    const int expected = whole.lineAt(inLine).xToCursor(x);
+                    QVERIFY2(editor.Viewport().PositionAt(row, x) == expected,
+                             qPrintable(QString("row %1 of the line at x %2: %3, Qt %4")
+                                            .arg(inLine)
+                                            .arg(x)
+                                            .arg(editor.Viewport().PositionAt(row, x))
+                                            .arg(expected)));
+                }
+            }
+        }
     }
 
     void verticalMovesKeepTheirColumn() {

@@ -124,13 +124,13 @@ std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::Row
                            qreal x) {
     const MemoLayouts::LaidRow row = layouts.RowOf(model, place.line, place.rowInLine);
     int inLayout = row.XToCursor(x);
-    // A wrapped row's end is the next row's start: stay on this row, before the space it
-    // wrapped at. A row broken inside a word has no such space: its end is past its letters.
+    // A wrapped row's end is the next row's start: stay on this row, before its last
+    // character, as Qt does for every row of a line but its last. A long line's layout holds
+    // only some of its rows, and its last row there may not be the line's.
     const int end = row.End();
     if (row.rowInLine < layouts.RowsOfUpTo(model, place.line, row.rowInLine + 2) - 1 &&
-        inLayout >= end && row.row.textLength() > 0 &&
-        row.layout->text().at(end - 1 - row.offset).isSpace())
-        inLayout = end - 1;
+        inLayout >= end && row.row.textLength() > 0)
+        inLayout = row.offset + row.layout->previousCursorPosition(end - row.offset);
     return model.Text().LineStart(place.line) + layouts.FromLayout(place.line, inLayout);
 }
 

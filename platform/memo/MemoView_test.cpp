@@ -26,6 +26,7 @@
 #include <QTextLayout>
 #include <QTextLine>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -661,9 +662,30 @@ private slots:
         dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
         memo.view->setPalette(dark);
         const QImage image = memo.view->grab().toImage();
+        // Inside the selection every pixel is the highlight, the highlighted text, or the two
+        // blended where a glyph's edge covers part of a pixel; the text's own colour and the
+        // base are nowhere.
         const QRect selected = memo.view->CharacterRect(0);
-        const QColor inSelection = image.pixelColor(selected.center() + QPoint(0, 1));
-        QVERIFY2(inSelection.red() > 150 || inSelection.green() > 150, "the highlight or its text");
+        bool highlight = false;
+        bool highlightedText = false;
+        for (int y = selected.top(); y <= selected.bottom(); ++y) {
+            for (int x = selected.left(); x <= selected.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                highlight |= pixel == QColor(200, 0, 0);
+                highlightedText |= pixel == QColor(255, 255, 255);
+                // Blended toward white: red rises 55 for every 255 of green and blue.
+                const int share = pixel.green();
+                const bool blend = pixel.blue() == share && pixel.red() >= 200 &&
+                                   std::abs((pixel.red() - 200) * 255 - share * 55) <= 2 * 255;
+                QVERIFY2(blend, qPrintable(QString("pixel %1,%2 is %3, no blend of the highlight "
+                                                   "and its text")
+                                               .arg(x)
+                                               .arg(y)
+                                               .arg(pixel.name())));
+            }
+        }
+        QVERIFY2(highlight, "no pixel of the highlight in the selection");
+        QVERIFY2(highlightedText, "no pixel of the highlighted text in the selection");
         QCOMPARE(image.pixelColor(memo.view->width() / 2, memo.view->height() - 12),
                  QColor(20, 20, 20));
     }
