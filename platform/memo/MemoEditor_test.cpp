@@ -70,8 +70,9 @@ struct Editing {
         MemoUpdate all;
         if (action.startsWith("type:")) {
             for (const QChar c : action.mid(5))
-                all |= editor.Key(QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
-                                            QString(c)))
+                all |= editor
+                           .Key(QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                                          QString(c)))
                            .value();
             return all;
         }
