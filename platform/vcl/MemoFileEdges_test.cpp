@@ -352,7 +352,7 @@ TEST_P(BytesAcrossAnEdge, ReadAsTheWholeDecode) {
     EXPECT_GT(cases, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, BytesAcrossAnEdge, testing::ValuesIn(Kinds),
+INSTANTIATE_TEST_SUITE_P(MemoFileEdges, BytesAcrossAnEdge, testing::ValuesIn(Kinds),
                          [](const testing::TestParamInfo<Kind>& info) { return info.param.name; });
 
 } // namespace
