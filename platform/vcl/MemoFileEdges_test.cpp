@@ -355,4 +355,131 @@ TEST_P(BytesAcrossAnEdge, ReadAsTheWholeDecode) {
 INSTANTIATE_TEST_SUITE_P(MemoFileEdges, BytesAcrossAnEdge, testing::ValuesIn(Kinds),
                          [](const testing::TestParamInfo<Kind>& info) { return info.param.name; });
 
+// --- Short lines in each code page's own characters
+
+// Characters of the code page, each as its bytes: letters of the scripts it may write that it
+// encodes and decodes back to themselves, some of each script, picked by `random`.
+std::vector<std::string> Alphabet(const CodePage& codePage, std::mt19937& random) {
+    static constexpr std::pair<char32_t, char32_t> Scripts[] = {
+        {0x21, 0x7E},     {0xA0, 0xFF},     {0x391, 0x3C9},    {0x410, 0x44F},
+        {0x2010, 0x2030}, {0x3041, 0x3093}, {0x30A1, 0x30F6},  {0x4E00, 0x9FA5},
+        {0xAC00, 0xD7A3}, {0xFF61, 0xFF9F}, {0x1F600, 0x1F64F}};
+    // All at once, one a line, each way: iconv is opened once for them.
+    std::u16string candidates;
+    for (const auto& [first, last] : Scripts) {
+        for (int n = 0; n < 40; ++n) {
+            const char32_t code = first + random() % (last - first + 1);
+            if (code >= 0x10000) {
+                candidates += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+                candidates += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                candidates += static_cast<char16_t>(code);
+            }
+            candidates += u'\n';
+        }
+    }
+    auto split = [](const auto& text) {
+        std::vector<std::decay_t<decltype(text)>> parts;
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != text.npos;
+             start = end + 1)
+            parts.push_back(text.substr(start, end - start));
+        return parts;
+    };
+    const std::string encoded = Encoded(candidates, codePage);
+    const std::vector<std::u16string> wanted = split(candidates);
+    const std::vector<std::string> bytes = split(encoded);
+    const std::vector<std::u16string> back =
+        split(DecodeCharset(encoded, codePage.iconvName.c_str()));
+    EXPECT_EQ(bytes.size(), wanted.size());
+    EXPECT_EQ(back.size(), wanted.size());
+    std::vector<std::string> letters;
+    for (std::size_t i = 0; i < std::min({wanted.size(), bytes.size(), back.size()}); ++i)
+        if (back[i] == wanted[i] && (bytes[i] != "?" || wanted[i] == u"?"))
+            letters.push_back(bytes[i]);
+    return letters;
+}
+
+// Where the chunk of bytes that starts at `start` ends, as the memo's chunks are made (whole
+// lines up to a chunk's size): after the last CR or LF before its size, and after the LF of a
+// CR LF. Only to aim bytes at the next chunk's end; what the memo makes is checked apart.
+std::size_t ChunkEnd(std::string_view bytes, std::size_t start) {
+    const std::size_t last = bytes.substr(0, start + ChunkOfBytes).find_last_of("\r\n");
+    if (last == std::string_view::npos || last < start)
+        return std::string_view::npos;
+    return last +
+           (bytes[last] == '\r' && last + 1 < bytes.size() && bytes[last + 1] == '\n' ? 2 : 1);
+}
+
+// Short lines of the code page's characters, breaks of every kind among them, now and then a
+// lead byte before a break; and across the end of every chunk of bytes (and a byte to either
+// side), bytes that must not come apart there. Gives how many chunk ends had them.
+int ShortLines(std::string& bytes, std::size_t size, const CodePage& codePage,
+               const std::vector<std::string>& letters, std::mt19937& random) {
+    std::vector<Across> across;
+    for (const Kind& kind : Kinds)
+        if (kind.of != Nul)
+            for (Across& each : kind.of(codePage))
+                across.push_back(std::move(each));
+    const bool utf8 = codePage.number == 65001;
+    auto line = [&] {
+        for (std::size_t n = random() % 100 < 3 ? 100 + random() % 300 : random() % 30; n > 0; --n)
+            bytes += letters[random() % letters.size()];
+        if (random() % 50 == 0)
+            bytes += '\x81';
+        const unsigned pick = random() % 100;
+        bytes += pick < 40   ? "\r\n"
+                 : pick < 65 ? "\n"
+                 : pick < 80 ? "\r"
+                 : pick < 85 ? "\n\r"
+                 : pick < 90 ? "\r\r\n"
+                 : utf8      ? "\xE2\x80\xA9"
+                             : "\r\n";
+    };
+    int aimed = 0;
+    for (std::size_t chunk = 0; bytes.size() < size;) {
+        const std::size_t end = chunk + ChunkOfBytes;
+        while (bytes.size() + 1000 < end)
+            line();
+        const Across& edge = across[random() % across.size()];
+        const std::size_t start = end - edge.cut - 1 + random() % 3;
+        while (bytes.size() < start)
+            bytes += static_cast<char>('a' + random() % 26);
+        bytes += edge.bytes;
+        for (int n = 0; n < 3; ++n)
+            line();
+        chunk = ChunkEnd(bytes, chunk);
+        EXPECT_NE(chunk, std::string::npos);
+        if (chunk == std::string::npos)
+            break;
+        ++aimed;
+    }
+    return aimed;
+}
+
+TEST(MemoFileEdges, ShortLinesPastChunksInEachCodePagesOwnCharacters) {
+    const TestDrive drive;
+    for (const char* number : TestedCodePages) {
+        const CodePage codePage = CodePageFromSetting(number);
+        // Each code page its own random numbers, so that none gets another's bytes.
+        std::seed_seq seed{20270102, codePage.number};
+        std::mt19937 random(seed);
+        const std::vector<std::string> letters = Alphabet(codePage, random);
+        ASSERT_GT(letters.size(), 80u) << number;
+        int aimed = 0;
+        for (int run = 0; run < 8; ++run) {
+            SCOPED_TRACE(std::string("code page ") + number + ", run " + std::to_string(run));
+            std::string bytes;
+            aimed +=
+                ShortLines(bytes, (60 << 10) + random() % (120 << 10), codePage, letters, random);
+            const Expected expected = WholeDecode(bytes, codePage);
+            EXPECT_TRUE(ReadsAs(KeptAsBytes(bytes, codePage), expected, Order::LinesFirst));
+            EXPECT_TRUE(ReadsAs(KeptAsBytes(bytes, codePage), expected, Order::CopyFirst));
+            const std::optional<MemoText> read = ReadThroughFile(drive, bytes, codePage);
+            ASSERT_TRUE(read);
+            EXPECT_TRUE(ReadsAs(*read, expected, Order::LinesFirst)) << "through the file";
+        }
+        EXPECT_GE(aimed, 40) << number;
+    }
+}
+
 } // namespace
