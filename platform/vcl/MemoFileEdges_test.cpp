@@ -158,9 +158,10 @@ struct Edge {
     std::size_t at;
     std::size_t lineBytes; // lines of this many bytes (CR LF among them) fill; 0: one line
     std::string suffix;
-    // Too big to be read through the file as well, to be read once the copy is made (where it
-    // is decoded whole, as at any other place), and to put the bytes a byte to either side
-    // too (the bytes cut after each of theirs do as much there).
+    // A file of megabytes: not read through the file too (a small file's decoder has no cut
+    // there), nor copied before its lines are read (a copy decodes the line whole, as it does
+    // anywhere), and its bytes put only at the edge, not a byte to either side (each of their
+    // own cuts falls on the edge already).
     bool big = false;
     // A NUL here read also through a file big enough to be kept as bytes, its pages after the
     // NUL given back.
@@ -192,8 +193,9 @@ std::vector<Edge> Edges() {
         // A line of more than a part's bytes, decoded a part at a time where it is read.
         {"a long line's decoded part", "first\r\n", 7 + DecodedPart, 0,
          std::string(1000, 'x') + "\r\nlast", true, true},
-        // A byte that no character starts with, then ASCII: iconv decodes from it to just after
-        // two bytes below 0x80 in a row, at least so many bytes on.
+        // A byte the table does not know ("\x81 " is invalid in every tested code page), then
+        // ASCII: iconv decodes from it to just after two bytes below 0x80 in a row, at least so
+        // many bytes on, and the table goes on from there.
         {"where iconv hands back to the table", "first\r\n\x81 ", 7 + IconvLeast + 1, 0, tail,
          false},
         {"the memo decoder's scratch", "", DecoderScratch, 10, tail, false},
