@@ -16,6 +16,8 @@ constexpr qreal WidthReserve = 4;
 constexpr qreal UnwrappedWidth = 1e7;
 // The length of the pieces Qt's layout cuts a long run of one script into.
 constexpr int QtPiece = MemoPieceEnds::Length;
+// How many of the units before a window are laid out before it, for where Qt may break in it.
+constexpr qsizetype BreakContextUnits = 16;
 // The characters below this whose advance is known by a table.
 constexpr char16_t LatinEnd = 0x250;
 // How much of a character's advance a row surely takes for it, whatever its neighbours: a
@@ -188,25 +190,30 @@ namespace {
 // pieces that end inside it are shaped apart, as in a layout of the whole line (a format range
 // apiece cuts the layout's items there).
 //
-// Where `giver` is not 0, it is laid out before the text, in a row of its own that is not one
-// of the text's, to give the characters of no script of their own that start the text the
-// script they take in the whole line (MemoPieceEnds::ScriptGiver): Qt shapes them in that
-// script's font.
+// Where `context` is not empty, it is laid out before the text, in rows that are not the
+// text's and are dropped: the characters before the text in the line (see ContextBefore), so
+// that Qt breaks and shapes the text's first rows as in the whole line.
 void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option, qreal width,
                   std::vector<int>& starts, qsizetype offset = 0,
                   std::span<const int> pieceEnds = {}, std::vector<qreal>* advances = nullptr,
-                  char32_t giver = 0) {
+                  QStringView context = {}) {
     QString given;
-    if (giver != 0) {
-        given = QString::fromUcs4(&giver, 1);
+    if (!context.isEmpty()) {
+        given = context.toString();
         given += text;
     }
-    const qsizetype before = given.isEmpty() ? 0 : given.size() - text.size();
+    const qsizetype before = context.size();
     QTextLayout layout(given.isEmpty() ? QString::fromRawData(text.data(), text.size()) : given,
                        font);
     layout.setTextOption(option);
     QList<QTextLayout::FormatRange> pieces;
     qsizetype from = 0;
+    // Shaped with what is laid out before it, as in the whole line, but where a piece of the
+    // line ends at its start.
+    if (before > 0 && std::binary_search(pieceEnds.begin(), pieceEnds.end(), offset)) {
+        pieces.append({0, static_cast<int>(before), QTextCharFormat()});
+        from = before;
+    }
     for (auto end = std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset);
          end != pieceEnds.end() && *end < offset + text.size(); ++end) {
         const qsizetype to = *end - offset + before;
@@ -219,11 +226,14 @@ void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option
         layout.setFormats(pieces);
     }
     layout.beginLayout();
-    if (before > 0) {
+    // Rows of no width take a character or two at a time, up to the text's start.
+    for (qsizetype taken = 0; taken < before;) {
         QTextLine row = layout.createLine();
         row.setLineWidth(0);
-        if (row.textLength() != before) {
-            // Not a row by itself after all: the text alone, as it would be without it.
+        taken = row.textStart() + row.textLength();
+        if (row.textLength() == 0 || taken > before) {
+            // The text's start is not a row's after all: the text alone, as it would be
+            // without them.
             layout.endLayout();
             LayOutWindow(text, font, option, width, starts, offset, pieceEnds, advances);
             return;
@@ -239,6 +249,27 @@ void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option
             advances->push_back(row.horizontalAdvance());
     }
     layout.endLayout();
+}
+
+// What is laid out before a window of `line` from `at` (to `end`) in rows that are dropped:
+// the characters just before it, since where Qt may break between two characters hangs on
+// those before them too (no break after the slash of "2/2", one after a slash that starts a
+// text), and before those, where characters of no script of their own start it, a character of
+// the script they take in the whole line (MemoPieceEnds::ScriptGiver), as Qt shapes them in
+// that script's font. Qt cuts a run longer than a piece from the run's start, which the
+// characters before would move: a window that long has the script's character alone.
+QString ContextBefore(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+                      qsizetype end) {
+    const qsizetype units = end - at + BreakContextUnits + 1 < QtPiece ? BreakContextUnits : 0;
+    qsizetype from = std::max<qsizetype>(0, at - units);
+    if (from > 0 && QChar::isLowSurrogate(line[static_cast<std::size_t>(from)]))
+        ++from;
+    QString context;
+    if (const char32_t giver =
+            pieces.ScriptGiver(line, static_cast<std::size_t>(from), static_cast<std::size_t>(end)))
+        context = QString::fromUcs4(&giver, 1);
+    context.append(QStringView(line.data() + from, at - from));
+    return context;
 }
 
 // Where the run of characters that join words, from `from`, ends, looked for up to `limit`.
@@ -323,9 +354,7 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
             const bool inHangul = script == QChar::Script_Hangul;
             const bool advanced =
                 (script == QChar::Script_Latin || inHangul) && Trusts(word, inHangul);
-            AnywhereRows(word, at, pieces.Ends(),
-                         pieces.ScriptGiver(line, static_cast<std::size_t>(at),
-                                            static_cast<std::size_t>(at + word.size())),
+            AnywhereRows(word, at, pieces.Ends(), ContextBefore(line, pieces, at, at + word.size()),
                          advanced, inHangul, window, advances);
             // A row is one Qt breaks so where the word it starts is wider than the row: where
             // the word runs on past the row after it, and the two rows are wider together.
@@ -355,9 +384,8 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
         const qsizetype end = std::min(text.size(), at + size);
         window.clear();
         pieces.ScanTo(line, static_cast<std::size_t>(end));
-        LayOutWindow(
-            text.mid(at, end - at), font_, option_, rowWidth_, window, at, pieces.Ends(), nullptr,
-            pieces.ScriptGiver(line, static_cast<std::size_t>(at), static_cast<std::size_t>(end)));
+        LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, window, at, pieces.Ends(),
+                     nullptr, ContextBefore(line, pieces, at, end));
         const bool last = end == text.size();
         // One row may run past the window (spaces hang past a row's edge): a wider window.
         if (!last && window.size() <= 1) {
@@ -415,9 +443,8 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
     // out the words of every line.
     wrapChecked_ = true;
     std::vector<int> laid;
-    LayOutWindow(
-        words, font_, option_, rowWidth_, laid, at, pieces.Ends(), nullptr,
-        pieces.ScriptGiver(line, static_cast<std::size_t>(at), static_cast<std::size_t>(end)));
+    LayOutWindow(words, font_, option_, rowWidth_, laid, at, pieces.Ends(), nullptr,
+                 ContextBefore(line, pieces, at, end));
     const bool same = sure ? laid == starts
                            : laid.size() >= starts.size() &&
                                  std::equal(starts.begin(), starts.end(), laid.begin());
@@ -458,12 +485,12 @@ QChar::Script MemoRowBreaker::RunScript(QStringView text, MemoPieceEnds& pieces,
 }
 
 void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
-                                  std::span<const int> pieceEnds, char32_t giver, bool advanced,
-                                  bool inHangul, std::vector<int>& starts,
+                                  std::span<const int> pieceEnds, QStringView context,
+                                  bool advanced, bool inHangul, std::vector<int>& starts,
                                   std::vector<qreal>& advances) const {
     if (!advanced) {
         LayOutWindow(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances,
-                     giver);
+                     context);
         return;
     }
     words_.Break(word, offset, pieceEnds, inHangul, starts, advances);
@@ -474,7 +501,8 @@ void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
     wordsChecked_ = true;
     std::vector<int> laid;
     std::vector<qreal> laidAdvances;
-    LayOutWindow(word, font_, anywhere_, rowWidth_, laid, offset, pieceEnds, &laidAdvances, giver);
+    LayOutWindow(word, font_, anywhere_, rowWidth_, laid, offset, pieceEnds, &laidAdvances,
+                 context);
     if (laid != starts || laidAdvances != advances) {
         wordsTrusted_ = false;
         starts = std::move(laid);

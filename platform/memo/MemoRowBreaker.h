@@ -149,10 +149,10 @@ private:
                             qsizetype at) const;
     // The rows of a long word (its starts from its own start, and their advances) as Qt
     // breaks them anywhere: by its letters' advances where `advanced` (Trusts it, and Qt
-    // shapes it as Latin, or as Hangul where `inHangul`), else by Qt, with the `giver` of its
-    // script before it.
+    // shapes it as Latin, or as Hangul where `inHangul`), else by Qt, with the `context`
+    // laid out before it as the characters before it in the line.
     void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
-                      char32_t giver, bool advanced, bool inHangul, std::vector<int>& starts,
+                      QStringView context, bool advanced, bool inHangul, std::vector<int>& starts,
                       std::vector<qreal>& advances) const;
     // The starts of the rows of words between spaces from `at`, which starts a row, by their
     // letters' advances (MemoWordAdvances::Wrap), in a stretch of at most `stretch`, each one

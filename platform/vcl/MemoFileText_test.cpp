@@ -69,21 +69,16 @@ int FirstLineApart(const MemoText& kept, const MemoText& whole) {
                                                  : std::min(kept.LineCount(), whole.LineCount());
 }
 
-// Random numbers for each code page its own, so that none is given another's bytes; or the
-// same for all.
-enum class Seeds { EachCodePageItsOwn, Shared };
-
 // `runs` random files of `least` to `least + spread` bytes in each tested code page, handed
-// to `test` with the random numbers that made them.
+// to `test` with the random numbers that made them: each code page's its own, so that none
+// is given another's bytes.
 template <typename Test>
-void ForEachRandomFile(int runs, std::uint32_t seed, Seeds seeds, std::size_t least,
-                       std::size_t spread, Test&& test) {
+void ForEachRandomFile(int runs, std::uint32_t seed, std::size_t least, std::size_t spread,
+                       Test&& test) {
     for (const char* number : TestedCodePages) {
         const CodePage codePage = CodePageFromSetting(number);
         std::seed_seq mixed{seed, static_cast<std::uint32_t>(codePage.number)};
-        std::mt19937 random(seed);
-        if (seeds == Seeds::EachCodePageItsOwn)
-            random.seed(mixed);
+        std::mt19937 random(mixed);
         for (int run = 0; run < runs; ++run) {
             SCOPED_TRACE(std::string("code page ") + number + ", run " + std::to_string(run));
             const std::string bytes =
@@ -97,7 +92,7 @@ void ForEachRandomFile(int runs, std::uint32_t seed, Seeds seeds, std::size_t le
 
 TEST(MemoFileText, BytesKeptReadAsTheWholeDecode) {
     ForEachRandomFile(
-        12, 20261217, Seeds::EachCodePageItsOwn, 1000, 200 << 10,
+        12, 20261217, 1000, 200 << 10,
         [](const CodePage& codePage, const std::string& bytes, std::mt19937& random) {
             const MemoText whole = DecodedWhole(bytes, codePage);
             // A copy first: every chunk decoded for it and given up again.
@@ -133,11 +128,8 @@ TEST(MemoFileText, BytesKeptReadAsTheWholeDecode) {
 TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
     const QFont font = MemoFont();
     constexpr qreal Width = 300;
-    // One seed for all: with each code page's own, a line of 22,050 units in code page 1252
-    // (after the edits, and alone as well) makes a row more in the memo than in Qt's layout,
-    // which is the row breaker's to answer for, not the bytes'.
     ForEachRandomFile(
-        4, 4242, Seeds::Shared, 20000, 100 << 10,
+        4, 4242, 20000, 100 << 10,
         [&font](const CodePage& codePage, const std::string& bytes, std::mt19937& random) {
             // The paragraph separator breaks lines in the memo's text.
             const QString whole =
