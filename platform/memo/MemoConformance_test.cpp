@@ -22,13 +22,15 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <array>
 #include <functional>
 #include <iconv.h>
 #include <random>
 
 namespace {
 
-constexpr QSize Size(240, 120);
+// The widths the sequences are played at: rows of a few words, of a dozen, of many.
+constexpr std::array Sizes = {QSize(240, 120), QSize(173, 120), QSize(410, 150)};
 
 // One thing a user does.
 struct Action {
@@ -102,6 +104,82 @@ bool IsKey(const Action& action, std::initializer_list<QKeySequence> keys) {
     return std::find(keys.begin(), keys.end(), action.key) != keys.end();
 }
 
+// The memo's undo history as its rule says, kept beside it from what each step did to its
+// text: every edit is one replacement (where, what it took out, what it put in). Typing one
+// character right after the last one typed grows the step (a space only after spaces, so a
+// space after a word starts the next one), and so does Backspace or Delete of one character
+// next to the last one taken. A move of the caret (a click included), an undo and a redo end
+// the step; a line break, a paste, a cut, the deletion of a selection or of a word, and an
+// edit of MovedEditUnits or more are steps of their own. Undo puts back what the step took
+// out, with the caret after it; redo puts back what it put in, with the caret after that.
+class HistoryModel {
+public:
+    struct Edit {
+        qint64 position = 0;
+        QString removed;
+        QString inserted;
+        bool alone = false; // a step of its own, ended at once
+    };
+    // What undo or redo must bring back: the text and the caret (no selection).
+    struct Expected {
+        QString text;
+        qint64 caret = 0;
+    };
+    bool CanUndo() const { return done_ > 0; }
+    bool CanRedo() const { return done_ < steps_.size(); }
+    void Seal() { sealed_ = true; }
+    void Record(Edit edit) {
+        if (edit.removed.isEmpty() && edit.inserted.isEmpty())
+            return;
+        edit.alone =
+            edit.alone || edit.removed.size() + edit.inserted.size() >= MemoModel::MovedEditUnits;
+        const bool last = done_ > 0 && done_ == steps_.size();
+        if (!edit.alone && !sealed_ && last && Grows(steps_.back(), edit)) {
+            Edit& step = steps_.back();
+            if (!edit.inserted.isEmpty()) {
+                step.inserted += edit.inserted;
+            } else if (edit.position + 1 == step.position) {
+                step.removed.prepend(edit.removed);
+                step.position = edit.position;
+            } else {
+                step.removed += edit.removed;
+            }
+        } else {
+            steps_.resize(done_);
+            steps_.push_back(edit);
+            done_ = steps_.size();
+        }
+        sealed_ = edit.alone;
+    }
+    Expected Undo(QString text) {
+        const Edit& step = steps_[--done_];
+        sealed_ = true;
+        return {text.replace(step.position, step.inserted.size(), step.removed),
+                step.position + step.removed.size()};
+    }
+    Expected Redo(QString text) {
+        const Edit& step = steps_[done_++];
+        sealed_ = true;
+        return {text.replace(step.position, step.removed.size(), step.inserted),
+                step.position + step.inserted.size()};
+    }
+
+private:
+    static bool IsSpace(QChar c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static bool Grows(const Edit& step, const Edit& edit) {
+        if (edit.removed.isEmpty() && edit.inserted.size() == 1 && !step.inserted.isEmpty() &&
+            edit.position == step.position + step.inserted.size())
+            return !IsSpace(edit.inserted[0]) || IsSpace(step.inserted.back());
+        if (edit.inserted.isEmpty() && edit.removed.size() == 1 && step.inserted.isEmpty() &&
+            !step.removed.isEmpty())
+            return edit.position + 1 == step.position || edit.position == step.position;
+        return false;
+    }
+    std::vector<Edit> steps_;
+    std::size_t done_ = 0;
+    bool sealed_ = true;
+};
+
 // Qt's editor, with the offset its control measures clicks by.
 class QtEditor : public QPlainTextEdit {
 public:
@@ -111,11 +189,11 @@ public:
 
 // The two editors, side by side, each in a window of its own.
 struct Pair {
-    Pair() {
+    explicit Pair(QSize size = Sizes[0]) {
         memo = new MemoView(&memoWindow);
         memo->setFont(MemoFont());
-        memo->SetFinalGeometry(QRect(QPoint(0, 0), Size));
-        memoWindow.resize(Size);
+        memo->SetFinalGeometry(QRect(QPoint(0, 0), size));
+        memoWindow.resize(size);
         qt = new QtEditor(&qtWindow);
         qt->setFont(MemoFont());
         qt->setFrameStyle(memo->frameStyle());
@@ -123,8 +201,10 @@ struct Pair {
         qt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         qt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         qt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        qt->setGeometry(QRect(QPoint(0, 0), Size));
-        qtWindow.resize(Size);
+        // The memo wants no tabs: Tab moves the focus on, in both.
+        qt->setTabChangesFocus(true);
+        qt->setGeometry(QRect(QPoint(0, 0), size));
+        qtWindow.resize(size);
         // Far apart, so that a click on one and the next on the other are never taken for a
         // double click.
         memoWindow.move(0, 0);
@@ -209,10 +289,10 @@ struct Pair {
             break;
         }
         case Action::Type:
-            for (const QChar c : action.text) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            for (const QString& c : CodePoints(action.text)) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
                 QApplication::sendEvent(keys, &press);
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
                 QApplication::sendEvent(keys, &release);
             }
             break;
@@ -259,14 +339,103 @@ struct Pair {
         cursor.setVerticalMovementX(goal < 0 ? -1 : static_cast<int>(goal + margin));
         qt->setTextCursor(cursor);
     }
+    // Where the texts were let differ (an undo), Qt's editor takes the memo's text, keeping
+    // its view; its own history is then not the memo's any more.
+    void GiveQtTheMemosText() {
+        const int top = qt->verticalScrollBar()->value();
+        qt->setPlainText(memo->Editor().PlainText());
+        qt->verticalScrollBar()->setValue(top);
+    }
+    // The memo's history as its rule says, followed through a step played on the memo: the
+    // edits it made, the step ended by a move, or the text and caret an undo or a redo must
+    // bring back. Returns what the memo did otherwise, if anything.
+    HistoryModel history;
+    QString FollowHistory(const Action& action, const State& before, const State& after) {
+        const bool undo = IsKey(action, {QKeySequence("Ctrl+Z")});
+        if (undo || IsKey(action, {QKeySequence("Ctrl+Y")})) {
+            if (undo ? !history.CanUndo() : !history.CanRedo())
+                return after.text == before.text ? QString()
+                                                 : "nothing to take back, yet the text changed";
+            const HistoryModel::Expected expected =
+                undo ? history.Undo(before.text) : history.Redo(before.text);
+            if (after.text == expected.text && after.cursor == expected.caret &&
+                after.anchor == expected.caret)
+                return QString();
+            return QString("its history should bring back %1")
+                .arg(State{expected.text, expected.caret, expected.caret, after.rows}.Describe(
+                    after));
+        }
+        const qint64 start = before.Selection().Start();
+        const QString selection = before.text.mid(start, before.Selection().End() - start);
+        const bool selected = !selection.isEmpty();
+        std::vector<HistoryModel::Edit> edits;
+        if (action.kind == Action::Type) {
+            // One character at a time (a surrogate pair whole), as typed; what is no printable
+            // character (a CR) types nothing.
+            qint64 at = start;
+            for (const QString& typed : CodePoints(action.text)) {
+                if (typed.size() == 1 && !typed[0].isPrint())
+                    continue;
+                edits.push_back({at, edits.empty() ? selection : QString(), typed});
+                at += typed.size();
+            }
+        } else if (IsKey(action, {QKeySequence("Return")})) {
+            edits.push_back({start, selection, "\n", true});
+        } else if (IsKey(action, {QKeySequence("Ctrl+V")})) {
+            const qint64 length = after.text.size() - before.text.size() + selection.size();
+            edits.push_back({start, selection, after.text.mid(start, length), true});
+        } else if (selected && IsKey(action, {QKeySequence("Backspace"), QKeySequence("Del"),
+                                              QKeySequence("Ctrl+Backspace"),
+                                              QKeySequence("Ctrl+Del"), QKeySequence("Ctrl+X")})) {
+            edits.push_back({start, selection, QString(), true});
+        } else if (IsKey(action, {QKeySequence("Backspace"), QKeySequence("Del"),
+                                  QKeySequence("Ctrl+Backspace"), QKeySequence("Ctrl+Del")})) {
+            // Nothing selected: what went is before the caret where it now stands.
+            const qint64 length = before.text.size() - after.text.size();
+            if (length > 0)
+                edits.push_back({after.cursor, before.text.mid(after.cursor, length), QString(),
+                                 action.key[0].keyboardModifiers().testFlag(Qt::ControlModifier)});
+        } else if (action.kind == Action::Key) {
+            // A move ends the step, even where the caret cannot go further; a Page key finding
+            // no row to go to leaves the caret be and ends nothing; so do keys that move
+            // nothing.
+            const bool page =
+                IsKey(action, {QKeySequence("PgUp"), QKeySequence("PgDown"),
+                               QKeySequence("Shift+PgUp"), QKeySequence("Shift+PgDown")});
+            const bool none =
+                IsKey(action, {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+X"), QKeySequence("Tab"),
+                               QKeySequence("Ctrl+Up"), QKeySequence("Ctrl+Down")});
+            if ((page && after.cursor != before.cursor) || (!page && !none))
+                history.Seal();
+        } else if (action.kind != Action::Wheel) {
+            history.Seal(); // a press puts the caret
+        }
+        QString text = before.text;
+        for (const HistoryModel::Edit& edit : edits) {
+            text.replace(edit.position, edit.removed.size(), edit.inserted);
+            history.Record(edit);
+        }
+        if (text != after.text)
+            return QString("its edit should make %1")
+                .arg(State{text, after.cursor, after.anchor, after.rows}.Describe(after));
+        return QString();
+    }
+    static std::vector<QString> CodePoints(const QString& text) {
+        std::vector<QString> points;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair =
+                text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            points.push_back(text.mid(i, pair ? 2 : 1));
+            i += pair ? 1 : 0;
+        }
+        return points;
+    }
     static void MoveAndRelease(QWidget* mouse, QPoint to) {
         QMouseEvent move(QEvent::MouseMove, to, mouse->mapToGlobal(to), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(mouse, &move);
         QTest::mouseRelease(mouse, Qt::LeftButton, {}, to);
     }
-    // The memo's texts so far: an undo brings back one of them.
-    std::vector<QString> seenTexts;
     // The memo's top row before the action being played.
     MemoText::RowPlace topBefore;
     // Where in the memo's text the last mouse action pressed.
@@ -557,13 +726,13 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          "next), a paste or a line break as a step of its own, and ends a step at every move "
          "of the caret, as Windows' and GTK's editors do; Qt's editor takes back a whole run "
          "of typing, and joins edits that touch, across moves and pastes. Undo and redo must "
-         "still bring back a text the memo had before",
+         "still bring back the text at the boundary the memo's own rule names, with the caret "
+         "after what they put back",
          [](Pair&, const Action& action, const State&) { return Pair::IsUndoOrRedo(action); },
-         // The memo's text one it had before; caret, anchor, rows and Qt's text may differ.
-         [](Pair& pair, const Action&, const State&, const State& memo, const State&) {
-             return std::find(pair.seenTexts.begin(), pair.seenTexts.end(), memo.text) !=
-                    pair.seenTexts.end();
-         }},
+         // The memo's text and caret as its history says (checked on every step before the
+         // comparison: a step that parts from it fails there); Qt's text, caret and rows may
+         // differ. The sequence goes on with Qt's editor given the memo's text.
+         [](Pair&, const Action&, const State&, const State&, const State&) { return true; }},
         {"Qt's editor at fault: undo at the start of the text",
          "taking back an insertion at the very start of the text, Qt's editor puts its caret at "
          "the start of the second line; the memo puts it where the text was taken back",
@@ -848,12 +1017,14 @@ class MemoConformanceTest : public QObject {
     // Plays a sequence; returns an empty string when both editors agreed all along (or
     // parted only where a deliberate difference says, and as it says), otherwise what
     // differed. After an excused step Qt's editor is given the memo's caret, selection and
-    // goal x, and the sequence goes on to its end; only where the texts were let differ (an
-    // undo) does it end there.
-    QString PlaySequence(const Text& text, const std::vector<Action>& actions) {
-        Pair pair;
+    // goal x, and the sequence goes on to its end; where the texts were let differ (an undo)
+    // it is given the memo's text too, and from then on undo and redo are judged by the
+    // memo's history alone, as Qt's history is not the memo's any more.
+    QString PlaySequence(const Text& text, const std::vector<Action>& actions,
+                         QSize size = Sizes[0]) {
+        Pair pair(size);
         pair.SetText(text.text);
-        pair.seenTexts.push_back(text.text);
+        bool historiesApart = false;
         QString played;
         for (const Action& action : actions) {
             const State before = pair.MemoState();
@@ -868,7 +1039,6 @@ class MemoConformanceTest : public QObject {
             if (std::any_of(deliberate.begin(), deliberate.end(),
                             [](const Deliberate* row) { return row->partsGoalX; }))
                 pair.HandGoalXToQt();
-            pair.seenTexts.push_back(pair.memo->Editor().PlainText());
             played += "  " + action.Describe() + "\n";
             // CODECOUNT_CONFORMANCE_TRACE: every step's state as well.
             if (qEnvironmentVariableIsSet("CODECOUNT_CONFORMANCE_TRACE")) {
@@ -906,6 +1076,16 @@ class MemoConformanceTest : public QObject {
             ++stepsCompared_;
             const State memo = pair.MemoState();
             const State qt = pair.QtState();
+            if (const QString fault = pair.FollowHistory(action, before, memo); !fault.isEmpty())
+                return QString("on %1, after\n%2the memo's text or caret is not as %3")
+                    .arg(text.name, played, fault);
+            if (historiesApart && Pair::IsUndoOrRedo(action)) {
+                // Judged above by the memo's history alone.
+                ++undoneByTheMemosHistoryAlone_;
+                pair.GiveQtTheMemosText();
+                pair.GiveQtTheMemosSelection();
+                continue;
+            }
             if (memo == qt) {
                 pair.NoteClicks(action, before, memo, false);
                 continue;
@@ -920,19 +1100,22 @@ class MemoConformanceTest : public QObject {
             ++deliberateSeen_[(*excused)->name];
             pair.NoteClicks(action, before, memo, true);
             if (memo.text != qt.text) {
-                ++endedAtTextDifference_;
-                return QString();
+                historiesApart = true;
+                pair.GiveQtTheMemosText();
             }
             pair.GiveQtTheMemosSelection();
         }
-        ++playedToTheEnd_;
+        ++(historiesApart ? wentOnPastAnUndo_ : playedToTheEnd_);
         return QString();
     }
 
     std::map<QString, int> deliberateSeen_;
     int stepsCompared_ = 0;
+    // Sequences played to their end with both histories alike, and those that went on past
+    // an undo that left the texts apart.
     int playedToTheEnd_ = 0;
-    int endedAtTextDifference_ = 0;
+    int wentOnPastAnUndo_ = 0;
+    int undoneByTheMemosHistoryAlone_ = 0;
 
 private slots:
     void initTestCase() {
@@ -986,7 +1169,7 @@ private slots:
             static_cast<std::uint32_t>(qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SEED"));
         // The summary counts this run's sequences alone.
         deliberateSeen_.clear();
-        stepsCompared_ = playedToTheEnd_ = endedAtTextDifference_ = 0;
+        stepsCompared_ = playedToTheEnd_ = wentOnPastAnUndo_ = undoneByTheMemosHistoryAlone_ = 0;
         Pair probe;
         const std::vector<Text> texts = Texts(TextAreaOf(*probe.memo).width());
         QElapsedTimer clock;
@@ -1016,10 +1199,11 @@ private slots:
         QString seen;
         for (const auto& [name, times] : deliberateSeen_)
             seen += QString("\n  %1: %2").arg(name).arg(times);
-        qInfo("%d sequences played: %d to their end, %d ended where an excused step left the "
-              "texts apart, %d differed otherwise; %d steps compared; excused steps by row:%s",
-              played, playedToTheEnd_, endedAtTextDifference_, differing, stepsCompared_,
-              qPrintable(seen));
+        qInfo("%d sequences played: %d to their end, %d went on past an undo that left the "
+              "texts apart, %d differed; %d steps compared, %d undo or redo steps judged by "
+              "the memo's history alone; excused steps by row:%s",
+              played, playedToTheEnd_, wentOnPastAnUndo_, differing, stepsCompared_,
+              undoneByTheMemosHistoryAlone_, qPrintable(seen));
         if (differing > 0)
             QFAIL("the editors differ: the sequences are above");
     }
