@@ -25,6 +25,7 @@
 #include <array>
 #include <functional>
 #include <iconv.h>
+#include <limits>
 #include <random>
 
 namespace {
@@ -186,6 +187,8 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
     QPointF ContentOffset() const { return contentOffset(); }
 };
+
+QRect TextAreaOf(const MemoView& memo);
 
 // The two editors, side by side, each in a window of its own.
 struct Pair {
@@ -468,7 +471,55 @@ struct Pair {
     bool editsNow = false;
     // Before an action is played: where it lands, whether it is a third click, and whether
     // it edits.
+    // The memo's row of a position, and the x of a position in its row, by its layout.
+    MemoText::RowPlace RowOf(qint64 position) {
+        MemoEditor& editor = memo->Editor();
+        return MemoGeometry::PlaceOf(
+            MemoGeometry::SpotOf(editor.Model(), editor.Layouts(), position));
+    }
+    qreal XOf(qint64 position) {
+        MemoEditor& editor = memo->Editor();
+        const MemoGeometry::Spot spot =
+            MemoGeometry::SpotOf(editor.Model(), editor.Layouts(), position);
+        return editor.Layouts()
+            .RowOf(editor.Model(), spot.line, spot.rowInLine)
+            .CursorToX(editor.Layouts().ToLayout(spot.line, spot.positionInLine));
+    }
+    // The row `rows` rows from a row, stopping at the first and the last.
+    MemoText::RowPlace RowsOn(MemoText::RowPlace place, qint64 rows) {
+        MemoGeometry::Step(memo->Editor().Model(), place, rows);
+        return place;
+    }
+    // Whether `position` is in the row `place`, and of its cursor positions the one nearest
+    // x by the layout, within a pixel.
+    bool NearestInRow(MemoText::RowPlace place, qreal x, qint64 position) {
+        MemoEditor& editor = memo->Editor();
+        if (!(RowOf(position) == place))
+            return false;
+        const MemoRange span = MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), place);
+        const qint64 lineStart = editor.Model().Text().LineStart(place.line);
+        const MemoLayouts::LaidRow row =
+            editor.Layouts().RowOf(editor.Model(), place.line, place.rowInLine);
+        qreal nearest = std::numeric_limits<qreal>::max();
+        for (qint64 at = lineStart + span.start; at <= lineStart + span.end; ++at) {
+            const int inLayout =
+                editor.Layouts().ToLayout(place.line, static_cast<int>(at - lineStart));
+            if (RowOf(at) == place && row.layout->isValidCursorPosition(inLayout - row.offset))
+                nearest = std::min(nearest, std::abs(row.CursorToX(inLayout) - x));
+        }
+        return std::abs(XOf(position) - x) <= nearest + 1;
+    }
+    // The rows the memo's view shows whole, by its size and its rows' height.
+    int RowsShown() {
+        return TextAreaOf(*memo).height() / memo->CharacterRect(0).height();
+    }
+    // Before a key is played: the caret's row and the x a vertical move goes to.
+    MemoText::RowPlace caretRowBefore;
+    qreal goalBefore = 0;
     void Aiming(const Action& action) {
+        caretRowBefore = RowOf(memo->Editor().Cursor());
+        goalBefore =
+            memo->Editor().GoalX() >= 0 ? memo->Editor().GoalX() : XOf(memo->Editor().Cursor());
         const bool selected = memo->Editor().Cursor() != memo->Editor().Anchor();
         editsNow =
             action.kind == Action::Type ||
@@ -714,12 +765,17 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              return IsKey(action, {QKeySequence("Up"), QKeySequence("Down"),
                                    QKeySequence("Shift+Up"), QKeySequence("Shift+Down")});
          },
-         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
+         // The text alike; the memo's caret in the next row up or down, at the position there
+         // nearest the goal x by the layout; Qt's in that row too, or at its end where the
+         // next row starts.
+         [](Pair& pair, const Action& action, const State&, const State& memo, const State& qt) {
              const bool collapsed = memo.cursor == memo.anchor && qt.cursor == qt.anchor;
+             const bool down = action.key[0].key() == Qt::Key_Down;
+             const MemoText::RowPlace row = pair.RowsOn(pair.caretRowBefore, down ? 1 : -1);
+             const MemoText::RowPlace qtRow = pair.RowOf(qt.cursor);
              return memo.text == qt.text && (memo.anchor == qt.anchor || collapsed) &&
-                    (std::abs(memo.cursor - qt.cursor) == 1 ||
-                     pair.memo->CharacterRect(memo.cursor).top() ==
-                         pair.memo->CharacterRect(qt.cursor).top());
+                    pair.NearestInRow(row, pair.goalBefore, memo.cursor) &&
+                    (qtRow == row || pair.RowsOn(row, 1) == qtRow);
          }},
         {"Undo takes back typing a word at a time",
          "the memo's history keeps a typed word as a step (a space after a word starts the "
@@ -858,10 +914,19 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                                    QKeySequence("Shift+PgDown"), QKeySequence("Shift+PgUp")});
          },
          // The text alike; with Shift both keep the anchor, without it both carets stand
-         // alone; where the carets land (and the view) may differ.
-         [](Pair&, const Action& action, const State& before, const State& memo, const State& qt) {
+         // alone; the memo's caret as many rows on as its view shows whole (to the first or
+         // the last row, if fewer), nearest the goal x, or where it was if it stood there;
+         // where Qt's lands (and the view) may differ.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            const State& qt) {
              const bool select = action.key[0].keyboardModifiers() & Qt::ShiftModifier;
-             return memo.text == qt.text &&
+             const bool down = action.key[0].key() == Qt::Key_PageDown;
+             const MemoText::RowPlace row =
+                 pair.RowsOn(pair.caretRowBefore, down ? pair.RowsShown() : -pair.RowsShown());
+             const bool lands = row == pair.caretRowBefore
+                                    ? memo.cursor == before.cursor
+                                    : pair.NearestInRow(row, pair.goalBefore, memo.cursor);
+             return memo.text == qt.text && lands &&
                     (select ? memo.anchor == before.anchor && qt.anchor == before.anchor
                             : memo.cursor == memo.anchor && qt.cursor == qt.anchor);
          },
