@@ -510,9 +510,42 @@ struct Pair {
         return std::abs(XOf(position) - x) <= nearest + 1;
     }
     // The rows the memo's view shows whole, by its size and its rows' height.
-    int RowsShown() {
-        return TextAreaOf(*memo).height() / memo->CharacterRect(0).height();
+    int RowsShown() { return TextAreaOf(*memo).height() / memo->CharacterRect(0).height(); }
+    // The top rows of the two views, counted from the text's first row.
+    qint64 MemoTop() { return memo->Editor().Viewport().TopRowNumber(); }
+    int QtTop() const { return qt->verticalScrollBar()->value(); }
+    // Qt's editor shown the memo's top row, where it can scroll there.
+    void GiveQtTheMemosView() { qt->verticalScrollBar()->setValue(static_cast<int>(MemoTop())); }
+    // Whether the memo's caret is in the rows it shows whole, its view scrolled as little as
+    // brings it there from `topBefore` (told where the rows above the view are as they were:
+    // an edit began below the view's top line, or in it from its first row).
+    bool ShowsTheCaretScrolledAsLittle(const State& before, const State& after, qint64 topBefore) {
+        const qint64 shown = RowsShown();
+        const qint64 top = MemoTop();
+        const qint64 row = top + memo->Editor().Viewport().ViewRowOf(after.cursor, 1 << 30);
+        if (row < top || row >= top + shown)
+            return false;
+        qsizetype edited = 0;
+        while (edited < before.text.size() && edited < after.text.size() &&
+               before.text[edited] == after.text[edited])
+            ++edited;
+        if (before.text == after.text)
+            edited = before.text.size() + 1;
+        const int kept =
+            topPlaceBefore.rowInLine == 0 ? topPlaceBefore.line : topPlaceBefore.line + 1;
+        qsizetype keptFrom = 0;
+        for (int line = 0; line < kept && keptFrom <= before.text.size(); ++line) {
+            const qsizetype lineBreak = before.text.indexOf('\n', keptFrom);
+            keptFrom = lineBreak < 0 ? before.text.size() + 1 : lineBreak + 1;
+        }
+        if (edited < keptFrom)
+            return true;
+        const qint64 expected = row < topBefore            ? row
+                                : row >= topBefore + shown ? row - shown + 1
+                                                           : topBefore;
+        return top == expected;
     }
+    MemoText::RowPlace topPlaceBefore;
     // Before a key is played: the caret's row and the x a vertical move goes to.
     MemoText::RowPlace caretRowBefore;
     qreal goalBefore = 0;
@@ -935,6 +968,74 @@ const std::vector<Deliberate>& DeliberateDifferences() {
     return table;
 }
 
+// Where the two views may show different top rows on purpose, when, and what must hold of
+// them then. Where both showed the same top row before a step, they show the same after it,
+// or differ as a row below says; the memo's view keeps to its own rule all the same.
+struct ViewDifference {
+    const char* name;
+    const char* reason;
+    std::function<bool(const Action& action)> applies;
+    std::function<bool(Pair& pair, const Action& action, const State& before, const State& memo,
+                       qint64 topBefore, qint64 qtTop)>
+        holds;
+};
+
+bool IsPageKey(const Action& action) {
+    return IsKey(action, {QKeySequence("PgUp"), QKeySequence("PgDown"),
+                          QKeySequence("Shift+PgDown"), QKeySequence("Shift+PgUp")});
+}
+
+const std::vector<ViewDifference>& ViewDifferences() {
+    static const std::vector<ViewDifference> table = {
+        {"The memo shows the caret's row whole, inside its margins",
+         "the memo shows whole rows only, inside its margins, and scrolls as little as brings "
+         "the caret's row into them; Qt's editor brings the caret's rectangle into its "
+         "viewport, which reaches into its margins and shows part of a row more, so the two "
+         "tops part by a row",
+         [](const Action& action) {
+             return (action.kind == Action::Key || action.kind == Action::Type) &&
+                    !IsPageKey(action) && !IsKey(action, {QKeySequence("Ctrl+A")});
+         },
+         [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
+            qint64 qtTop) {
+             return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore) &&
+                    std::abs(pair.MemoTop() - qtTop) <= 1;
+         }},
+        {"Page keys scroll by the rows the view shows whole",
+         "the memo scrolls by the rows it shows whole, keeping its margin above the text; Qt's "
+         "editor scrolls its margin away and keeps the caret's height on the screen, so its "
+         "first page is a row shorter than the others",
+         [](const Action& action) { return IsPageKey(action); },
+         // The memo's view a page on, or stopped at the text's first row or its last.
+         [](Pair& pair, const Action& action, const State&, const State&, qint64 topBefore,
+            qint64) {
+             const qint64 shown = pair.RowsShown();
+             const qint64 top = pair.MemoTop();
+             if (action.key[0].key() == Qt::Key_PageUp)
+                 return top == std::max<qint64>(0, topBefore - shown);
+             MemoEditor& editor = pair.memo->Editor();
+             const qint64 last =
+                 editor.Viewport().ViewRowOf(editor.Model().Text().Length(), 1 << 30);
+             return top == topBefore + shown || (top < topBefore + shown && last < shown);
+         }},
+        {"The view follows the caret after a mouse action too",
+         "the memo scrolls to keep the caret in view after every move, as the Windows edit "
+         "boxes do, also where a click lands on a row it shows in part or a double click "
+         "selects a word that wraps below the view; Qt's editor scrolls for a mouse action "
+         "only where the caret would leave its viewport (which shows part of a row more)",
+         [](const Action& action) {
+             return action.kind != Action::Key && action.kind != Action::Type &&
+                    action.kind != Action::Wheel;
+         },
+         [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
+            qint64 qtTop) {
+             return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore) &&
+                    (qtTop == topBefore || std::abs(pair.MemoTop() - qtTop) <= 1);
+         }},
+    };
+    return table;
+}
+
 // The texts the sequences are played on.
 QString SampleText() {
     QFile file(CODECOUNT_SAMPLE);
@@ -1098,7 +1199,9 @@ class MemoConformanceTest : public QObject {
             for (const Deliberate& row : DeliberateDifferences())
                 if (row.applies(pair, action, before))
                     deliberate.push_back(&row);
-            pair.topBefore = pair.memo->Editor().Viewport().Top();
+            pair.topBefore = pair.topPlaceBefore = pair.memo->Editor().Viewport().Top();
+            const qint64 topBefore = pair.MemoTop();
+            const bool topsAgreed = topBefore == pair.QtTop();
             if (!pair.Play(action))
                 continue;
             if (std::any_of(deliberate.begin(), deliberate.end(),
@@ -1144,6 +1247,25 @@ class MemoConformanceTest : public QObject {
             if (const QString fault = pair.FollowHistory(action, before, memo); !fault.isEmpty())
                 return QString("on %1, after\n%2the memo's text or caret is not as %3")
                     .arg(text.name, played, fault);
+            // The views: where both showed the same top row they still do, or part as a row
+            // of ViewDifferences says; then Qt's is given the memo's.
+            if (const qint64 qtTop = pair.QtTop(); topsAgreed && pair.MemoTop() != qtTop) {
+                const auto& rows = ViewDifferences();
+                const auto excused = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+                    return row.applies(action) &&
+                           row.holds(pair, action, before, memo, topBefore, qtTop);
+                });
+                if (excused == rows.end())
+                    return QString("on %1, after\n%2the views part: the memo's top row %3, "
+                                   "Qt's %4, both %5 before\nmemo: %6")
+                        .arg(text.name, played)
+                        .arg(pair.MemoTop())
+                        .arg(qtTop)
+                        .arg(topBefore)
+                        .arg(memo.Describe(qt));
+                ++deliberateSeen_[excused->name];
+            }
+            pair.GiveQtTheMemosView();
             if (historiesApart && Pair::IsUndoOrRedo(action)) {
                 // Judged above by the memo's history alone.
                 ++undoneByTheMemosHistoryAlone_;
