@@ -10,6 +10,7 @@
 // Test's watchdog too: QTEST_FUNCTION_TIMEOUT, in ms), CODECOUNT_CONFORMANCE_SEED starts them
 // at another seed, CODECOUNT_CONFORMANCE_TRACE logs every step's state.
 #include "MemoGeometry.h"
+#include "MemoMotions.h"
 #include "MemoReference.h"
 #include "MemoView.h"
 
@@ -248,9 +249,18 @@ struct Pair {
         QTextCursor cursor(qt->document());
         cursor.setPosition(static_cast<int>(position));
         qtPoint = qt->cursorRect(cursor).topLeft() + nudge;
-        // The same x in both (their text starts at the same x), each editor's own row.
-        memoPoint = QPoint(qtPoint.x() + qt->viewport()->x(),
-                           memo->CharacterRect(position).top() + nudge.y());
+        if (MemoTop() == QtTop()) {
+            // The views show the same rows: the same point on the screen in both, as a user's
+            // click is. Their text starts at the same x; scrolled, the memo keeps the margin
+            // above its text that Qt's editor scrolls away, and draws its rows that much lower.
+            const int margin =
+                MemoTop() > 0 ? static_cast<int>(qt->document()->documentMargin()) : 0;
+            memoPoint = qtPoint + qt->viewport()->pos() + QPoint(0, margin);
+        } else {
+            // Each editor's own row, where the views part.
+            memoPoint = QPoint(qtPoint.x() + qt->viewport()->x(),
+                               memo->CharacterRect(position).top() + nudge.y());
+        }
         return memo->contentsRect().adjusted(4, 4, -4, -4).contains(memoPoint) &&
                qt->viewport()->rect().contains(qtPoint);
     }
@@ -266,6 +276,8 @@ struct Pair {
                 !Aim(action.whereTo, action.nudgeTo, onMemo.to, onQt.to))
                 return false;
         }
+        memoPressAt = onMemo.at;
+        memoReleaseAt = action.kind == Action::Drag ? onMemo.to : onMemo.at;
         if (action.kind == Action::Drag) {
             // Aimed again once both are pressed, in case a press scrolled either.
             QTest::mousePress(memo, Qt::LeftButton, {}, onMemo.at);
@@ -276,6 +288,7 @@ struct Pair {
             }
             MoveAndRelease(memo, onMemo.to);
             MoveAndRelease(qt->viewport(), onQt.to);
+            memoReleaseAt = onMemo.to;
             return true;
         }
         PlayOn(memo, memo, onMemo);
@@ -441,8 +454,11 @@ struct Pair {
     }
     // The memo's top row before the action being played.
     MemoText::RowPlace topBefore;
-    // Where in the memo's text the last mouse action pressed.
+    // Where in the memo's text the last mouse action pressed; where in the memo it pressed
+    // and let go.
     qint64 pressedAt = -1;
+    QPoint memoPressAt;
+    QPoint memoReleaseAt;
     // The last double click, while a press near it may still be a third click: when, and
     // where. Each editor takes a press as a third click within the double-click interval and
     // the drag distance of it, measured in its own way: the memo on the screen, Qt's editor
@@ -927,16 +943,43 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          "the memo scrolls to keep the caret in view after every move, as the Windows edit "
          "boxes do, also where a click lands on a row it shows in part or a double click "
          "selects a word that wraps below the view; Qt's editor scrolls for keys only, and "
-         "shows a row more, as its rows run into its margins. What later clicks meet then "
-         "differs",
+         "shows a row more, as its rows run into its margins. Where the memo scrolled at a "
+         "press, the rest of the action (a double click's second press, a drag's end) lands "
+         "on what the memo shows there then",
          [](Pair&, const Action& action, const State&) {
              return action.kind != Action::Key && action.kind != Action::Type &&
                     action.kind != Action::Wheel;
          },
-         // The memo scrolled, and the step left the texts alike.
-         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
-             return memo.text == qt.text &&
-                    !(pair.memo->Editor().Viewport().Top() == pair.topBefore);
+         // The text alike; the memo scrolled; its caret and selection exactly what the action
+         // makes on the text its view shows where the action let go.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            const State& qt) {
+             if (memo.text != qt.text || pair.memo->Editor().Viewport().Top() == pair.topBefore)
+                 return false;
+             MemoEditor& editor = pair.memo->Editor();
+             const qint64 at = pair.memo->PositionAt(pair.memoReleaseAt);
+             switch (action.kind) {
+             case Action::Click:
+                 return memo.cursor == pair.pressedAt && memo.anchor == pair.pressedAt;
+             case Action::ShiftClick:
+                 return ExtendedAsTheMemoSays(pair, action, before, memo);
+             case Action::DoubleClick: {
+                 const MemoRange word = MemoMotions::WordAt(editor.Model(), editor.Layouts(), at);
+                 return memo.anchor == word.start && memo.cursor == word.end;
+             }
+             case Action::TripleClick: {
+                 // The line there; or, where the view scrolled after the double click, the
+                 // last click a plain one (see the third click's row), which may scroll the
+                 // view again: the caret then alone, where that click put it.
+                 const MemoRange line = Pair::TextLineAt(memo.text, at);
+                 return (memo.anchor == line.start && memo.cursor == line.end) ||
+                        memo.anchor == memo.cursor;
+             }
+             case Action::Drag:
+                 return memo.anchor == pair.pressedAt && memo.cursor == at;
+             default:
+                 return false;
+             }
          }},
         {"Page keys move by the rows the view shows whole",
          "the memo keeps its margin above the text as it scrolls and moves caret and view by "
