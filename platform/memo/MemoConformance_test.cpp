@@ -197,7 +197,7 @@ struct Pair {
         memo = new MemoView(&memoWindow);
         memo->setFont(MemoFont());
         memo->SetFinalGeometry(QRect(QPoint(0, 0), size));
-        memoWindow.resize(size);
+        memoWindow.resize(size + QSize(0, 10));
         qt = new QtEditor(&qtWindow);
         qt->setFont(MemoFont());
         qt->setFrameStyle(memo->frameStyle());
@@ -205,10 +205,15 @@ struct Pair {
         qt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         qt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         qt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // The memo wants no tabs: Tab moves the focus on, in both.
+        // The memo wants no tabs: Tab moves the focus on, in both, to a control beside each.
         qt->setTabChangesFocus(true);
+        for (QWidget* window : {&memoWindow, &qtWindow}) {
+            auto* next = new QWidget(window);
+            next->setFocusPolicy(Qt::TabFocus);
+            next->setGeometry(0, size.height(), 10, 10);
+        }
         qt->setGeometry(QRect(QPoint(0, 0), size));
-        qtWindow.resize(size);
+        qtWindow.resize(size + QSize(0, 10));
         // Far apart, so that a click on one and the next on the other are never taken for a
         // double click.
         memoWindow.move(0, 0);
@@ -1044,6 +1049,17 @@ const std::vector<ViewDifference>& ViewDifferences() {
              return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore) &&
                     std::abs(pair.MemoTop() - qtTop) <= 1;
          }},
+        {"A key that changes nothing leaves the view be",
+         "the memo scrolls to the caret where a key moves it or edits the text; one that does "
+         "neither (Delete at the text's end, Ctrl+C) leaves the view where the wheel or a "
+         "Ctrl+A left it, the caret out of view maybe; Qt's editor brings the caret into view "
+         "at every key it takes",
+         [](const Action& action) { return action.kind == Action::Key; },
+         [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
+            qint64) {
+             return memo.text == before.text && memo.cursor == before.cursor &&
+                    memo.anchor == before.anchor && pair.MemoTop() == topBefore;
+         }},
         {"Page keys scroll by the rows the view shows whole",
          "the memo scrolls by the rows it shows whole, keeping its margin above the text; Qt's "
          "editor scrolls its margin away and keeps the caret's height on the screen, so its "
@@ -1064,17 +1080,17 @@ const std::vector<ViewDifference>& ViewDifferences() {
         {"The view follows the caret after a mouse action too",
          "the memo scrolls to keep the caret in view after every move, as the Windows edit "
          "boxes do, also where a click lands on a row it shows in part or a double click "
-         "selects a word that wraps below the view; Qt's editor scrolls for a mouse action "
-         "only where the caret would leave its viewport (which shows part of a row more)",
+         "selects a word that wraps below the view; Qt's editor brings its own caret into its "
+         "viewport, which shows part of a row more, and its caret may be elsewhere: a triple "
+         "click's at the end of a long line, where the memo's scroll made the third click a "
+         "plain one",
          [](const Action& action) {
              return action.kind != Action::Key && action.kind != Action::Type &&
                     action.kind != Action::Wheel;
          },
+         // The memo's view as its rule says; Qt's may be any.
          [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
-            qint64 qtTop) {
-             return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore) &&
-                    (qtTop == topBefore || std::abs(pair.MemoTop() - qtTop) <= 1);
-         }},
+            qint64) { return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore); }},
     };
     return table;
 }
@@ -1129,6 +1145,19 @@ std::vector<Text> Texts(qreal rowWidth) {
          "a    b     c\n      \n  lead and trail   \nx" + QString(" ").repeated(60) + "y"},
         {"lines exactly one row wide", LinesOneRowWide(rowWidth)},
         {"Korean", QString("가나다 라마바 사아자 차카타 파하 ").repeated(5) + "\n한글 입력\n\n끝"},
+        // The row breaker takes lines past 1,024 units in windows, and past 16,384 in
+        // windows it keeps apart.
+        {"a line over 1,024 units",
+         "short\n" + QString("words of a long line, ").repeated(50) + "\nend"},
+        {"a line over 16,384 units",
+         "a\n" + QString("mixed 가나다 words\tand 😀 spaces  ").repeated(560) +
+             QString("x").repeated(300) + "\nb"},
+        {"tabs", "\tlead\na\tb\t\tc\nend\t\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tx"},
+        {"combining marks and surrogate pairs",
+         QString::fromUtf16(u"cafe\u0301 na\u0308\u0304ive \U0001F600\U0001F600 x\U00020000y "
+                            u"\u1100\u1161\u11A8\u1102\u1165 e\u0301e\u0301e\u0301")
+                 .repeated(6) +
+             "\nlast"},
     };
 }
 
@@ -1160,6 +1189,11 @@ public:
             "Ctrl+Home",
             "Ctrl+End",
             "Ctrl+Shift+End",
+            "Ctrl+Shift+Home",
+            "Shift+PgUp",
+            "Ctrl+Up",
+            "Ctrl+Down",
+            "Tab",
             "Backspace",
             "Del",
             "Ctrl+Backspace",
@@ -1172,7 +1206,23 @@ public:
             "Ctrl+X",
             "Ctrl+V",
         };
-        static const char* typed[] = {"a", "b", "x", " ", "1", "word", "가", "한 글", "  "};
+        // A CR types nothing in either; a combining mark joins the letter before it; a
+        // surrogate pair is typed whole; conjoining jamo make one Hangul syllable.
+        static const char16_t* typed[] = {u"a",
+                                          u"b",
+                                          u"x",
+                                          u" ",
+                                          u"1",
+                                          u"word",
+                                          u"가",
+                                          u"한 글",
+                                          u"  ",
+                                          u"\r",
+                                          u"e\u0301",
+                                          u"\u0308",
+                                          u"\U0001F600",
+                                          u"x\U00020000y",
+                                          u"\u1100\u1161\u11A8"};
         Action action;
         const int pick = Below(100);
         auto aim = [&](double& where, QPoint& nudge) {
@@ -1186,7 +1236,7 @@ public:
             action.key = QKeySequence(keys[Below(std::size(keys))]);
         } else if (pick < 75) {
             action.kind = Action::Type;
-            action.text = typed[Below(std::size(typed))];
+            action.text = QString::fromUtf16(typed[Below(std::size(typed))]);
         } else if (pick < 83) {
             action.kind = Action::Click;
             aim(action.where, action.nudge);
@@ -1233,6 +1283,8 @@ class MemoConformanceTest : public QObject {
                          QSize size = Sizes[0]) {
         Pair pair(size);
         pair.SetText(text.text);
+        // Each sequence finds the same on the clipboard, so that it plays again alone.
+        QApplication::clipboard()->setText("clip");
         bool historiesApart = false;
         QString played;
         for (const Action& action : actions) {
@@ -1395,13 +1447,23 @@ private slots:
                               ? qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SEQUENCES")
                               : 300;
         const int seconds = qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SECONDS");
-        const auto seed =
-            static_cast<std::uint32_t>(qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SEED"));
+        // The run for a time starts at a seed of its own each time, unless told one; the
+        // default run always at the same.
+        const bool seeded = qEnvironmentVariableIsSet("CODECOUNT_CONFORMANCE_SEED");
+        const std::uint32_t seed = seeded ? static_cast<std::uint32_t>(qEnvironmentVariableIntValue(
+                                                "CODECOUNT_CONFORMANCE_SEED"))
+                                   : seconds > 0 ? std::random_device()()
+                                                 : 0;
+        qInfo("starting at seed %u (CODECOUNT_CONFORMANCE_SEED plays it again)", seed);
         // The summary counts this run's sequences alone.
         deliberateSeen_.clear();
         stepsCompared_ = playedToTheEnd_ = wentOnPastAnUndo_ = undoneByTheMemosHistoryAlone_ = 0;
-        Pair probe;
-        const std::vector<Text> texts = Texts(TextAreaOf(*probe.memo).width());
+        // The texts at each width, the lines one row wide made for it.
+        std::vector<std::vector<Text>> texts;
+        for (const QSize size : Sizes) {
+            Pair probe(size);
+            texts.push_back(Texts(TextAreaOf(*probe.memo).width()));
+        }
         QElapsedTimer clock;
         clock.start();
         int played = 0;
@@ -1410,18 +1472,21 @@ private slots:
             if (seconds > 0 ? clock.elapsed() >= seconds * 1000LL : played >= count)
                 break;
             Generator generator(sequence);
-            const Text& text = texts[sequence % texts.size()];
+            const std::size_t width = sequence / texts[0].size() % Sizes.size();
+            const Text& text = texts[width][sequence % texts[0].size()];
             std::vector<Action> actions;
             const int length = 5 + generator.Below(36);
             for (int i = 0; i < length; ++i)
                 actions.push_back(generator.Next());
-            const QString differs = PlaySequence(text, actions);
+            const QString differs = PlaySequence(text, actions, Sizes[width]);
             ++played;
             if (differs.isEmpty())
                 continue;
             // Qt Test cuts long messages short: the whole sequence goes to the log. A run for
             // a time goes on, to count them all.
-            qInfo().noquote() << QString("sequence %1 ").arg(sequence) + differs;
+            qInfo().noquote()
+                << QString("sequence %1 at width %2 ").arg(sequence).arg(Sizes[width].width()) +
+                       differs;
             ++differing;
             if (seconds <= 0)
                 QFAIL("the editors differ: the sequence is above");
