@@ -27,6 +27,7 @@
 #include <functional>
 #include <iconv.h>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace {
@@ -537,13 +538,24 @@ struct Pair {
     int QtTop() const { return qt->verticalScrollBar()->value(); }
     // Qt's editor shown the memo's top row, where it can scroll there.
     void GiveQtTheMemosView() { qt->verticalScrollBar()->setValue(static_cast<int>(MemoTop())); }
+    // A position's row, counted from the text's first row.
+    qint64 RowNumberOf(qint64 position) {
+        return MemoTop() + memo->Editor().Viewport().ViewRowOf(position, 1 << 30);
+    }
+    // The top row a view showing `shown` rows from `top` scrolls to, as little as brings
+    // `row` into it.
+    static qint64 ScrolledTo(qint64 top, qint64 row, qint64 shown) {
+        return row < top ? row : row >= top + shown ? row - shown + 1 : top;
+    }
     // Whether the memo's caret is in the rows it shows whole, its view scrolled as little as
-    // brings it there from `topBefore` (told where the rows above the view are as they were:
-    // an edit began below the view's top line, or in it from its first row).
-    bool ShowsTheCaretScrolledAsLittle(const State& before, const State& after, qint64 topBefore) {
+    // brings it there from `from` (or through `through` first, where an action put the caret
+    // there on its way), where it can tell: where an edit left the rows above the view's top
+    // as they were, beginning below its top line, or in it from its first row.
+    bool ShowsTheCaretScrolledAsLittle(const State& before, const State& after, qint64 from,
+                                       std::optional<qint64> through = std::nullopt) {
         const qint64 shown = RowsShown();
         const qint64 top = MemoTop();
-        const qint64 row = top + memo->Editor().Viewport().ViewRowOf(after.cursor, 1 << 30);
+        const qint64 row = RowNumberOf(after.cursor);
         if (row < top || row >= top + shown)
             return false;
         qsizetype edited = 0;
@@ -561,10 +573,8 @@ struct Pair {
         }
         if (edited < keptFrom)
             return true;
-        const qint64 expected = row < topBefore            ? row
-                                : row >= topBefore + shown ? row - shown + 1
-                                                           : topBefore;
-        return top == expected;
+        return top == ScrolledTo(from, row, shown) ||
+               (through && top == ScrolledTo(ScrolledTo(from, *through, shown), row, shown));
     }
     MemoText::RowPlace topPlaceBefore;
     // Before a key is played: the caret's row and the x a vertical move goes to.
@@ -747,7 +757,23 @@ MemoGeometry::Spot CaretSpot(Pair& pair) {
 // Whether the memo's Shift+click or drag went as its own rule says: a drag's press is a plain
 // one, and the drag extends by characters from it; a Shift+click extends by characters from
 // the anchor, or by the word or line the memo's last double or third click selected.
-bool ExtendedAsTheMemoSays(const Pair& pair, const Action& action, const State& before,
+// The word a Shift+click extends a clicked word to: the word at the press where it lies in
+// one row and the press falls within it; none at a line's start, or at its end after a space,
+// as in Qt's editors.
+std::optional<MemoRange> WordTakingThePress(Pair& pair, qint64 at, int x) {
+    MemoEditor& editor = pair.memo->Editor();
+    const MemoRange word = MemoMotions::WordAt(editor.Model(), editor.Layouts(), at);
+    const MemoRange line = Pair::TextLineAt(editor.PlainText(), at);
+    const bool lineEdge = at == line.start || at == line.end ||
+                          (at + 1 == line.end && editor.PlainText()[at] == '\n');
+    if (word.start == word.end || (word.start == at && lineEdge) ||
+        !(pair.RowOf(word.start) == pair.RowOf(word.end)) || x < pair.XOf(word.start) ||
+        x > pair.XOf(word.end))
+        return std::nullopt;
+    return word;
+}
+
+bool ExtendedAsTheMemoSays(Pair& pair, const Action& action, const State& before,
                            const State& memo) {
     const qint64 at = pair.pressedAt;
     if (action.kind == Action::Drag)
@@ -757,14 +783,18 @@ bool ExtendedAsTheMemoSays(const Pair& pair, const Action& action, const State& 
     case Pair::Extension::Characters:
         return memo.anchor == before.anchor && memo.cursor == at;
     case Pair::Extension::Word:
-        // Inside the clicked word, the word; before or after it, from its far end to an end
-        // of the word at the press; where no word takes the press, unmoved.
+        // Inside the clicked word, the word; before or after it, from its far end to the end
+        // of the word at the press nearer the press; where no word takes the press, unmoved.
         if (at >= by.start && at <= by.end)
             return memo.anchor == by.start && memo.cursor == by.end;
-        if (memo.cursor == before.cursor && memo.anchor == before.anchor)
-            return true;
-        return at < by.start ? memo.anchor == by.end && memo.cursor <= by.start
-                             : memo.anchor == by.start && memo.cursor >= by.end;
+        if (const std::optional<MemoRange> word = WordTakingThePress(
+                pair, at, pair.memoPressAt.x() - TextAreaOf(*pair.memo).left())) {
+            const qreal x = pair.memoPressAt.x() - TextAreaOf(*pair.memo).left();
+            const qint64 end =
+                x - pair.XOf(word->start) < pair.XOf(word->end) - x ? word->start : word->end;
+            return memo.anchor == (at < by.start ? by.end : by.start) && memo.cursor == end;
+        }
+        return memo.cursor == before.cursor && memo.anchor == before.anchor;
     case Pair::Extension::Line: {
         // Inside the clicked line, the line; before or after it, from its far end to the
         // start or the end of the line at the press.
@@ -1065,18 +1095,47 @@ const std::vector<ViewDifference>& ViewDifferences() {
          "editor scrolls its margin away and keeps the caret's height on the screen, so its "
          "first page is a row shorter than the others",
          [](const Action& action) { return IsPageKey(action); },
-         // The memo's view a page on, or stopped at the text's first row or its last.
-         [](Pair& pair, const Action& action, const State&, const State&, qint64 topBefore,
-            qint64) {
+         // The memo's view a page on, or stopped at the text's first row or its last; then
+         // as little further as shows the caret, where it was out of the view. Where the
+         // caret found no row to go to, it stays, in view or not.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            qint64 topBefore, qint64) {
              const qint64 shown = pair.RowsShown();
              const qint64 top = pair.MemoTop();
-             if (action.key[0].key() == Qt::Key_PageUp)
-                 return top == std::max<qint64>(0, topBefore - shown);
              MemoEditor& editor = pair.memo->Editor();
-             const qint64 last =
-                 editor.Viewport().ViewRowOf(editor.Model().Text().Length(), 1 << 30);
-             return top == topBefore + shown || (top < topBefore + shown && last < shown);
+             const qint64 last = pair.RowNumberOf(editor.Model().Text().Length());
+             const bool up = action.key[0].key() == Qt::Key_PageUp;
+             if (memo.cursor == before.cursor && memo.anchor == before.anchor)
+                 return up ? top == std::max<qint64>(0, topBefore - shown)
+                           : top == topBefore + shown ||
+                                 (top < topBefore + shown && last < top + shown);
+             if (up)
+                 return pair.ShowsTheCaretScrolledAsLittle(before, memo,
+                                                           std::max<qint64>(0, topBefore - shown));
+             return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore + shown) ||
+                    (top < topBefore + shown && last < top + shown &&
+                     pair.ShowsTheCaretScrolledAsLittle(before, memo, top));
          }},
+        {"The wheel scrolls by rows of the memo's own",
+         "the memo scrolls its rows by the wheel, as many a notch as the desktop says, and "
+         "stops at its first row and where its last row is at the bottom of its view; Qt's "
+         "editor scrolls its document, whose last rows run into its margin",
+         [](const Action& action) { return action.kind == Action::Wheel; },
+         [](Pair& pair, const Action& action, const State&, const State&, qint64 topBefore,
+            qint64) {
+             const qint64 rows = action.wheel * QApplication::wheelScrollLines() / 120;
+             const qint64 top = pair.MemoTop();
+             MemoEditor& editor = pair.memo->Editor();
+             const qint64 last = pair.RowNumberOf(editor.Model().Text().Length());
+             return top == topBefore - rows ||
+                    (rows > 0 ? top == 0 : top < topBefore - rows && last < top + pair.RowsShown());
+         }},
+        {"Undo and redo show the caret, each editor its own",
+         "each editor brings its caret into view after an undo or a redo, the memo's after "
+         "what the step put back, by its own history",
+         [](const Action& action) { return Pair::IsUndoOrRedo(action); },
+         [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
+            qint64) { return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore); }},
         {"The view follows the caret after a mouse action too",
          "the memo scrolls to keep the caret in view after every move, as the Windows edit "
          "boxes do, also where a click lands on a row it shows in part or a double click "
@@ -1088,9 +1147,13 @@ const std::vector<ViewDifference>& ViewDifferences() {
              return action.kind != Action::Key && action.kind != Action::Type &&
                     action.kind != Action::Wheel;
          },
-         // The memo's view as its rule says; Qt's may be any.
+         // The memo's view as its rule says, scrolled to the press on the way; Qt's may be
+         // any.
          [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
-            qint64) { return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore); }},
+            qint64) {
+             return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore,
+                                                       pair.RowNumberOf(pair.pressedAt));
+         }},
     };
     return table;
 }
