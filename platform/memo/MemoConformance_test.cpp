@@ -1069,15 +1069,20 @@ const std::vector<ViewDifference>& ViewDifferences() {
          "the memo shows whole rows only, inside its margins, and scrolls as little as brings "
          "the caret's row into them; Qt's editor brings the caret's rectangle into its "
          "viewport, which reaches into its margins and shows part of a row more, so the two "
-         "tops part by a row",
+         "tops part by a row. In a line longer than a page of rows, Qt's editor may scroll "
+         "anywhere after an edit, by the rows of the line's layout before it (a fault of Qt's)",
          [](const Action& action) {
              return (action.kind == Action::Key || action.kind == Action::Type) &&
                     !IsPageKey(action) && !IsKey(action, {QKeySequence("Ctrl+A")});
          },
          [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
             qint64 qtTop) {
+             MemoEditor& editor = pair.memo->Editor();
+             const int line = pair.RowOf(memo.cursor).line;
+             const bool longLine =
+                 memo.text != before.text && editor.Model().RowsOfLine(line) > pair.RowsShown();
              return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore) &&
-                    std::abs(pair.MemoTop() - qtTop) <= 1;
+                    (std::abs(pair.MemoTop() - qtTop) <= 1 || longLine);
          }},
         {"A key that changes nothing leaves the view be",
          "the memo scrolls to the caret where a key moves it or edits the text; one that does "
@@ -1148,9 +1153,14 @@ const std::vector<ViewDifference>& ViewDifferences() {
                     action.kind != Action::Wheel;
          },
          // The memo's view as its rule says, scrolled to the press on the way; Qt's may be
-         // any.
-         [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
-            qint64) {
+         // any. A triple click scrolls at each of its clicks, to a place the test does not
+         // follow: the caret in view, then.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            qint64 topBefore, qint64) {
+             if (action.kind == Action::TripleClick) {
+                 const qint64 row = pair.RowNumberOf(memo.cursor);
+                 return row >= pair.MemoTop() && row < pair.MemoTop() + pair.RowsShown();
+             }
              return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore,
                                                        pair.RowNumberOf(pair.pressedAt));
          }},
@@ -1483,6 +1493,14 @@ private slots:
         row("Page Down and Up", QString("line\n").repeated(60), {"PgDown", "PgDown", "PgUp"});
         row("Page Up on the first page keeps the selection", "ab\ncd", {"Shift+Right", "PgUp"});
         row("Enter then typing, undone", "ab", {"End", "Return", "type:x", "Ctrl+Z"});
+        row("a character past the first plane typed whole, undone", "ab",
+            {"End", "type:\U0001F600", "type:x", "Backspace", "Backspace", "Ctrl+Z", "Ctrl+Z"});
+        row("Backspace and Delete runs undone each as a step", "one two three",
+            {"End", "Backspace", "Backspace", "Home", "Del", "Del", "Ctrl+Z", "Ctrl+Z", "Ctrl+Y"});
+        row("Ctrl+A keeps the view", QString("line\n").repeated(40),
+            {"Ctrl+A", "type:x", "Ctrl+Z"});
+        row("Shift+Page Up and Ctrl+Shift+Home and End", QString("row\n").repeated(30),
+            {"Ctrl+End", "Shift+PgUp", "Shift+PgUp", "Ctrl+Shift+Home", "Ctrl+Shift+End"});
     }
     void scriptedSequences() {
         QFETCH(QString, text);
