@@ -1,14 +1,18 @@
 // The memo against Qt's own editor: the same scripted and random sequences of keys and
 // mouse actions played on a QPlainTextEdit (same font, width and wrapping) and on the memo,
-// in one process, comparing the text, the caret, the selection and the row count after every
-// step. Each difference the memo has on purpose is listed below with its reason and what may
-// differ by it; any other fails, with the sequence that led to it. After an excused step Qt's
-// editor takes the memo's caret, selection and goal x, and the sequence goes on.
+// in one process, comparing the text, the caret, the selection, the row count and the views'
+// top rows after every step. Each difference the memo has on purpose is listed below with its
+// reason and what may differ by it; any other fails, with the sequence that led to it. After
+// an excused step Qt's editor takes the memo's caret, selection, goal x and view, and the
+// sequence goes on. Undo and redo are held to a model of the memo's own history rule; where
+// an undo leaves the texts apart, Qt's editor takes the memo's text too and the sequence goes
+// on, its undo steps judged by that model alone.
 //
-// CODECOUNT_CONFORMANCE_SEQUENCES sets how many random sequences run (300 by default),
-// CODECOUNT_CONFORMANCE_SECONDS runs them for that long instead (past five minutes, raise Qt
-// Test's watchdog too: QTEST_FUNCTION_TIMEOUT, in ms), CODECOUNT_CONFORMANCE_SEED starts them
-// at another seed, CODECOUNT_CONFORMANCE_TRACE logs every step's state.
+// CODECOUNT_CONFORMANCE_SEQUENCES sets how many random sequences run (300 by default, from
+// seed 0), CODECOUNT_CONFORMANCE_SECONDS runs them for that long instead, from a seed of its
+// own each run, printed (past five minutes, raise Qt Test's watchdog too:
+// QTEST_FUNCTION_TIMEOUT, in ms), CODECOUNT_CONFORMANCE_SEED starts them at a given seed,
+// CODECOUNT_CONFORMANCE_TRACE logs every step's state.
 #include "MemoGeometry.h"
 #include "MemoMotions.h"
 #include "MemoReference.h"
