@@ -553,8 +553,9 @@ struct Pair {
     }
     // Whether the memo's caret is in the rows it shows whole, its view scrolled as little as
     // brings it there from `from` (or through `through` first, where an action put the caret
-    // there on its way), where it can tell: where an edit left the rows above the view's top
-    // as they were, beginning below its top line, or in it from its first row.
+    // there on its way; `from` kept in the view's range), where it can tell: where an edit left the
+    // rows above the view's top as they were, beginning below its top line, or in it from its first
+    // row.
     bool ShowsTheCaretScrolledAsLittle(const State& before, const State& after, qint64 from,
                                        std::optional<qint64> through = std::nullopt) {
         const qint64 shown = RowsShown();
@@ -577,6 +578,9 @@ struct Pair {
         }
         if (edited < keptFrom)
             return true;
+        // The view kept full: its top no further down than shows the last row at its bottom.
+        const qint64 last = RowNumberOf(after.text.size());
+        from = std::min(from, std::max<qint64>(0, last + 1 - shown));
         return top == ScrolledTo(from, row, shown) ||
                (through && top == ScrolledTo(ScrolledTo(from, *through, shown), row, shown));
     }
@@ -1087,6 +1091,16 @@ const std::vector<ViewDifference>& ViewDifferences() {
                  memo.text != before.text && editor.Model().RowsOfLine(line) > pair.RowsShown();
              return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore) &&
                     (std::abs(pair.MemoTop() - qtTop) <= 1 || longLine);
+         }},
+        {"Qt's editor at fault: its view past the text's end",
+         "where an edit takes out a long line below the view's top, Qt's editor keeps its top "
+         "row, past the rows its text has now, until something else sets its scroll range; "
+         "the memo shows its caret",
+         [](const Action&) { return true; },
+         [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
+            qint64 qtTop) {
+             return qtTop >= pair.QtState().rows &&
+                    pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore);
          }},
         {"A key that changes nothing leaves the view be",
          "the memo scrolls to the caret where a key moves it or edits the text; one that does "
