@@ -517,23 +517,32 @@ struct Pair {
         return place;
     }
     // Whether `position` is in the row `place`, and of its cursor positions the one nearest
-    // x by the layout, within a pixel.
+    // x by the layout, within a pixel. A row broken inside a word ends past its letters, at
+    // the next row's start; one wrapped at a space ends before the space.
     bool NearestInRow(MemoText::RowPlace place, qreal x, qint64 position) {
         MemoEditor& editor = memo->Editor();
-        if (!(RowOf(position) == place))
-            return false;
         const MemoRange span = MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), place);
         const qint64 lineStart = editor.Model().Text().LineStart(place.line);
         const MemoLayouts::LaidRow row =
             editor.Layouts().RowOf(editor.Model(), place.line, place.rowInLine);
+        const QString text = editor.PlainText();
+        qint64 last = span.end;
+        if (!(RowOf(last) == place) && last > span.start && text[last - 1].isSpace())
+            --last;
+        if (position < span.start || position > last)
+            return false;
+        const auto xOf = [&](qint64 at) {
+            return row.CursorToX(
+                editor.Layouts().ToLayout(place.line, static_cast<int>(at - lineStart)));
+        };
         qreal nearest = std::numeric_limits<qreal>::max();
-        for (qint64 at = lineStart + span.start; at <= lineStart + span.end; ++at) {
+        for (qint64 at = span.start; at <= last; ++at) {
             const int inLayout =
                 editor.Layouts().ToLayout(place.line, static_cast<int>(at - lineStart));
-            if (RowOf(at) == place && row.layout->isValidCursorPosition(inLayout - row.offset))
-                nearest = std::min(nearest, std::abs(row.CursorToX(inLayout) - x));
+            if (row.layout->isValidCursorPosition(inLayout - row.offset))
+                nearest = std::min(nearest, std::abs(xOf(at) - x));
         }
-        return std::abs(XOf(position) - x) <= nearest + 1;
+        return std::abs(xOf(position) - x) <= nearest + 1;
     }
     // The rows the memo's view shows whole, by its size and its rows' height.
     int RowsShown() { return TextAreaOf(*memo).height() / memo->CharacterRect(0).height(); }
@@ -925,6 +934,26 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                     ExtendedAsTheMemoSays(pair, action, before, memo);
          },
          true},
+        {"A click past a wrapped row's last space stays on the row",
+         "a row wrapped at a space (or a tab) ends before it in the memo, as its caret can stand "
+         "there; a click past the middle of that space, where Qt's editor puts its caret after "
+         "it (at the next row's start), puts the memo's before it, on the row clicked",
+         [](Pair&, const Action& action, const State&) {
+             return action.kind == Action::Click || action.kind == Action::ShiftClick ||
+                    action.kind == Action::Drag;
+         },
+         // The text alike; the memo's caret one before Qt's, on a space or a tab that ends a
+         // row the next row of the same line follows; the anchors alike, or on the carets.
+         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
+             if (memo.text != qt.text || memo.cursor + 1 != qt.cursor ||
+                 (memo.text[memo.cursor] != ' ' && memo.text[memo.cursor] != '\t'))
+                 return false;
+             const MemoText::RowPlace row = pair.RowOf(memo.cursor);
+             const MemoText::RowPlace next = pair.RowOf(qt.cursor);
+             const bool anchors =
+                 memo.anchor == qt.anchor || (memo.anchor == memo.cursor && qt.anchor == qt.cursor);
+             return anchors && next.line == row.line && next.rowInLine == row.rowInLine + 1;
+         }},
         {"A Shift+click on the anchor empties the selection",
          "the selection runs from the anchor to where Shift+click puts the caret, so on the "
          "anchor it is empty; Qt's editor then turns the old selection round instead",
