@@ -1578,8 +1578,8 @@ private slots:
         // The run for a time starts at a seed of its own each time, unless told one; the
         // default run always at the same.
         const bool seeded = qEnvironmentVariableIsSet("CODECOUNT_CONFORMANCE_SEED");
-        const std::uint32_t seed = seeded ? static_cast<std::uint32_t>(qEnvironmentVariableIntValue(
-                                                "CODECOUNT_CONFORMANCE_SEED"))
+        const std::uint32_t seed = seeded
+                                       ? qEnvironmentVariable("CODECOUNT_CONFORMANCE_SEED").toUInt()
                                    : seconds > 0 ? std::random_device()()
                                                  : 0;
         qInfo("starting at seed %u (CODECOUNT_CONFORMANCE_SEED plays it again)", seed);
