@@ -536,12 +536,23 @@ struct Pair {
                 editor.Layouts().ToLayout(place.line, static_cast<int>(at - lineStart)));
         };
         qreal nearest = std::numeric_limits<qreal>::max();
+        qint64 beforeLast = span.start;
         for (qint64 at = span.start; at <= last; ++at) {
             const int inLayout =
                 editor.Layouts().ToLayout(place.line, static_cast<int>(at - lineStart));
-            if (row.layout->isValidCursorPosition(inLayout - row.offset))
+            if (row.layout->isValidCursorPosition(inLayout - row.offset)) {
                 nearest = std::min(nearest, std::abs(xOf(at) - x));
+                if (at < last)
+                    beforeLast = at;
+            }
         }
+        // Past the end of a row that another row of its line follows, Qt's text engine takes
+        // the character between the rows for a space and stays before it, also where the row
+        // was broken inside a word (between two ideographs): there the memo, as Qt's editor,
+        // lands before the row's last character.
+        const bool wrapped = RowOf(span.end).line == place.line && !(RowOf(span.end) == place);
+        if (wrapped && x >= xOf(last) - 1 && position == beforeLast)
+            return true;
         return std::abs(xOf(position) - x) <= nearest + 1;
     }
     // The rows the memo's view shows whole, by its size and its rows' height.
