@@ -1,15 +1,20 @@
 // The memo against Qt's own editor: the same scripted and random sequences of keys and
 // mouse actions played on a QPlainTextEdit (same font, width and wrapping) and on the memo,
-// in one process, comparing the text, the caret, the selection and the row count after every
-// step. Each difference the memo has on purpose is listed below with its reason and what may
-// differ by it; any other fails, with the sequence that led to it. After an excused step Qt's
-// editor takes the memo's caret, selection and goal x, and the sequence goes on.
+// in one process, comparing the text, the caret, the selection, the row count and the views'
+// top rows after every step. Each difference the memo has on purpose is listed below with its
+// reason and what may differ by it; any other fails, with the sequence that led to it. After
+// an excused step Qt's editor takes the memo's caret, selection, goal x and view, and the
+// sequence goes on. Undo and redo are held to a model of the memo's own history rule; where
+// an undo leaves the texts apart, Qt's editor takes the memo's text too and the sequence goes
+// on, its undo steps judged by that model alone.
 //
-// CODECOUNT_CONFORMANCE_SEQUENCES sets how many random sequences run (300 by default),
-// CODECOUNT_CONFORMANCE_SECONDS runs them for that long instead (past five minutes, raise Qt
-// Test's watchdog too: QTEST_FUNCTION_TIMEOUT, in ms), CODECOUNT_CONFORMANCE_SEED starts them
-// at another seed, CODECOUNT_CONFORMANCE_TRACE logs every step's state.
+// CODECOUNT_CONFORMANCE_SEQUENCES sets how many random sequences run (300 by default, from
+// seed 0), CODECOUNT_CONFORMANCE_SECONDS runs them for that long instead, from a seed of its
+// own each run, printed (past five minutes, raise Qt Test's watchdog too:
+// QTEST_FUNCTION_TIMEOUT, in ms), CODECOUNT_CONFORMANCE_SEED starts them at a given seed,
+// CODECOUNT_CONFORMANCE_TRACE logs every step's state.
 #include "MemoGeometry.h"
+#include "MemoMotions.h"
 #include "MemoReference.h"
 #include "MemoView.h"
 
@@ -22,13 +27,17 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <array>
 #include <functional>
 #include <iconv.h>
+#include <limits>
+#include <optional>
 #include <random>
 
 namespace {
 
-constexpr QSize Size(240, 120);
+// The widths the sequences are played at: rows of a few words, of a dozen, of many.
+constexpr std::array Sizes = {QSize(240, 120), QSize(173, 120), QSize(410, 150)};
 
 // One thing a user does.
 struct Action {
@@ -102,6 +111,82 @@ bool IsKey(const Action& action, std::initializer_list<QKeySequence> keys) {
     return std::find(keys.begin(), keys.end(), action.key) != keys.end();
 }
 
+// The memo's undo history as its rule says, kept beside it from what each step did to its
+// text: every edit is one replacement (where, what it took out, what it put in). Typing one
+// character right after the last one typed grows the step (a space only after spaces, so a
+// space after a word starts the next one), and so does Backspace or Delete of one character
+// next to the last one taken. A move of the caret (a click included), an undo and a redo end
+// the step; a line break, a paste, a cut, the deletion of a selection or of a word, and an
+// edit of MovedEditUnits or more are steps of their own. Undo puts back what the step took
+// out, with the caret after it; redo puts back what it put in, with the caret after that.
+class HistoryModel {
+public:
+    struct Edit {
+        qint64 position = 0;
+        QString removed;
+        QString inserted;
+        bool alone = false; // a step of its own, ended at once
+    };
+    // What undo or redo must bring back: the text and the caret (no selection).
+    struct Expected {
+        QString text;
+        qint64 caret = 0;
+    };
+    bool CanUndo() const { return done_ > 0; }
+    bool CanRedo() const { return done_ < steps_.size(); }
+    void Seal() { sealed_ = true; }
+    void Record(Edit edit) {
+        if (edit.removed.isEmpty() && edit.inserted.isEmpty())
+            return;
+        edit.alone =
+            edit.alone || edit.removed.size() + edit.inserted.size() >= MemoModel::MovedEditUnits;
+        const bool last = done_ > 0 && done_ == steps_.size();
+        if (!edit.alone && !sealed_ && last && Grows(steps_.back(), edit)) {
+            Edit& step = steps_.back();
+            if (!edit.inserted.isEmpty()) {
+                step.inserted += edit.inserted;
+            } else if (edit.position + 1 == step.position) {
+                step.removed.prepend(edit.removed);
+                step.position = edit.position;
+            } else {
+                step.removed += edit.removed;
+            }
+        } else {
+            steps_.resize(done_);
+            steps_.push_back(edit);
+            done_ = steps_.size();
+        }
+        sealed_ = edit.alone;
+    }
+    Expected Undo(QString text) {
+        const Edit& step = steps_[--done_];
+        sealed_ = true;
+        return {text.replace(step.position, step.inserted.size(), step.removed),
+                step.position + step.removed.size()};
+    }
+    Expected Redo(QString text) {
+        const Edit& step = steps_[done_++];
+        sealed_ = true;
+        return {text.replace(step.position, step.removed.size(), step.inserted),
+                step.position + step.inserted.size()};
+    }
+
+private:
+    static bool IsSpace(QChar c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static bool Grows(const Edit& step, const Edit& edit) {
+        if (edit.removed.isEmpty() && edit.inserted.size() == 1 && !step.inserted.isEmpty() &&
+            edit.position == step.position + step.inserted.size())
+            return !IsSpace(edit.inserted[0]) || IsSpace(step.inserted.back());
+        if (edit.inserted.isEmpty() && edit.removed.size() == 1 && step.inserted.isEmpty() &&
+            !step.removed.isEmpty())
+            return edit.position + 1 == step.position || edit.position == step.position;
+        return false;
+    }
+    std::vector<Edit> steps_;
+    std::size_t done_ = 0;
+    bool sealed_ = true;
+};
+
 // Qt's editor, with the offset its control measures clicks by.
 class QtEditor : public QPlainTextEdit {
 public:
@@ -109,13 +194,15 @@ public:
     QPointF ContentOffset() const { return contentOffset(); }
 };
 
+QRect TextAreaOf(const MemoView& memo);
+
 // The two editors, side by side, each in a window of its own.
 struct Pair {
-    Pair() {
+    explicit Pair(QSize size = Sizes[0]) {
         memo = new MemoView(&memoWindow);
         memo->setFont(MemoFont());
-        memo->SetFinalGeometry(QRect(QPoint(0, 0), Size));
-        memoWindow.resize(Size);
+        memo->SetFinalGeometry(QRect(QPoint(0, 0), size));
+        memoWindow.resize(size + QSize(0, 10));
         qt = new QtEditor(&qtWindow);
         qt->setFont(MemoFont());
         qt->setFrameStyle(memo->frameStyle());
@@ -123,8 +210,15 @@ struct Pair {
         qt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         qt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         qt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        qt->setGeometry(QRect(QPoint(0, 0), Size));
-        qtWindow.resize(Size);
+        // The memo wants no tabs: Tab moves the focus on, in both, to a control beside each.
+        qt->setTabChangesFocus(true);
+        for (QWidget* window : {&memoWindow, &qtWindow}) {
+            auto* next = new QWidget(window);
+            next->setFocusPolicy(Qt::TabFocus);
+            next->setGeometry(0, size.height(), 10, 10);
+        }
+        qt->setGeometry(QRect(QPoint(0, 0), size));
+        qtWindow.resize(size + QSize(0, 10));
         // Far apart, so that a click on one and the next on the other are never taken for a
         // double click.
         memoWindow.move(0, 0);
@@ -165,9 +259,18 @@ struct Pair {
         QTextCursor cursor(qt->document());
         cursor.setPosition(static_cast<int>(position));
         qtPoint = qt->cursorRect(cursor).topLeft() + nudge;
-        // The same x in both (their text starts at the same x), each editor's own row.
-        memoPoint = QPoint(qtPoint.x() + qt->viewport()->x(),
-                           memo->CharacterRect(position).top() + nudge.y());
+        if (MemoTop() == QtTop()) {
+            // The views show the same rows: the same point on the screen in both, as a user's
+            // click is. Their text starts at the same x; scrolled, the memo keeps the margin
+            // above its text that Qt's editor scrolls away, and draws its rows that much lower.
+            const int margin =
+                MemoTop() > 0 ? static_cast<int>(qt->document()->documentMargin()) : 0;
+            memoPoint = qtPoint + qt->viewport()->pos() + QPoint(0, margin);
+        } else {
+            // Each editor's own row, where the views part.
+            memoPoint = QPoint(qtPoint.x() + qt->viewport()->x(),
+                               memo->CharacterRect(position).top() + nudge.y());
+        }
         return memo->contentsRect().adjusted(4, 4, -4, -4).contains(memoPoint) &&
                qt->viewport()->rect().contains(qtPoint);
     }
@@ -183,6 +286,8 @@ struct Pair {
                 !Aim(action.whereTo, action.nudgeTo, onMemo.to, onQt.to))
                 return false;
         }
+        memoPressAt = onMemo.at;
+        memoReleaseAt = action.kind == Action::Drag ? onMemo.to : onMemo.at;
         if (action.kind == Action::Drag) {
             // Aimed again once both are pressed, in case a press scrolled either.
             QTest::mousePress(memo, Qt::LeftButton, {}, onMemo.at);
@@ -193,6 +298,7 @@ struct Pair {
             }
             MoveAndRelease(memo, onMemo.to);
             MoveAndRelease(qt->viewport(), onQt.to);
+            memoReleaseAt = onMemo.to;
             return true;
         }
         PlayOn(memo, memo, onMemo);
@@ -209,10 +315,10 @@ struct Pair {
             break;
         }
         case Action::Type:
-            for (const QChar c : action.text) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            for (const QString& c : CodePoints(action.text)) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
                 QApplication::sendEvent(keys, &press);
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
                 QApplication::sendEvent(keys, &release);
             }
             break;
@@ -259,18 +365,110 @@ struct Pair {
         cursor.setVerticalMovementX(goal < 0 ? -1 : static_cast<int>(goal + margin));
         qt->setTextCursor(cursor);
     }
+    // Where the texts were let differ (an undo), Qt's editor takes the memo's text, keeping
+    // its view; its own history is then not the memo's any more.
+    void GiveQtTheMemosText() {
+        const int top = qt->verticalScrollBar()->value();
+        qt->setPlainText(memo->Editor().PlainText());
+        qt->verticalScrollBar()->setValue(top);
+    }
+    // The memo's history as its rule says, followed through a step played on the memo: the
+    // edits it made, the step ended by a move, or the text and caret an undo or a redo must
+    // bring back. Returns what the memo did otherwise, if anything.
+    HistoryModel history;
+    QString FollowHistory(const Action& action, const State& before, const State& after) {
+        const bool undo = IsKey(action, {QKeySequence("Ctrl+Z")});
+        if (undo || IsKey(action, {QKeySequence("Ctrl+Y")})) {
+            if (undo ? !history.CanUndo() : !history.CanRedo())
+                return after.text == before.text ? QString()
+                                                 : "nothing to take back, yet the text changed";
+            const HistoryModel::Expected expected =
+                undo ? history.Undo(before.text) : history.Redo(before.text);
+            if (after.text == expected.text && after.cursor == expected.caret &&
+                after.anchor == expected.caret)
+                return QString();
+            return QString("its history should bring back %1")
+                .arg(State{expected.text, expected.caret, expected.caret, after.rows}.Describe(
+                    after));
+        }
+        const qint64 start = before.Selection().Start();
+        const QString selection = before.text.mid(start, before.Selection().End() - start);
+        const bool selected = !selection.isEmpty();
+        std::vector<HistoryModel::Edit> edits;
+        if (action.kind == Action::Type) {
+            // One character at a time (a surrogate pair whole), as typed; what is no printable
+            // character (a CR) types nothing.
+            qint64 at = start;
+            for (const QString& typed : CodePoints(action.text)) {
+                if (typed.size() == 1 && !typed[0].isPrint())
+                    continue;
+                edits.push_back({at, edits.empty() ? selection : QString(), typed});
+                at += typed.size();
+            }
+        } else if (IsKey(action, {QKeySequence("Return")})) {
+            edits.push_back({start, selection, "\n", true});
+        } else if (IsKey(action, {QKeySequence("Ctrl+V")})) {
+            const qint64 length = after.text.size() - before.text.size() + selection.size();
+            edits.push_back({start, selection, after.text.mid(start, length), true});
+        } else if (selected && IsKey(action, {QKeySequence("Backspace"), QKeySequence("Del"),
+                                              QKeySequence("Ctrl+Backspace"),
+                                              QKeySequence("Ctrl+Del"), QKeySequence("Ctrl+X")})) {
+            edits.push_back({start, selection, QString(), true});
+        } else if (IsKey(action, {QKeySequence("Backspace"), QKeySequence("Del"),
+                                  QKeySequence("Ctrl+Backspace"), QKeySequence("Ctrl+Del")})) {
+            // Nothing selected: what went is before the caret where it now stands.
+            const qint64 length = before.text.size() - after.text.size();
+            if (length > 0)
+                edits.push_back({after.cursor, before.text.mid(after.cursor, length), QString(),
+                                 action.key[0].keyboardModifiers().testFlag(Qt::ControlModifier)});
+        } else if (action.kind == Action::Key) {
+            // A move ends the step, even where the caret cannot go further; a Page key finding
+            // no row to go to leaves the caret be and ends nothing; so do keys that move
+            // nothing.
+            const bool page =
+                IsKey(action, {QKeySequence("PgUp"), QKeySequence("PgDown"),
+                               QKeySequence("Shift+PgUp"), QKeySequence("Shift+PgDown")});
+            const bool none =
+                IsKey(action, {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+X"), QKeySequence("Tab"),
+                               QKeySequence("Ctrl+Up"), QKeySequence("Ctrl+Down")});
+            if ((page && after.cursor != before.cursor) || (!page && !none))
+                history.Seal();
+        } else if (action.kind != Action::Wheel) {
+            history.Seal(); // a press puts the caret
+        }
+        QString text = before.text;
+        for (const HistoryModel::Edit& edit : edits) {
+            text.replace(edit.position, edit.removed.size(), edit.inserted);
+            history.Record(edit);
+        }
+        if (text != after.text)
+            return QString("its edit should make %1")
+                .arg(State{text, after.cursor, after.anchor, after.rows}.Describe(after));
+        return QString();
+    }
+    static std::vector<QString> CodePoints(const QString& text) {
+        std::vector<QString> points;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair =
+                text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            points.push_back(text.mid(i, pair ? 2 : 1));
+            i += pair ? 1 : 0;
+        }
+        return points;
+    }
     static void MoveAndRelease(QWidget* mouse, QPoint to) {
         QMouseEvent move(QEvent::MouseMove, to, mouse->mapToGlobal(to), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(mouse, &move);
         QTest::mouseRelease(mouse, Qt::LeftButton, {}, to);
     }
-    // The memo's texts so far: an undo brings back one of them.
-    std::vector<QString> seenTexts;
     // The memo's top row before the action being played.
     MemoText::RowPlace topBefore;
-    // Where in the memo's text the last mouse action pressed.
+    // Where in the memo's text the last mouse action pressed; where in the memo it pressed
+    // and let go.
     qint64 pressedAt = -1;
+    QPoint memoPressAt;
+    QPoint memoReleaseAt;
     // The last double click, while a press near it may still be a third click: when, and
     // where. Each editor takes a press as a third click within the double-click interval and
     // the drag distance of it, measured in its own way: the memo on the screen, Qt's editor
@@ -299,7 +497,121 @@ struct Pair {
     bool editsNow = false;
     // Before an action is played: where it lands, whether it is a third click, and whether
     // it edits.
+    // The memo's row of a position, and the x of a position in its row, by its layout.
+    MemoText::RowPlace RowOf(qint64 position) {
+        MemoEditor& editor = memo->Editor();
+        return MemoGeometry::PlaceOf(
+            MemoGeometry::SpotOf(editor.Model(), editor.Layouts(), position));
+    }
+    qreal XOf(qint64 position) {
+        MemoEditor& editor = memo->Editor();
+        const MemoGeometry::Spot spot =
+            MemoGeometry::SpotOf(editor.Model(), editor.Layouts(), position);
+        return editor.Layouts()
+            .RowOf(editor.Model(), spot.line, spot.rowInLine)
+            .CursorToX(editor.Layouts().ToLayout(spot.line, spot.positionInLine));
+    }
+    // The row `rows` rows from a row, stopping at the first and the last.
+    MemoText::RowPlace RowsOn(MemoText::RowPlace place, qint64 rows) {
+        MemoGeometry::Step(memo->Editor().Model(), place, rows);
+        return place;
+    }
+    // Whether `position` is in the row `place`, and of its cursor positions the one nearest
+    // x by the layout, within a pixel. A row broken inside a word ends past its letters, at
+    // the next row's start; one wrapped at a space ends before the space.
+    bool NearestInRow(MemoText::RowPlace place, qreal x, qint64 position) {
+        MemoEditor& editor = memo->Editor();
+        const MemoRange span = MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), place);
+        const qint64 lineStart = editor.Model().Text().LineStart(place.line);
+        const MemoLayouts::LaidRow row =
+            editor.Layouts().RowOf(editor.Model(), place.line, place.rowInLine);
+        const QString text = editor.PlainText();
+        qint64 last = span.end;
+        if (!(RowOf(last) == place) && last > span.start && text[last - 1].isSpace())
+            --last;
+        if (position < span.start || position > last)
+            return false;
+        const auto xOf = [&](qint64 at) {
+            return row.CursorToX(
+                editor.Layouts().ToLayout(place.line, static_cast<int>(at - lineStart)));
+        };
+        qreal nearest = std::numeric_limits<qreal>::max();
+        qint64 beforeLast = span.start;
+        for (qint64 at = span.start; at <= last; ++at) {
+            const int inLayout =
+                editor.Layouts().ToLayout(place.line, static_cast<int>(at - lineStart));
+            if (row.layout->isValidCursorPosition(inLayout - row.offset)) {
+                nearest = std::min(nearest, std::abs(xOf(at) - x));
+                if (at < last)
+                    beforeLast = at;
+            }
+        }
+        // Past the end of a row that another row of its line follows, Qt's text engine takes
+        // the character between the rows for a space and stays before it, also where the row
+        // was broken inside a word (between two ideographs): there the memo, as Qt's editor,
+        // lands before the row's last character.
+        const bool wrapped = RowOf(span.end).line == place.line && !(RowOf(span.end) == place);
+        if (wrapped && x >= xOf(last) - 1 && position == beforeLast)
+            return true;
+        return std::abs(xOf(position) - x) <= nearest + 1;
+    }
+    // The rows the memo's view shows whole, by its size and its rows' height.
+    int RowsShown() { return TextAreaOf(*memo).height() / memo->CharacterRect(0).height(); }
+    // The top rows of the two views, counted from the text's first row.
+    qint64 MemoTop() { return memo->Editor().Viewport().TopRowNumber(); }
+    int QtTop() const { return qt->verticalScrollBar()->value(); }
+    // Qt's editor shown the memo's top row, where it can scroll there.
+    void GiveQtTheMemosView() { qt->verticalScrollBar()->setValue(static_cast<int>(MemoTop())); }
+    // A position's row, counted from the text's first row.
+    qint64 RowNumberOf(qint64 position) {
+        return MemoTop() + memo->Editor().Viewport().ViewRowOf(position, 1 << 30);
+    }
+    // The top row a view showing `shown` rows from `top` scrolls to, as little as brings
+    // `row` into it.
+    static qint64 ScrolledTo(qint64 top, qint64 row, qint64 shown) {
+        return row < top ? row : row >= top + shown ? row - shown + 1 : top;
+    }
+    // Whether the memo's caret is in the rows it shows whole, its view scrolled as little as
+    // brings it there from `from` (or through `through` first, where an action put the caret
+    // there on its way; `from` kept in the view's range), where it can tell: where an edit left the
+    // rows above the view's top as they were, beginning below its top line, or in it from its first
+    // row.
+    bool ShowsTheCaretScrolledAsLittle(const State& before, const State& after, qint64 from,
+                                       std::optional<qint64> through = std::nullopt) {
+        const qint64 shown = RowsShown();
+        const qint64 top = MemoTop();
+        const qint64 row = RowNumberOf(after.cursor);
+        if (row < top || row >= top + shown)
+            return false;
+        qsizetype edited = 0;
+        while (edited < before.text.size() && edited < after.text.size() &&
+               before.text[edited] == after.text[edited])
+            ++edited;
+        if (before.text == after.text)
+            edited = before.text.size() + 1;
+        const int kept =
+            topPlaceBefore.rowInLine == 0 ? topPlaceBefore.line : topPlaceBefore.line + 1;
+        qsizetype keptFrom = 0;
+        for (int line = 0; line < kept && keptFrom <= before.text.size(); ++line) {
+            const qsizetype lineBreak = before.text.indexOf('\n', keptFrom);
+            keptFrom = lineBreak < 0 ? before.text.size() + 1 : lineBreak + 1;
+        }
+        if (edited < keptFrom)
+            return true;
+        // The view kept full: its top no further down than shows the last row at its bottom.
+        const qint64 last = RowNumberOf(after.text.size());
+        from = std::min(from, std::max<qint64>(0, last + 1 - shown));
+        return top == ScrolledTo(from, row, shown) ||
+               (through && top == ScrolledTo(ScrolledTo(from, *through, shown), row, shown));
+    }
+    MemoText::RowPlace topPlaceBefore;
+    // Before a key is played: the caret's row and the x a vertical move goes to.
+    MemoText::RowPlace caretRowBefore;
+    qreal goalBefore = 0;
     void Aiming(const Action& action) {
+        caretRowBefore = RowOf(memo->Editor().Cursor());
+        goalBefore =
+            memo->Editor().GoalX() >= 0 ? memo->Editor().GoalX() : XOf(memo->Editor().Cursor());
         const bool selected = memo->Editor().Cursor() != memo->Editor().Anchor();
         editsNow =
             action.kind == Action::Type ||
@@ -473,7 +785,23 @@ MemoGeometry::Spot CaretSpot(Pair& pair) {
 // Whether the memo's Shift+click or drag went as its own rule says: a drag's press is a plain
 // one, and the drag extends by characters from it; a Shift+click extends by characters from
 // the anchor, or by the word or line the memo's last double or third click selected.
-bool ExtendedAsTheMemoSays(const Pair& pair, const Action& action, const State& before,
+// The word a Shift+click extends a clicked word to: the word at the press where it lies in
+// one row and the press falls within it; none at a line's start, or at its end after a space,
+// as in Qt's editors.
+std::optional<MemoRange> WordTakingThePress(Pair& pair, qint64 at, int x) {
+    MemoEditor& editor = pair.memo->Editor();
+    const MemoRange word = MemoMotions::WordAt(editor.Model(), editor.Layouts(), at);
+    const MemoRange line = Pair::TextLineAt(editor.PlainText(), at);
+    const bool lineEdge = at == line.start || at == line.end ||
+                          (at + 1 == line.end && editor.PlainText()[at] == '\n');
+    if (word.start == word.end || (word.start == at && lineEdge) ||
+        !(pair.RowOf(word.start) == pair.RowOf(word.end)) || x < pair.XOf(word.start) ||
+        x > pair.XOf(word.end))
+        return std::nullopt;
+    return word;
+}
+
+bool ExtendedAsTheMemoSays(Pair& pair, const Action& action, const State& before,
                            const State& memo) {
     const qint64 at = pair.pressedAt;
     if (action.kind == Action::Drag)
@@ -483,14 +811,18 @@ bool ExtendedAsTheMemoSays(const Pair& pair, const Action& action, const State& 
     case Pair::Extension::Characters:
         return memo.anchor == before.anchor && memo.cursor == at;
     case Pair::Extension::Word:
-        // Inside the clicked word, the word; before or after it, from its far end to an end
-        // of the word at the press; where no word takes the press, unmoved.
+        // Inside the clicked word, the word; before or after it, from its far end to the end
+        // of the word at the press nearer the press; where no word takes the press, unmoved.
         if (at >= by.start && at <= by.end)
             return memo.anchor == by.start && memo.cursor == by.end;
-        if (memo.cursor == before.cursor && memo.anchor == before.anchor)
-            return true;
-        return at < by.start ? memo.anchor == by.end && memo.cursor <= by.start
-                             : memo.anchor == by.start && memo.cursor >= by.end;
+        if (const std::optional<MemoRange> word = WordTakingThePress(
+                pair, at, pair.memoPressAt.x() - TextAreaOf(*pair.memo).left())) {
+            const qreal x = pair.memoPressAt.x() - TextAreaOf(*pair.memo).left();
+            const qint64 end =
+                x - pair.XOf(word->start) < pair.XOf(word->end) - x ? word->start : word->end;
+            return memo.anchor == (at < by.start ? by.end : by.start) && memo.cursor == end;
+        }
+        return memo.cursor == before.cursor && memo.anchor == before.anchor;
     case Pair::Extension::Line: {
         // Inside the clicked line, the line; before or after it, from its far end to the
         // start or the end of the line at the press.
@@ -545,25 +877,30 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              return IsKey(action, {QKeySequence("Up"), QKeySequence("Down"),
                                    QKeySequence("Shift+Up"), QKeySequence("Shift+Down")});
          },
-         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
+         // The text alike; the memo's caret in the next row up or down, at the position there
+         // nearest the goal x by the layout; Qt's in that row too, or at its end where the
+         // next row starts.
+         [](Pair& pair, const Action& action, const State&, const State& memo, const State& qt) {
              const bool collapsed = memo.cursor == memo.anchor && qt.cursor == qt.anchor;
+             const bool down = action.key[0].key() == Qt::Key_Down;
+             const MemoText::RowPlace row = pair.RowsOn(pair.caretRowBefore, down ? 1 : -1);
+             const MemoText::RowPlace qtRow = pair.RowOf(qt.cursor);
              return memo.text == qt.text && (memo.anchor == qt.anchor || collapsed) &&
-                    (std::abs(memo.cursor - qt.cursor) == 1 ||
-                     pair.memo->CharacterRect(memo.cursor).top() ==
-                         pair.memo->CharacterRect(qt.cursor).top());
+                    pair.NearestInRow(row, pair.goalBefore, memo.cursor) &&
+                    (qtRow == row || pair.RowsOn(row, 1) == qtRow);
          }},
         {"Undo takes back typing a word at a time",
          "the memo's history keeps a typed word as a step (a space after a word starts the "
          "next), a paste or a line break as a step of its own, and ends a step at every move "
          "of the caret, as Windows' and GTK's editors do; Qt's editor takes back a whole run "
          "of typing, and joins edits that touch, across moves and pastes. Undo and redo must "
-         "still bring back a text the memo had before",
+         "still bring back the text at the boundary the memo's own rule names, with the caret "
+         "after what they put back",
          [](Pair&, const Action& action, const State&) { return Pair::IsUndoOrRedo(action); },
-         // The memo's text one it had before; caret, anchor, rows and Qt's text may differ.
-         [](Pair& pair, const Action&, const State&, const State& memo, const State&) {
-             return std::find(pair.seenTexts.begin(), pair.seenTexts.end(), memo.text) !=
-                    pair.seenTexts.end();
-         }},
+         // The memo's text and caret as its history says (checked on every step before the
+         // comparison: a step that parts from it fails there); Qt's text, caret and rows may
+         // differ. The sequence goes on with Qt's editor given the memo's text.
+         [](Pair&, const Action&, const State&, const State&, const State&) { return true; }},
         {"Qt's editor at fault: undo at the start of the text",
          "taking back an insertion at the very start of the text, Qt's editor puts its caret at "
          "the start of the second line; the memo puts it where the text was taken back",
@@ -608,6 +945,26 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                     ExtendedAsTheMemoSays(pair, action, before, memo);
          },
          true},
+        {"A click past a wrapped row's last space stays on the row",
+         "a row wrapped at a space (or a tab) ends before it in the memo, as its caret can stand "
+         "there; a click past the middle of that space, where Qt's editor puts its caret after "
+         "it (at the next row's start), puts the memo's before it, on the row clicked",
+         [](Pair&, const Action& action, const State&) {
+             return action.kind == Action::Click || action.kind == Action::ShiftClick ||
+                    action.kind == Action::Drag;
+         },
+         // The text alike; the memo's caret one before Qt's, on a space or a tab that ends a
+         // row the next row of the same line follows; the anchors alike, or on the carets.
+         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
+             if (memo.text != qt.text || memo.cursor + 1 != qt.cursor ||
+                 (memo.text[memo.cursor] != ' ' && memo.text[memo.cursor] != '\t'))
+                 return false;
+             const MemoText::RowPlace row = pair.RowOf(memo.cursor);
+             const MemoText::RowPlace next = pair.RowOf(qt.cursor);
+             const bool anchors =
+                 memo.anchor == qt.anchor || (memo.anchor == memo.cursor && qt.anchor == qt.cursor);
+             return anchors && next.line == row.line && next.rowInLine == row.rowInLine + 1;
+         }},
         {"A Shift+click on the anchor empties the selection",
          "the selection runs from the anchor to where Shift+click puts the caret, so on the "
          "anchor it is empty; Qt's editor then turns the old selection round instead",
@@ -669,16 +1026,43 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          "the memo scrolls to keep the caret in view after every move, as the Windows edit "
          "boxes do, also where a click lands on a row it shows in part or a double click "
          "selects a word that wraps below the view; Qt's editor scrolls for keys only, and "
-         "shows a row more, as its rows run into its margins. What later clicks meet then "
-         "differs",
+         "shows a row more, as its rows run into its margins. Where the memo scrolled at a "
+         "press, the rest of the action (a double click's second press, a drag's end) lands "
+         "on what the memo shows there then",
          [](Pair&, const Action& action, const State&) {
              return action.kind != Action::Key && action.kind != Action::Type &&
                     action.kind != Action::Wheel;
          },
-         // The memo scrolled, and the step left the texts alike.
-         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
-             return memo.text == qt.text &&
-                    !(pair.memo->Editor().Viewport().Top() == pair.topBefore);
+         // The text alike; the memo scrolled; its caret and selection exactly what the action
+         // makes on the text its view shows where the action let go.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            const State& qt) {
+             if (memo.text != qt.text || pair.memo->Editor().Viewport().Top() == pair.topBefore)
+                 return false;
+             MemoEditor& editor = pair.memo->Editor();
+             const qint64 at = pair.memo->PositionAt(pair.memoReleaseAt);
+             switch (action.kind) {
+             case Action::Click:
+                 return memo.cursor == pair.pressedAt && memo.anchor == pair.pressedAt;
+             case Action::ShiftClick:
+                 return ExtendedAsTheMemoSays(pair, action, before, memo);
+             case Action::DoubleClick: {
+                 const MemoRange word = MemoMotions::WordAt(editor.Model(), editor.Layouts(), at);
+                 return memo.anchor == word.start && memo.cursor == word.end;
+             }
+             case Action::TripleClick: {
+                 // The line there; or, where the view scrolled after the double click, the
+                 // last click a plain one (see the third click's row), which may scroll the
+                 // view again: the caret then alone, where that click put it.
+                 const MemoRange line = Pair::TextLineAt(memo.text, at);
+                 return (memo.anchor == line.start && memo.cursor == line.end) ||
+                        memo.anchor == memo.cursor;
+             }
+             case Action::Drag:
+                 return memo.anchor == pair.pressedAt && memo.cursor == at;
+             default:
+                 return false;
+             }
          }},
         {"Page keys move by the rows the view shows whole",
          "the memo keeps its margin above the text as it scrolls and moves caret and view by "
@@ -689,14 +1073,155 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                                    QKeySequence("Shift+PgDown"), QKeySequence("Shift+PgUp")});
          },
          // The text alike; with Shift both keep the anchor, without it both carets stand
-         // alone; where the carets land (and the view) may differ.
-         [](Pair&, const Action& action, const State& before, const State& memo, const State& qt) {
+         // alone; the memo's caret as many rows on as its view shows whole (to the first or
+         // the last row, if fewer), nearest the goal x, or where it was if it stood there;
+         // where Qt's lands (and the view) may differ.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            const State& qt) {
              const bool select = action.key[0].keyboardModifiers() & Qt::ShiftModifier;
-             return memo.text == qt.text &&
+             const bool down = action.key[0].key() == Qt::Key_PageDown;
+             const MemoText::RowPlace row =
+                 pair.RowsOn(pair.caretRowBefore, down ? pair.RowsShown() : -pair.RowsShown());
+             const bool lands = row == pair.caretRowBefore
+                                    ? memo.cursor == before.cursor
+                                    : pair.NearestInRow(row, pair.goalBefore, memo.cursor);
+             return memo.text == qt.text && lands &&
                     (select ? memo.anchor == before.anchor && qt.anchor == before.anchor
                             : memo.cursor == memo.anchor && qt.cursor == qt.anchor);
          },
          true},
+    };
+    return table;
+}
+
+// Where the two views may show different top rows on purpose, when, and what must hold of
+// them then. Where both showed the same top row before a step, they show the same after it,
+// or differ as a row below says; the memo's view keeps to its own rule all the same.
+struct ViewDifference {
+    const char* name;
+    const char* reason;
+    std::function<bool(const Action& action)> applies;
+    std::function<bool(Pair& pair, const Action& action, const State& before, const State& memo,
+                       qint64 topBefore, qint64 qtTop)>
+        holds;
+};
+
+bool IsPageKey(const Action& action) {
+    return IsKey(action, {QKeySequence("PgUp"), QKeySequence("PgDown"),
+                          QKeySequence("Shift+PgDown"), QKeySequence("Shift+PgUp")});
+}
+
+const std::vector<ViewDifference>& ViewDifferences() {
+    static const std::vector<ViewDifference> table = {
+        {"The memo shows the caret's row whole, inside its margins",
+         "the memo shows whole rows only, inside its margins, and scrolls as little as brings "
+         "the caret's row into them; Qt's editor brings the caret's rectangle into its "
+         "viewport, which reaches into its margins and shows part of a row more, so the two "
+         "tops part by a row. In a line longer than a page of rows, Qt's editor may scroll "
+         "anywhere after an edit, by the rows of the line's layout before it (a fault of Qt's)",
+         [](const Action& action) {
+             return (action.kind == Action::Key || action.kind == Action::Type) &&
+                    !IsPageKey(action) && !IsKey(action, {QKeySequence("Ctrl+A")});
+         },
+         [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
+            qint64 qtTop) {
+             MemoEditor& editor = pair.memo->Editor();
+             const int line = pair.RowOf(memo.cursor).line;
+             const bool longLine =
+                 memo.text != before.text && editor.Model().RowsOfLine(line) > pair.RowsShown();
+             return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore) &&
+                    (std::abs(pair.MemoTop() - qtTop) <= 1 || longLine);
+         }},
+        {"Qt's editor at fault: its view past the text's end",
+         "where an edit takes out a long line below the view's top, Qt's editor keeps its top "
+         "row, past the rows its text has now, until something else sets its scroll range; "
+         "the memo shows its caret",
+         [](const Action&) { return true; },
+         [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
+            qint64 qtTop) {
+             return qtTop >= pair.QtState().rows &&
+                    pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore);
+         }},
+        {"A key that changes nothing leaves the view be",
+         "the memo scrolls to the caret where a key moves it or edits the text; one that does "
+         "neither (Delete at the text's end, Ctrl+C) leaves the view where the wheel or a "
+         "Ctrl+A left it, the caret out of view maybe; Qt's editor brings the caret into view "
+         "at every key it takes",
+         [](const Action& action) { return action.kind == Action::Key; },
+         [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
+            qint64) {
+             return memo.text == before.text && memo.cursor == before.cursor &&
+                    memo.anchor == before.anchor && pair.MemoTop() == topBefore;
+         }},
+        {"Page keys scroll by the rows the view shows whole",
+         "the memo scrolls by the rows it shows whole, keeping its margin above the text; Qt's "
+         "editor scrolls its margin away and keeps the caret's height on the screen, so its "
+         "first page is a row shorter than the others",
+         [](const Action& action) { return IsPageKey(action); },
+         // The memo's view a page on, or stopped at the text's first row or its last; then
+         // as little further as shows the caret, where it was out of the view. Where the
+         // caret found no row to go to, it stays, in view or not.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            qint64 topBefore, qint64) {
+             const qint64 shown = pair.RowsShown();
+             const qint64 top = pair.MemoTop();
+             MemoEditor& editor = pair.memo->Editor();
+             const qint64 last = pair.RowNumberOf(editor.Model().Text().Length());
+             const bool up = action.key[0].key() == Qt::Key_PageUp;
+             if (memo.cursor == before.cursor && memo.anchor == before.anchor)
+                 return up ? top == std::max<qint64>(0, topBefore - shown)
+                           : top == topBefore + shown ||
+                                 (top < topBefore + shown && last < top + shown);
+             if (up)
+                 return pair.ShowsTheCaretScrolledAsLittle(before, memo,
+                                                           std::max<qint64>(0, topBefore - shown));
+             return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore + shown) ||
+                    (top < topBefore + shown && last < top + shown &&
+                     pair.ShowsTheCaretScrolledAsLittle(before, memo, top));
+         }},
+        {"The wheel scrolls by rows of the memo's own",
+         "the memo scrolls its rows by the wheel, as many a notch as the desktop says, and "
+         "stops at its first row and where its last row is at the bottom of its view; Qt's "
+         "editor scrolls its document, whose last rows run into its margin",
+         [](const Action& action) { return action.kind == Action::Wheel; },
+         [](Pair& pair, const Action& action, const State&, const State&, qint64 topBefore,
+            qint64) {
+             const qint64 rows = action.wheel * QApplication::wheelScrollLines() / 120;
+             const qint64 top = pair.MemoTop();
+             MemoEditor& editor = pair.memo->Editor();
+             const qint64 last = pair.RowNumberOf(editor.Model().Text().Length());
+             return top == topBefore - rows ||
+                    (rows > 0 ? top == 0 : top < topBefore - rows && last < top + pair.RowsShown());
+         }},
+        {"Undo and redo show the caret, each editor its own",
+         "each editor brings its caret into view after an undo or a redo, the memo's after "
+         "what the step put back, by its own history",
+         [](const Action& action) { return Pair::IsUndoOrRedo(action); },
+         [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
+            qint64) { return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore); }},
+        {"The view follows the caret after a mouse action too",
+         "the memo scrolls to keep the caret in view after every move, as the Windows edit "
+         "boxes do, also where a click lands on a row it shows in part or a double click "
+         "selects a word that wraps below the view; Qt's editor brings its own caret into its "
+         "viewport, which shows part of a row more, and its caret may be elsewhere: a triple "
+         "click's at the end of a long line, where the memo's scroll made the third click a "
+         "plain one",
+         [](const Action& action) {
+             return action.kind != Action::Key && action.kind != Action::Type &&
+                    action.kind != Action::Wheel;
+         },
+         // The memo's view as its rule says, scrolled to the press on the way; Qt's may be
+         // any. A triple click scrolls at each of its clicks, to a place the test does not
+         // follow: the caret in view, then.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            qint64 topBefore, qint64) {
+             if (action.kind == Action::TripleClick) {
+                 const qint64 row = pair.RowNumberOf(memo.cursor);
+                 return row >= pair.MemoTop() && row < pair.MemoTop() + pair.RowsShown();
+             }
+             return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore,
+                                                       pair.RowNumberOf(pair.pressedAt));
+         }},
     };
     return table;
 }
@@ -751,6 +1276,19 @@ std::vector<Text> Texts(qreal rowWidth) {
          "a    b     c\n      \n  lead and trail   \nx" + QString(" ").repeated(60) + "y"},
         {"lines exactly one row wide", LinesOneRowWide(rowWidth)},
         {"Korean", QString("가나다 라마바 사아자 차카타 파하 ").repeated(5) + "\n한글 입력\n\n끝"},
+        // The row breaker takes lines past 1,024 units in windows, and past 16,384 in
+        // windows it keeps apart.
+        {"a line over 1,024 units",
+         "short\n" + QString("words of a long line, ").repeated(50) + "\nend"},
+        {"a line over 16,384 units",
+         "a\n" + QString("mixed 가나다 words\tand 😀 spaces  ").repeated(560) +
+             QString("x").repeated(300) + "\nb"},
+        {"tabs", "\tlead\na\tb\t\tc\nend\t\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tx"},
+        {"combining marks and surrogate pairs",
+         QString::fromUtf16(u"cafe\u0301 na\u0308\u0304ive \U0001F600\U0001F600 x\U00020000y "
+                            u"\u1100\u1161\u11A8\u1102\u1165 e\u0301e\u0301e\u0301")
+                 .repeated(6) +
+             "\nlast"},
     };
 }
 
@@ -782,6 +1320,11 @@ public:
             "Ctrl+Home",
             "Ctrl+End",
             "Ctrl+Shift+End",
+            "Ctrl+Shift+Home",
+            "Shift+PgUp",
+            "Ctrl+Up",
+            "Ctrl+Down",
+            "Tab",
             "Backspace",
             "Del",
             "Ctrl+Backspace",
@@ -794,7 +1337,23 @@ public:
             "Ctrl+X",
             "Ctrl+V",
         };
-        static const char* typed[] = {"a", "b", "x", " ", "1", "word", "가", "한 글", "  "};
+        // A CR types nothing in either; a combining mark joins the letter before it; a
+        // surrogate pair is typed whole; conjoining jamo make one Hangul syllable.
+        static const char16_t* typed[] = {u"a",
+                                          u"b",
+                                          u"x",
+                                          u" ",
+                                          u"1",
+                                          u"word",
+                                          u"가",
+                                          u"한 글",
+                                          u"  ",
+                                          u"\r",
+                                          u"e\u0301",
+                                          u"\u0308",
+                                          u"\U0001F600",
+                                          u"x\U00020000y",
+                                          u"\u1100\u1161\u11A8"};
         Action action;
         const int pick = Below(100);
         auto aim = [&](double& where, QPoint& nudge) {
@@ -808,7 +1367,7 @@ public:
             action.key = QKeySequence(keys[Below(std::size(keys))]);
         } else if (pick < 75) {
             action.kind = Action::Type;
-            action.text = typed[Below(std::size(typed))];
+            action.text = QString::fromUtf16(typed[Below(std::size(typed))]);
         } else if (pick < 83) {
             action.kind = Action::Click;
             aim(action.where, action.nudge);
@@ -848,12 +1407,16 @@ class MemoConformanceTest : public QObject {
     // Plays a sequence; returns an empty string when both editors agreed all along (or
     // parted only where a deliberate difference says, and as it says), otherwise what
     // differed. After an excused step Qt's editor is given the memo's caret, selection and
-    // goal x, and the sequence goes on to its end; only where the texts were let differ (an
-    // undo) does it end there.
-    QString PlaySequence(const Text& text, const std::vector<Action>& actions) {
-        Pair pair;
+    // goal x, and the sequence goes on to its end; where the texts were let differ (an undo)
+    // it is given the memo's text too, and from then on undo and redo are judged by the
+    // memo's history alone, as Qt's history is not the memo's any more.
+    QString PlaySequence(const Text& text, const std::vector<Action>& actions,
+                         QSize size = Sizes[0]) {
+        Pair pair(size);
         pair.SetText(text.text);
-        pair.seenTexts.push_back(text.text);
+        // Each sequence finds the same on the clipboard, so that it plays again alone.
+        QApplication::clipboard()->setText("clip");
+        bool historiesApart = false;
         QString played;
         for (const Action& action : actions) {
             const State before = pair.MemoState();
@@ -862,13 +1425,14 @@ class MemoConformanceTest : public QObject {
             for (const Deliberate& row : DeliberateDifferences())
                 if (row.applies(pair, action, before))
                     deliberate.push_back(&row);
-            pair.topBefore = pair.memo->Editor().Viewport().Top();
+            pair.topBefore = pair.topPlaceBefore = pair.memo->Editor().Viewport().Top();
+            const qint64 topBefore = pair.MemoTop();
+            const bool topsAgreed = topBefore == pair.QtTop();
             if (!pair.Play(action))
                 continue;
             if (std::any_of(deliberate.begin(), deliberate.end(),
                             [](const Deliberate* row) { return row->partsGoalX; }))
                 pair.HandGoalXToQt();
-            pair.seenTexts.push_back(pair.memo->Editor().PlainText());
             played += "  " + action.Describe() + "\n";
             // CODECOUNT_CONFORMANCE_TRACE: every step's state as well.
             if (qEnvironmentVariableIsSet("CODECOUNT_CONFORMANCE_TRACE")) {
@@ -906,6 +1470,35 @@ class MemoConformanceTest : public QObject {
             ++stepsCompared_;
             const State memo = pair.MemoState();
             const State qt = pair.QtState();
+            if (const QString fault = pair.FollowHistory(action, before, memo); !fault.isEmpty())
+                return QString("on %1, after\n%2the memo's text or caret is not as %3")
+                    .arg(text.name, played, fault);
+            // The views: where both showed the same top row they still do, or part as a row
+            // of ViewDifferences says; then Qt's is given the memo's.
+            if (const qint64 qtTop = pair.QtTop(); topsAgreed && pair.MemoTop() != qtTop) {
+                const auto& rows = ViewDifferences();
+                const auto excused = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+                    return row.applies(action) &&
+                           row.holds(pair, action, before, memo, topBefore, qtTop);
+                });
+                if (excused == rows.end())
+                    return QString("on %1, after\n%2the views part: the memo's top row %3, "
+                                   "Qt's %4, both %5 before\nmemo: %6")
+                        .arg(text.name, played)
+                        .arg(pair.MemoTop())
+                        .arg(qtTop)
+                        .arg(topBefore)
+                        .arg(memo.Describe(qt));
+                ++deliberateSeen_[excused->name];
+            }
+            pair.GiveQtTheMemosView();
+            if (historiesApart && Pair::IsUndoOrRedo(action)) {
+                // Judged above by the memo's history alone.
+                ++undoneByTheMemosHistoryAlone_;
+                pair.GiveQtTheMemosText();
+                pair.GiveQtTheMemosSelection();
+                continue;
+            }
             if (memo == qt) {
                 pair.NoteClicks(action, before, memo, false);
                 continue;
@@ -920,19 +1513,22 @@ class MemoConformanceTest : public QObject {
             ++deliberateSeen_[(*excused)->name];
             pair.NoteClicks(action, before, memo, true);
             if (memo.text != qt.text) {
-                ++endedAtTextDifference_;
-                return QString();
+                historiesApart = true;
+                pair.GiveQtTheMemosText();
             }
             pair.GiveQtTheMemosSelection();
         }
-        ++playedToTheEnd_;
+        ++(historiesApart ? wentOnPastAnUndo_ : playedToTheEnd_);
         return QString();
     }
 
     std::map<QString, int> deliberateSeen_;
     int stepsCompared_ = 0;
+    // Sequences played to their end with both histories alike, and those that went on past
+    // an undo that left the texts apart.
     int playedToTheEnd_ = 0;
-    int endedAtTextDifference_ = 0;
+    int wentOnPastAnUndo_ = 0;
+    int undoneByTheMemosHistoryAlone_ = 0;
 
 private slots:
     void initTestCase() {
@@ -955,6 +1551,14 @@ private slots:
         row("Page Down and Up", QString("line\n").repeated(60), {"PgDown", "PgDown", "PgUp"});
         row("Page Up on the first page keeps the selection", "ab\ncd", {"Shift+Right", "PgUp"});
         row("Enter then typing, undone", "ab", {"End", "Return", "type:x", "Ctrl+Z"});
+        row("a character past the first plane typed whole, undone", "ab",
+            {"End", "type:\U0001F600", "type:x", "Backspace", "Backspace", "Ctrl+Z", "Ctrl+Z"});
+        row("Backspace and Delete runs undone each as a step", "one two three",
+            {"End", "Backspace", "Backspace", "Home", "Del", "Del", "Ctrl+Z", "Ctrl+Z", "Ctrl+Y"});
+        row("Ctrl+A keeps the view", QString("line\n").repeated(40),
+            {"Ctrl+A", "type:x", "Ctrl+Z"});
+        row("Shift+Page Up and Ctrl+Shift+Home and End", QString("row\n").repeated(30),
+            {"Ctrl+End", "Shift+PgUp", "Shift+PgUp", "Ctrl+Shift+Home", "Ctrl+Shift+End"});
     }
     void scriptedSequences() {
         QFETCH(QString, text);
@@ -982,13 +1586,23 @@ private slots:
                               ? qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SEQUENCES")
                               : 300;
         const int seconds = qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SECONDS");
-        const auto seed =
-            static_cast<std::uint32_t>(qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_SEED"));
+        // The run for a time starts at a seed of its own each time, unless told one; the
+        // default run always at the same.
+        const bool seeded = qEnvironmentVariableIsSet("CODECOUNT_CONFORMANCE_SEED");
+        const std::uint32_t seed = seeded
+                                       ? qEnvironmentVariable("CODECOUNT_CONFORMANCE_SEED").toUInt()
+                                   : seconds > 0 ? std::random_device()()
+                                                 : 0;
+        qInfo("starting at seed %u (CODECOUNT_CONFORMANCE_SEED plays it again)", seed);
         // The summary counts this run's sequences alone.
         deliberateSeen_.clear();
-        stepsCompared_ = playedToTheEnd_ = endedAtTextDifference_ = 0;
-        Pair probe;
-        const std::vector<Text> texts = Texts(TextAreaOf(*probe.memo).width());
+        stepsCompared_ = playedToTheEnd_ = wentOnPastAnUndo_ = undoneByTheMemosHistoryAlone_ = 0;
+        // The texts at each width, the lines one row wide made for it.
+        std::vector<std::vector<Text>> texts;
+        for (const QSize size : Sizes) {
+            Pair probe(size);
+            texts.push_back(Texts(TextAreaOf(*probe.memo).width()));
+        }
         QElapsedTimer clock;
         clock.start();
         int played = 0;
@@ -997,18 +1611,21 @@ private slots:
             if (seconds > 0 ? clock.elapsed() >= seconds * 1000LL : played >= count)
                 break;
             Generator generator(sequence);
-            const Text& text = texts[sequence % texts.size()];
+            const std::size_t width = sequence / texts[0].size() % Sizes.size();
+            const Text& text = texts[width][sequence % texts[0].size()];
             std::vector<Action> actions;
             const int length = 5 + generator.Below(36);
             for (int i = 0; i < length; ++i)
                 actions.push_back(generator.Next());
-            const QString differs = PlaySequence(text, actions);
+            const QString differs = PlaySequence(text, actions, Sizes[width]);
             ++played;
             if (differs.isEmpty())
                 continue;
             // Qt Test cuts long messages short: the whole sequence goes to the log. A run for
             // a time goes on, to count them all.
-            qInfo().noquote() << QString("sequence %1 ").arg(sequence) + differs;
+            qInfo().noquote()
+                << QString("sequence %1 at width %2 ").arg(sequence).arg(Sizes[width].width()) +
+                       differs;
             ++differing;
             if (seconds <= 0)
                 QFAIL("the editors differ: the sequence is above");
@@ -1016,10 +1633,11 @@ private slots:
         QString seen;
         for (const auto& [name, times] : deliberateSeen_)
             seen += QString("\n  %1: %2").arg(name).arg(times);
-        qInfo("%d sequences played: %d to their end, %d ended where an excused step left the "
-              "texts apart, %d differed otherwise; %d steps compared; excused steps by row:%s",
-              played, playedToTheEnd_, endedAtTextDifference_, differing, stepsCompared_,
-              qPrintable(seen));
+        qInfo("%d sequences played: %d to their end, %d went on past an undo that left the "
+              "texts apart, %d differed; %d steps compared, %d undo or redo steps judged by "
+              "the memo's history alone; excused steps by row:%s",
+              played, playedToTheEnd_, wentOnPastAnUndo_, differing, stepsCompared_,
+              undoneByTheMemosHistoryAlone_, qPrintable(seen));
         if (differing > 0)
             QFAIL("the editors differ: the sequences are above");
     }

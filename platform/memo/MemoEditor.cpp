@@ -295,8 +295,17 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
         return DeleteSelection();
     case Paste:
         return clipboard_ ? Insert(clipboard_->Text()) : MemoUpdate();
-    case SelectAll:
-        return SetSelection(0, model_.Text().Length());
+    case SelectAll: {
+        // The view stays where it is, as in Qt's editors: the caret at the text's end may be
+        // out of it, and a click after it lands on the text the user sees.
+        selection_.goalX = -1;
+        selection_.anchor = 0;
+        selection_.cursor = model_.Text().Length();
+        model_.SealUndoStep();
+        MemoUpdate update;
+        update.caretMoved = true;
+        return update;
+    }
     case DeleteWordBefore:
         if (!HasSelection())
             selection_.anchor =

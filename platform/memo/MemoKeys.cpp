@@ -59,7 +59,12 @@ const std::array Bindings = {
 };
 
 bool IsPrintable(const QString& text) {
-    return !text.isEmpty() && text.front().isPrint();
+    if (text.isEmpty())
+        return false;
+    // The first character whole: past the Basic Multilingual Plane (an emoji, a rare Han
+    // character) it is a surrogate pair, neither half of which is printable alone.
+    const bool pair = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate();
+    return QChar::isPrint(pair ? QChar::surrogateToUcs4(text[0], text[1]) : text[0].unicode());
 }
 
 } // namespace
