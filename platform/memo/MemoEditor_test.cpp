@@ -459,7 +459,8 @@ private slots:
     }
 
     // A click right of a row, or left of it, puts the caret where Qt's layout of the whole
-    // line puts it: past a row that wraps, before its last character, on the same row. A
+    // line puts it: past a row that wraps, before its last character, on the same row, but on
+    // the right half of that character after it. A
     // long line is laid out a few rows at a time, and a row that ends such a stretch is not
     // the last of the line.
     void aClickBesideARowLandsAsInTheWholeLine_data() {
@@ -485,8 +486,12 @@ private slots:
                 const int inLine = std::max(0, middle) + row - static_cast<int>(top);
                 if (inLine < 0 || inLine >= whole.lineCount())
                     continue;
-                for (const qreal x : {-10.0, 1e6}) {
-                    const int expected = whole.lineAt(inLine).xToCursor(x);
+                // Left of the row, on the right half of its last character, and past it.
+                const QTextLine qtRow = whole.lineAt(inLine);
+                const qreal lastRightHalf =
+                    qtRow.cursorToX(qtRow.textStart() + qtRow.textLength()) - 0.5;
+                for (const qreal x : {-10.0, lastRightHalf, 1e6}) {
+                    const int expected = qtRow.xToCursor(x);
                     QVERIFY2(editor.Viewport().PositionAt(row, x) == expected,
                              qPrintable(QString("row %1 of the line at x %2: %3, Qt %4")
                                             .arg(inLine)

@@ -124,12 +124,15 @@ std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::Row
                            qreal x) {
     const MemoLayouts::LaidRow row = layouts.RowOf(model, place.line, place.rowInLine);
     int inLayout = row.XToCursor(x);
-    // A wrapped row's end is the next row's start: stay on this row, before its last
-    // character, as Qt does for every row of a line but its last. A long line's layout holds
-    // only some of its rows, and its last row there may not be the line's.
+    // A wrapped row's end is the next row's start: past the row's text, or anywhere on the
+    // space it wrapped at, stay on this row, before its last character, as Qt does for every
+    // row of a line but its last (on the right half of a last letter, its end is kept). A long
+    // line's layout holds only some of its rows, and its last row there may not be the line's.
     const int end = row.End();
     if (row.rowInLine < layouts.RowsOfUpTo(model, place.line, row.rowInLine + 2) - 1 &&
-        inLayout >= end && row.row.textLength() > 0)
+        inLayout >= end && row.row.textLength() > 0 &&
+        (row.layout->text().at(end - 1 - row.offset).isSpace() ||
+         x >= row.row.x() + row.row.naturalTextWidth()))
         inLayout = row.offset + row.layout->previousCursorPosition(end - row.offset);
     return model.Text().LineStart(place.line) + layouts.FromLayout(place.line, inLayout);
 }
