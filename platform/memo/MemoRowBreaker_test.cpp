@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QTest>
 #include <QTextLayout>
+#include <map>
 #include <random>
 
 namespace {
@@ -41,6 +42,16 @@ QString Repeat(const QString& piece, int units) {
     while (text.size() < units)
         text += piece;
     return text.left(units);
+}
+
+// Where Qt's layout of the whole line starts its rows.
+std::vector<int> QtStarts(const QString& line, qreal width = RowWidth) {
+    QTextLayout whole(line);
+    LayOutWholeAsQt(whole, width);
+    std::vector<int> starts;
+    for (int row = 0; row < whole.lineCount(); ++row)
+        starts.push_back(whole.lineAt(row).textStart());
+    return starts;
 }
 
 // Where two lists of rows part first, for the failure's message.
@@ -293,15 +304,20 @@ private slots:
             return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
                                        static_cast<std::size_t>(text.size()));
         };
-        breaker.RowStartsOf(view(line));
+        // Qt's rows are found apart, so that the breaker sees the calls only that the memo
+        // makes: the line, the line edited, the line again.
+        const std::vector<int> old = QtStarts(line);
         const QString edited = QString(line).replace(position, removed, inserted);
+        const std::vector<int> whole = QtStarts(edited);
+        const std::vector<int> first = breaker.RowStartsOf(view(line));
+        if (first != old)
+            QFAIL(
+                qPrintable("before the edit, rows start apart at " + FirstDifference(first, old)));
         const std::vector<int> again = breaker.RowStartsOf(view(edited));
-        const std::vector<int> whole = breaker.RowStarts(view(edited));
         if (again != whole)
             QFAIL(qPrintable("broken again, rows start apart at " + FirstDifference(again, whole)));
         // And back: the edit taken back gives the old rows.
         const std::vector<int> back = breaker.RowStartsOf(view(line));
-        const std::vector<int> old = breaker.RowStarts(view(line));
         if (back != old)
             QFAIL(qPrintable("taken back, rows start apart at " + FirstDifference(back, old)));
     }
@@ -391,6 +407,15 @@ private slots:
     void rowsAreBrokenAsFarAsWanted() {
         QFETCH(QString, line);
         QFETCH(QStringList, steps);
+        // Qt's rows of each text the steps make, laid out whole apart from the breaker, which
+        // sees only the calls the memo makes; each text is laid out once for the three modes.
+        std::map<QString, std::vector<int>> laidByQt;
+        auto qtStarts = [&laidByQt](const QString& text) -> const std::vector<int>& {
+            auto found = laidByQt.find(text);
+            if (found == laidByQt.end())
+                found = laidByQt.emplace(text, QtStarts(text)).first;
+            return found->second;
+        };
         // Unversioned, versioned, and versioned with each edit told as the model tells it.
         for (const int mode : {0, 1, 2}) {
             const bool versioned = mode > 0;
@@ -465,7 +490,7 @@ private slots:
                 const std::vector<int> starts =
                     breaker.RowStartsOf(View(asked), wanted, complete, askedVersion);
                 lastComplete = complete;
-                const std::vector<int> whole = breaker.RowStarts(View(asked));
+                const std::vector<int>& whole = qtStarts(asked);
                 const std::vector<int> prefix(
                     whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
                                                        std::min(starts.size(), whole.size())));
