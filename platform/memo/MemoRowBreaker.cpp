@@ -409,7 +409,7 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
     const bool sure = words_.Wrap(words, at, pieces.Ends(), inHangul, starts);
     if (!sure)
         endsLine = false;
-    if (wrapChecked_)
+    if (wrapChecked_ || !advancesChecked_)
         return starts;
     // The first words a line breaks so are laid out by Qt too: where the two differ, Qt lays
     // out the words of every line.
@@ -467,7 +467,7 @@ void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
         return;
     }
     words_.Break(word, offset, pieceEnds, inHangul, starts, advances);
-    if (wordsChecked_)
+    if (wordsChecked_ || !advancesChecked_)
         return;
     // The first word a line breaks so is laid out by Qt too: where the two differ, in a font
     // that shapes letters otherwise than beside each other, Qt lays out every word.

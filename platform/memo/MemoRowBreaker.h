@@ -48,6 +48,11 @@ public:
     void SetFormat(const QFont& font, qreal rowWidth);
     const QFont& Font() const noexcept { return font_; }
     qreal RowWidth() const noexcept { return rowWidth_; }
+    // Whether the rows the letters' advances give are checked against Qt's layout on each
+    // line's first words, Qt's rows taken in every line once they differ (as the memo runs,
+    // the default). Unchecked, the advances' own rows are given, for a test that compares
+    // them with Qt's to see a fault in them. A new format keeps it.
+    void SetAdvancesChecked(bool checked) noexcept { advancesChecked_ = checked; }
 
     int RowsOf(std::u16string_view line) const { return RowsOf(line, INT32_MAX); }
     // The same, broken only as far as `limit` rows: -1 where the line has at least that many
@@ -230,4 +235,5 @@ private:
     mutable bool wordsChecked_ = false; // against Qt, in this line
     mutable bool wrapTrusted_ = true;   // the same for words between spaces
     mutable bool wrapChecked_ = false;
+    bool advancesChecked_ = true;
 };

@@ -54,6 +54,48 @@ std::vector<int> QtStarts(const QString& line, qreal width = RowWidth) {
     return starts;
 }
 
+// The same, only as far as its first `rows` rows, as Qt breaks each row after the one before
+// it: what a long word's rows cost Qt grows with their number times the word's length.
+struct QtRows {
+    std::vector<int> starts;
+    bool complete = false; // all the line's rows
+};
+QtRows QtStartsUpTo(const QString& line, std::size_t rows) {
+    QTextLayout whole(line, MemoFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    whole.setTextOption(option);
+    whole.beginLayout();
+    QtRows laid;
+    for (;;) {
+        if (laid.starts.size() == rows)
+            break;
+        QTextLine row = whole.createLine();
+        if (!row.isValid()) {
+            laid.complete = true;
+            break;
+        }
+        row.setLineWidth(RowWidth);
+        laid.starts.push_back(row.textStart());
+    }
+    whole.endLayout();
+    return laid;
+}
+
+// The breaker as the memo runs it, its letters' advances checked against Qt on each line's
+// first words, and unchecked, giving the advances' own rows, where a fault in them shows.
+constexpr bool Checkings[] = {true, false};
+QString Checking(bool checked) {
+    return checked ? "advances checked: " : "advances unchecked: ";
+}
+
+MemoRowBreaker Breaker(bool checked, qreal width = RowWidth) {
+    MemoRowBreaker breaker;
+    breaker.SetAdvancesChecked(checked);
+    breaker.SetFormat(MemoFont(), width);
+    return breaker;
+}
+
 // Where two lists of rows part first, for the failure's message.
 template <typename T>
 QString FirstDifference(const std::vector<T>& got, const std::vector<T>& want) {
@@ -174,20 +216,22 @@ private slots:
     void pieceEndsAreShapedApart() {
         QFETCH(QString, line);
         QFETCH(int, width);
-        MemoRowBreaker breaker;
-        breaker.SetFormat(MemoFont(), width);
         QTextLayout whole(line);
         LayOutWholeAsQt(whole, width);
         const std::vector<int> expected = Read(whole).starts;
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
-                                        static_cast<std::size_t>(line.size()));
-        const std::vector<int> starts = breaker.RowStarts(units);
-        if (starts != expected)
-            QFAIL(qPrintable("rows start apart at " + FirstDifference(starts, expected)));
-        bool complete = false;
-        const std::vector<int> kept = breaker.RowStartsOf(units, {INT32_MAX, -1}, complete);
-        if (kept != expected)
-            QFAIL(qPrintable("kept, rows start apart at " + FirstDifference(kept, expected)));
+        const std::u16string_view units = View(line);
+        for (const bool checked : Checkings) {
+            const MemoRowBreaker breaker = Breaker(checked, width);
+            const std::vector<int> starts = breaker.RowStarts(units);
+            if (starts != expected)
+                QFAIL(qPrintable(Checking(checked) + "rows start apart at " +
+                                 FirstDifference(starts, expected)));
+            bool complete = false;
+            const std::vector<int> kept = breaker.RowStartsOf(units, {INT32_MAX, -1}, complete);
+            if (kept != expected)
+                QFAIL(qPrintable(Checking(checked) + "kept, rows start apart at " +
+                                 FirstDifference(kept, expected)));
+        }
     }
 
     // Lines of random pieces of the kinds above, in random order.
@@ -249,23 +293,20 @@ private slots:
         const int rows = whole.lineCount();
         const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
                                         static_cast<std::size_t>(line.size()));
-        for (const int limit : {1, rows / 2, rows - 1, rows, rows + 1, rows + 100}) {
-            if (limit <= 0)
-                continue;
-            MemoRowBreaker breaker;
-            breaker.SetFormat(MemoFont(), width);
-            const int counted = breaker.RowsOf(units, limit);
-            if (limit > rows)
-                QVERIFY2(counted == rows, qPrintable(QString("to %1: %2 rows, in Qt's layout %3")
-                                                         .arg(limit)
-                                                         .arg(counted)
-                                                         .arg(rows)));
-            else
-                QVERIFY2(counted == rows || counted == -1,
-                         qPrintable(QString("to %1: %2 rows, in Qt's layout %3")
-                                        .arg(limit)
-                                        .arg(counted)
-                                        .arg(rows)));
+        for (const bool checked : Checkings) {
+            for (const int limit : {1, rows / 2, rows - 1, rows, rows + 1, rows + 100}) {
+                if (limit <= 0)
+                    continue;
+                const MemoRowBreaker breaker = Breaker(checked, width);
+                const int counted = breaker.RowsOf(units, limit);
+                const QString told =
+                    Checking(checked) +
+                    QString("to %1: %2 rows, in Qt's layout %3").arg(limit).arg(counted).arg(rows);
+                if (limit > rows)
+                    QVERIFY2(counted == rows, qPrintable(told));
+                else
+                    QVERIFY2(counted == rows || counted == -1, qPrintable(told));
+            }
         }
     }
 
@@ -298,28 +339,27 @@ private slots:
         QFETCH(int, position);
         QFETCH(int, removed);
         QFETCH(QString, inserted);
-        MemoRowBreaker breaker;
-        breaker.SetFormat(MemoFont(), RowWidth);
-        auto view = [](const QString& text) {
-            return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
-                                       static_cast<std::size_t>(text.size()));
-        };
         // Qt's rows are found apart, so that the breaker sees the calls only that the memo
         // makes: the line, the line edited, the line again.
         const std::vector<int> old = QtStarts(line);
         const QString edited = QString(line).replace(position, removed, inserted);
         const std::vector<int> whole = QtStarts(edited);
-        const std::vector<int> first = breaker.RowStartsOf(view(line));
-        if (first != old)
-            QFAIL(
-                qPrintable("before the edit, rows start apart at " + FirstDifference(first, old)));
-        const std::vector<int> again = breaker.RowStartsOf(view(edited));
-        if (again != whole)
-            QFAIL(qPrintable("broken again, rows start apart at " + FirstDifference(again, whole)));
-        // And back: the edit taken back gives the old rows.
-        const std::vector<int> back = breaker.RowStartsOf(view(line));
-        if (back != old)
-            QFAIL(qPrintable("taken back, rows start apart at " + FirstDifference(back, old)));
+        for (const bool checked : Checkings) {
+            const MemoRowBreaker breaker = Breaker(checked);
+            const std::vector<int> first = breaker.RowStartsOf(View(line));
+            if (first != old)
+                QFAIL(qPrintable(Checking(checked) + "before the edit, rows start apart at " +
+                                 FirstDifference(first, old)));
+            const std::vector<int> again = breaker.RowStartsOf(View(edited));
+            if (again != whole)
+                QFAIL(qPrintable(Checking(checked) + "broken again, rows start apart at " +
+                                 FirstDifference(again, whole)));
+            // And back: the edit taken back gives the old rows.
+            const std::vector<int> back = breaker.RowStartsOf(View(line));
+            if (back != old)
+                QFAIL(qPrintable(Checking(checked) + "taken back, rows start apart at " +
+                                 FirstDifference(back, old)));
+        }
     }
 
     // A long line's rows found only as far as they are wanted, with edits between: every
@@ -409,15 +449,20 @@ private slots:
         QFETCH(QStringList, steps);
         // Qt's rows of each text the steps make, laid out whole apart from the breaker, which
         // sees only the calls the memo makes; each text is laid out once for the three modes.
-        std::map<QString, std::vector<int>> laidByQt;
-        auto qtStarts = [&laidByQt](const QString& text) -> const std::vector<int>& {
-            auto found = laidByQt.find(text);
-            if (found == laidByQt.end())
-                found = laidByQt.emplace(text, QtStarts(text)).first;
-            return found->second;
+        // Where a step needs so far only, Qt's rows are found only so far.
+        std::map<QString, QtRows> laidByQt;
+        auto qtStarts = [&laidByQt](const QString& text,
+                                    std::size_t rows) -> const std::vector<int>& {
+            QtRows& laid = laidByQt[text];
+            if (!laid.complete && laid.starts.size() < rows)
+                laid = QtStartsUpTo(text, rows);
+            return laid.starts;
         };
-        // Unversioned, versioned, and versioned with each edit told as the model tells it.
-        for (const int mode : {0, 1, 2}) {
+        // Unversioned, versioned, and versioned with each edit told as the model tells it;
+        // each with the advances checked and unchecked.
+        for (const int run : {0, 1, 2, 3, 4, 5}) {
+            const int mode = run % 3;
+            const bool checked = run < 3;
             const bool versioned = mode > 0;
             QString text = line;
             std::uint64_t version = versioned ? 1 : 0;
@@ -429,13 +474,13 @@ private slots:
             auto at = [](const QString& of, std::uint64_t inVersion) {
                 return MemoRowBreaker::LineAt{View(of).data(), View(of).size(), inVersion};
             };
-            MemoRowBreaker breaker;
-            breaker.SetFormat(MemoFont(), RowWidth);
+            const MemoRowBreaker breaker = Breaker(checked);
             bool lastComplete = false;
             for (const QString& step : steps) {
                 const QStringList parts = step.split(' ');
                 static const char* const modes[] = {"unversioned", "versioned", "told"};
-                const QString where = QString("%1, step \"%2\": ").arg(modes[mode], step);
+                const QString where =
+                    Checking(checked) + QString("%1, step \"%2\": ").arg(modes[mode], step);
                 const QString& asked = composing ? composed : text;
                 const std::uint64_t askedVersion = composing ? composedVersion : version;
                 if (parts[0] == "idle") {
@@ -490,7 +535,13 @@ private slots:
                 const std::vector<int> starts =
                     breaker.RowStartsOf(View(asked), wanted, complete, askedVersion);
                 lastComplete = complete;
-                const std::vector<int>& whole = qtStarts(asked);
+                // Counted to a limit: exact, or -1 where the line has at least that many.
+                const auto limit = static_cast<std::int64_t>(starts.size()) + 1;
+                const int counted = breaker.RowsOf(View(asked), limit, askedVersion);
+                // Qt's rows as far as the comparisons need them: all of them where the breaker
+                // says it has all, else one more than it found.
+                const std::vector<int>& whole =
+                    qtStarts(asked, complete || counted >= 0 ? SIZE_MAX : starts.size() + 1);
                 const std::vector<int> prefix(
                     whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
                                                        std::min(starts.size(), whole.size())));
@@ -506,9 +557,6 @@ private slots:
                     QFAIL(qPrintable(where + QString("%1 rows, up to %2: less than wanted")
                                                  .arg(starts.size())
                                                  .arg(starts.back())));
-                // Counted to a limit: exact, or -1 where the line has at least that many.
-                const auto limit = static_cast<std::int64_t>(starts.size()) + 1;
-                const int counted = breaker.RowsOf(View(asked), limit, askedVersion);
                 if (counted >= 0)
                     QCOMPARE(counted, static_cast<int>(whole.size()));
                 else
@@ -521,15 +569,18 @@ private slots:
 private:
     // The memo's rows of `line`, found and laid out, against a whole layout by Qt.
     static void CompareWithQt(const QString& line) {
-        MemoRowBreaker breaker;
-        breaker.SetFormat(MemoFont(), RowWidth);
-
         QTextLayout whole(line);
         LayOutWholeAsQt(whole, RowWidth);
         const Laid expected = Read(whole);
-
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
-                                        static_cast<std::size_t>(line.size()));
+        for (const bool checked : Checkings) {
+            CompareWithQt(line, Breaker(checked), expected);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(Checking(checked) + "failed so"));
+        }
+    }
+    static void CompareWithQt(const QString& line, const MemoRowBreaker& breaker,
+                              const Laid& expected) {
+        const std::u16string_view units = View(line);
         const std::vector<int> starts = breaker.RowStarts(units);
         if (starts != expected.starts)
             QFAIL(qPrintable("rows start apart at " + FirstDifference(starts, expected.starts)));
@@ -541,9 +592,28 @@ private:
             QFAIL(qPrintable("laid out, rows start apart at " +
                              FirstDifference(laid.starts, expected.starts) + "; lengths " +
                              FirstDifference(laid.lengths, expected.lengths)));
-        // The memo measures a line's last row only (a selected line break is drawn after it):
-        // Qt measures a row it was given otherwise than one it broke by itself (a tab at its
-        // end to its stop or not, a glyph's bearing), where every position is drawn the same.
+        // Every row as wide as Qt's. The line's last row, which the memo measures (a selected
+        // line break is drawn after it), is laid out by its width as in Qt's layout, and is
+        // exact. Qt measures a row it breaks by width otherwise than one it is given by its
+        // characters, as the others are: such a row may differ by exactly one pixel, and one
+        // that ends in tabs may be narrower, though no narrower than where its tabs start.
+        for (std::size_t row = 0; row < laid.widths.size(); ++row) {
+            const qreal apart = laid.widths[row] - expected.widths[row];
+            const int end = laid.starts[row] + laid.lengths[row];
+            int tabs = end;
+            while (tabs > laid.starts[row] && line[tabs - 1] == u'\t')
+                --tabs;
+            const bool excused = row + 1 < laid.widths.size() &&
+                                 (std::abs(apart) == 1 ||
+                                  (tabs < end && apart < 0 &&
+                                   laid.widths[row] >= laid.xs[static_cast<std::size_t>(tabs)]));
+            if (apart != 0 && !excused)
+                QFAIL(qPrintable(QString("row %1 of %2 is %3 wide, in Qt's layout %4")
+                                     .arg(row)
+                                     .arg(laid.widths.size())
+                                     .arg(laid.widths[row])
+                                     .arg(expected.widths[row])));
+        }
         if (laid.widths.back() != expected.widths.back())
             QFAIL(qPrintable(QString("the last row is %1 wide, in Qt's layout %2")
                                  .arg(laid.widths.back())
