@@ -198,7 +198,7 @@ void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option
                   char32_t giver = 0) {
     QString given;
     if (giver != 0) {
-        given = QString::fromUcs4(&giver, 1);
+        given = MemoRowBreaker::GivenBefore(giver);
         given += text;
     }
     const qsizetype before = given.isEmpty() ? 0 : given.size() - text.size();
@@ -429,6 +429,10 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
     return starts;
 }
 
+QString MemoRowBreaker::GivenBefore(char32_t giver) {
+    return QString::fromUcs4(&giver, 1) + QChar(QChar::LineSeparator);
+}
+
 char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, std::size_t from,
                                      std::size_t to) const {
     if (lastLong_.windowed.empty() || line.data() != lastLong_.data ||
@@ -454,7 +458,15 @@ QChar::Script MemoRowBreaker::RunScript(QStringView text, MemoPieceEnds& pieces,
     qsizetype first = at;
     while (first < limit && text[first].script() <= QChar::Script_Common)
         ++first;
-    return first == limit ? QChar::Script_Common : text[first].script();
+    if (first < limit)
+        return text[first].script();
+    if (limit == text.size())
+        return QChar::Script_Common;
+    // None so near, and none before: the line's first one, however far on (looked for once a
+    // line), gives them its script.
+    const char32_t giver =
+        pieces.ScriptGiver(line, static_cast<std::size_t>(at), static_cast<std::size_t>(limit));
+    return giver == 0 ? QChar::Script_Common : QChar::script(giver);
 }
 
 void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
@@ -565,6 +577,33 @@ std::size_t HashOf(std::u16string_view block) {
     return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
+// Whether the character whose unit is at `at` (either of a pair) has a script of its own,
+// which it gives the characters of none after it: not a mark, a digit, a space.
+QChar::Script OwnScript(std::u16string_view line, std::size_t at) {
+    char32_t code = line[at];
+    if (QChar::isHighSurrogate(code) && at + 1 < line.size() && QChar::isLowSurrogate(line[at + 1]))
+        code = QChar::surrogateToUcs4(line[at], line[at + 1]);
+    else if (QChar::isLowSurrogate(code) && at > 0 && QChar::isHighSurrogate(line[at - 1]))
+        code = QChar::surrogateToUcs4(line[at - 1], line[at]);
+    const QChar::Script script = QChar::script(code);
+    return script > QChar::Script_Common ? script : QChar::Script_Common;
+}
+
+// The script of the last character before `at` of a script of its own: Common where none is.
+QChar::Script ScriptBefore(std::u16string_view line, std::size_t at) {
+    for (; at > 0; --at)
+        if (const QChar::Script script = OwnScript(line, at - 1); script != QChar::Script_Common)
+            return script;
+    return QChar::Script_Common;
+}
+
+// The first character from `at` on of a script of its own, or the line's end.
+std::size_t FirstOfOwnScript(std::u16string_view line, std::size_t at) {
+    while (at < line.size() && OwnScript(line, at) == QChar::Script_Common)
+        ++at;
+    return at;
+}
+
 std::size_t BlocksOf(std::u16string_view line) {
     return (line.size() + HashedBlock - 1) / HashedBlock;
 }
@@ -664,6 +703,22 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
                 told ? static_cast<std::int64_t>(edit_.offset + edit_.inserted)
                      : static_cast<std::int64_t>(line.size()) -
                            static_cast<std::int64_t>(sameTail * HashedBlock);
+            // A character of no script of its own takes the script of the last one before it
+            // that has one, or where none has, of the first one after it: next to the edit,
+            // such characters may take another script now, and be drawn in another font.
+            // After it, up to its first character of a script of its own, where nothing was
+            // removed and the script before them stays the one before the edit; before it,
+            // where no character before it has one, only where nothing was removed and nothing
+            // of a script of its own put in.
+            const std::size_t removed =
+                static_cast<std::size_t>(tailStart - delta) -
+                std::min(unchanged, static_cast<std::size_t>(tailStart - delta));
+            const QChar::Script scriptBefore = ScriptBefore(line, unchanged);
+            const QChar::Script scriptAfter =
+                ScriptBefore(line, static_cast<std::size_t>(tailStart));
+            const bool tailScriptsKept = removed == 0 && scriptAfter == scriptBefore;
+            const bool headScriptsKept = scriptBefore != QChar::Script_Common ||
+                                         (removed == 0 && scriptAfter == QChar::Script_Common);
             // Kept up to the row before the one the edit starts in (a row's end depends on
             // the character after it); the old starts in the text the edit left after it, moved,
             // are where the rows may fall back into step.
@@ -685,7 +740,16 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
                 moveInto(lastLong_.rejoin);
                 kept.rejoinComplete = lastLong_.rejoinComplete;
             }
-            auto resume = std::upper_bound(old.begin(), old.end(), unchangedHead);
+            if (!tailScriptsKept) {
+                const auto own =
+                    static_cast<int>(FirstOfOwnScript(line, static_cast<std::size_t>(tailStart)));
+                kept.rejoin.erase(kept.rejoin.begin(),
+                                  std::lower_bound(kept.rejoin.begin(), kept.rejoin.end(), own));
+                if (kept.rejoin.empty())
+                    kept.rejoinComplete = false;
+            }
+            auto resume = headScriptsKept ? std::upper_bound(old.begin(), old.end(), unchangedHead)
+                                          : old.begin();
             resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
             old.erase(resume, old.end());
             kept.windowed = std::move(old);

@@ -122,6 +122,10 @@ public:
     // first characters to take the script they take in the whole line
     // (MemoPieceEnds::ScriptGiver): of the long line kept only, else 0.
     char32_t ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to) const;
+    // What is laid out before such a part, in a row of its own: the giver, and a line
+    // separator that ends the row there, as spaces after the giver would hang in its row and
+    // be laid out alone, without its script.
+    static QString GivenBefore(char32_t giver);
     // Lines up to this long are laid out whole.
     static constexpr int WindowUnits = 1024;
     // The longest window of a long word's rows, which are broken anywhere.

@@ -216,22 +216,31 @@ private slots:
     void pieceEndsAreShapedApart() {
         QFETCH(QString, line);
         QFETCH(int, width);
-        QTextLayout whole(line);
-        LayOutWholeAsQt(whole, width);
-        const std::vector<int> expected = Read(whole).starts;
-        const std::u16string_view units = View(line);
-        for (const bool checked : Checkings) {
-            const MemoRowBreaker breaker = Breaker(checked, width);
-            const std::vector<int> starts = breaker.RowStarts(units);
-            if (starts != expected)
-                QFAIL(qPrintable(Checking(checked) + "rows start apart at " +
-                                 FirstDifference(starts, expected)));
-            bool complete = false;
-            const std::vector<int> kept = breaker.RowStartsOf(units, {INT32_MAX, -1}, complete);
-            if (kept != expected)
-                QFAIL(qPrintable(Checking(checked) + "kept, rows start apart at " +
-                                 FirstDifference(kept, expected)));
-        }
+        CompareStartsWithQt(line, width);
+    }
+
+    // Characters of no script of their own that start a line take the script of the first
+    // one after them that has one, however far on: where that is past the longest window,
+    // the rows broken by their advances must still be measured in its font. Only the rows'
+    // starts are compared: Qt's layout looks for the text's direction from its start on at
+    // every position asked for, which here runs over all the digits.
+    void scriptFromFarOn_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("width");
+        const int far = MemoRowBreaker::AnywhereUnits + 2000;
+        QTest::newRow("digits and spaces, then Hangul")
+            << Repeat("12 ", far) + QString::fromUtf8("가") << int(RowWidth);
+        QTest::newRow("a long word of digits, then Hangul")
+            << Repeat("0123456789", far) + QString::fromUtf8("가") << int(RowWidth);
+        QTest::newRow("T1") << "a" + Repeat("12 ", 21384) << int(RowWidth);
+        QTest::newRow("T2") << QString::fromUtf8("가") + Repeat("12 ", 21384) << int(RowWidth);
+        QTest::newRow("digits and spaces, then Greek")
+            << Repeat("12 ", far) + QString::fromUtf8("αβγ") << int(RowWidth);
+    }
+    void scriptFromFarOn() {
+        QFETCH(QString, line);
+        QFETCH(int, width);
+        CompareStartsWithQt(line, width);
     }
 
     // Lines of random pieces of the kinds above, in random order.
@@ -333,6 +342,12 @@ private slots:
         row("a run of spaces pasted", words, 40000, 0, QString(5000, ' '));
         row("a stretch replaced by Hangul", words, 10000, 3000,
             Repeat(QString::fromUtf8("가나다 "), 2000));
+        // The digits and spaces after the letter take its script, and are drawn in its font.
+        const QString digits = QString::fromUtf8("가") + Repeat("12 ", 30000);
+        row("the letter before digits replaced by another script's", digits, 0, 1, "a");
+        row("a letter of another script typed before digits", Repeat("12 ", 30000), 0, 0,
+            QString::fromUtf8("가"));
+        row("a letter of another script typed among digits", digits, 15000, 0, "a");
     }
     void editsBreakAgain() {
         QFETCH(QString, line);
@@ -567,6 +582,24 @@ private slots:
     }
 
 private:
+    // Where the memo's rows of `line` start, broken whole and kept, against a whole layout by
+    // Qt.
+    static void CompareStartsWithQt(const QString& line, int width) {
+        const std::vector<int> expected = QtStarts(line, width);
+        const std::u16string_view units = View(line);
+        for (const bool checked : Checkings) {
+            const MemoRowBreaker breaker = Breaker(checked, width);
+            const std::vector<int> starts = breaker.RowStarts(units);
+            if (starts != expected)
+                QFAIL(qPrintable(Checking(checked) + "rows start apart at " +
+                                 FirstDifference(starts, expected)));
+            bool complete = false;
+            const std::vector<int> kept = breaker.RowStartsOf(units, {INT32_MAX, -1}, complete);
+            if (kept != expected)
+                QFAIL(qPrintable(Checking(checked) + "kept, rows start apart at " +
+                                 FirstDifference(kept, expected)));
+        }
+    }
     // The memo's rows of `line`, found and laid out, against a whole layout by Qt.
     static void CompareWithQt(const QString& line) {
         QTextLayout whole(line);
