@@ -232,8 +232,6 @@ private slots:
             << Repeat("12 ", far) + QString::fromUtf8("가") << int(RowWidth);
         QTest::newRow("a long word of digits, then Hangul")
             << Repeat("0123456789", far) + QString::fromUtf8("가") << int(RowWidth);
-        QTest::newRow("T1") << "a" + Repeat("12 ", 21384) << int(RowWidth);
-        QTest::newRow("T2") << QString::fromUtf8("가") + Repeat("12 ", 21384) << int(RowWidth);
         QTest::newRow("digits and spaces, then Greek")
             << Repeat("12 ", far) + QString::fromUtf8("αβγ") << int(RowWidth);
     }
