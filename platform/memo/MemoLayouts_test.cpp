@@ -3,6 +3,7 @@
 // windows' edges too; and a short line, laid out whole, the same way.
 #include "MemoLayouts.h"
 #include "MemoReference.h"
+#include "RowWidths.h"
 
 #include <QTest>
 #include <QTextLayout>
@@ -34,16 +35,9 @@ QString Checking(bool checked) {
     return checked ? "advances checked: " : "advances unchecked: ";
 }
 
-// A row of the memo's against Qt's row of the whole line, as wide and in the same place: a
-// text that names the difference, or none. The line's last row is laid out by its width as
-// Qt's is, and is exact. Qt measures a row it breaks by width otherwise than one it is given
-// by its characters, as a window's rows are: such a row may differ by exactly one pixel, and
-// one that ends in tabs may be narrower, though no narrower than where its tabs start. And
-// the last row of a window, where the layout's text ends, Qt measures with the spaces it
-// ends with, which in the line hang past the row's edge: it may be wider by exactly those,
-// give or take that pixel.
-QString RowApart(const MemoLayouts::LaidRow& laid, const QTextLine& qt, const QString& line,
-                 bool last) {
+// A row of the memo's against Qt's row of the whole line, holding the same text and as wide
+// (RowWidthApart): a text that names the difference, or none.
+QString RowApart(const MemoLayouts::LaidRow& laid, const QTextLine& qt, bool last) {
     const int qtEnd = qt.textStart() + qt.textLength();
     if (laid.Start() != qt.textStart() || laid.End() != qtEnd)
         return QString("holds %1-%2, in Qt's layout %3-%4")
@@ -51,24 +45,8 @@ QString RowApart(const MemoLayouts::LaidRow& laid, const QTextLine& qt, const QS
             .arg(laid.End())
             .arg(qt.textStart())
             .arg(qtEnd);
-    const qreal width = laid.row.naturalTextWidth();
-    const qreal apart = width - qt.naturalTextWidth();
-    int tabs = laid.End();
-    while (tabs > laid.Start() && line[tabs - 1] == u'\t')
-        --tabs;
-    int spaces = laid.End();
-    while (spaces > laid.Start() && line[spaces - 1] == u' ')
-        --spaces;
-    const bool windowEnds = laid.row.lineNumber() == laid.layout->lineCount() - 1;
-    const qreal hanging = laid.CursorToX(laid.End()) - laid.CursorToX(spaces);
-    auto byPixel = [](qreal by) { return by == 0 || std::abs(by) == 1; };
-    const bool excused =
-        !last &&
-        (byPixel(apart) || (tabs < laid.End() && apart < 0 && width >= laid.CursorToX(tabs)) ||
-         (windowEnds && byPixel(apart - hanging)));
-    if (apart != 0 && !excused)
-        return QString("is %1 wide, in Qt's layout %2").arg(width).arg(qt.naturalTextWidth());
-    return {};
+    return RowWidthApart(laid.row, laid.layout->text(), qt.naturalTextWidth(), last,
+                         laid.row.lineNumber() == laid.layout->lineCount() - 1);
 }
 
 // A line held by a model, laid out by the memo's layouts and by Qt's layout of it whole.
@@ -110,7 +88,7 @@ private slots:
             // Positions in a stretch of rows that runs over the edges of several windows.
             const int from =
                 laid.whole.lineAt(std::min(laid.whole.lineCount() - 1, 50)).textStart();
-            CompareWithQt(laid, line, from, std::min<int>(line.size(), from + 12000));
+            CompareWithQt(laid, from, std::min<int>(line.size(), from + 12000));
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(Checking(checked) + "failed so"));
         }
@@ -144,7 +122,7 @@ private slots:
                                                                                  1)(random)];
             for (const bool checked : Checkings) {
                 AgainstQt laid(line, checked);
-                CompareWithQt(laid, line, 0, static_cast<int>(line.size()));
+                CompareWithQt(laid, 0, static_cast<int>(line.size()));
                 if (QTest::currentTestFailed())
                     QFAIL(
                         qPrintable(Checking(checked) +
@@ -276,7 +254,7 @@ private:
 
     // The memo's rows of a line against Qt's layout of it whole: each row's text and width,
     // and in [from, to] each position's row and x and the cursor's steps.
-    static void CompareWithQt(AgainstQt& laid, const QString& line, int from, int to) {
+    static void CompareWithQt(AgainstQt& laid, int from, int to) {
         MemoModel& model = laid.model;
         MemoLayouts& layouts = laid.layouts;
         const QTextLayout& whole = laid.whole;
@@ -284,7 +262,7 @@ private:
         QCOMPARE(layouts.RowsOf(model, 0), whole.lineCount());
         QCOMPARE(model.RowsOfLine(0), whole.lineCount());
         for (int row = 0; row < whole.lineCount(); ++row) {
-            const QString apart = RowApart(layouts.RowOf(model, 0, row), whole.lineAt(row), line,
+            const QString apart = RowApart(layouts.RowOf(model, 0, row), whole.lineAt(row),
                                            row + 1 == whole.lineCount());
             if (!apart.isEmpty())
                 QFAIL(qPrintable(QString("row %1 ").arg(row) + apart));
@@ -346,7 +324,7 @@ private:
                 continue;
             const MemoLayouts::LaidRow laid = kept.RowOf(model, 0, row);
             const QTextLine qt = whole.lineAt(row);
-            const QString apart = RowApart(laid, qt, now, row + 1 == whole.lineCount());
+            const QString apart = RowApart(laid, qt, row + 1 == whole.lineCount());
             if (!apart.isEmpty())
                 QFAIL(qPrintable(QString("row %1 ").arg(row) + apart));
             for (int position = laid.Start(); position < laid.End(); ++position)

@@ -3,6 +3,7 @@
 // still breaks quickly, with the memo's breaker laying the long ones out a window at a time.
 #include "MemoReference.h"
 #include "MemoRowBreaker.h"
+#include "RowWidths.h"
 
 #include <QFontMetricsF>
 #include <QTest>
@@ -623,27 +624,13 @@ private:
             QFAIL(qPrintable("laid out, rows start apart at " +
                              FirstDifference(laid.starts, expected.starts) + "; lengths " +
                              FirstDifference(laid.lengths, expected.lengths)));
-        // Every row as wide as Qt's. The line's last row, which the memo measures (a selected
-        // line break is drawn after it), is laid out by its width as in Qt's layout, and is
-        // exact. Qt measures a row it breaks by width otherwise than one it is given by its
-        // characters, as the others are: such a row may differ by exactly one pixel, and one
-        // that ends in tabs may be narrower, though no narrower than where its tabs start.
-        for (std::size_t row = 0; row < laid.widths.size(); ++row) {
-            const qreal apart = laid.widths[row] - expected.widths[row];
-            const int end = laid.starts[row] + laid.lengths[row];
-            int tabs = end;
-            while (tabs > laid.starts[row] && line[tabs - 1] == u'\t')
-                --tabs;
-            const bool excused = row + 1 < laid.widths.size() &&
-                                 (std::abs(apart) == 1 ||
-                                  (tabs < end && apart < 0 &&
-                                   laid.widths[row] >= laid.xs[static_cast<std::size_t>(tabs)]));
-            if (apart != 0 && !excused)
-                QFAIL(qPrintable(QString("row %1 of %2 is %3 wide, in Qt's layout %4")
-                                     .arg(row)
-                                     .arg(laid.widths.size())
-                                     .arg(laid.widths[row])
-                                     .arg(expected.widths[row])));
+        // Every row as wide as Qt's (RowWidthApart).
+        for (int row = 0; row < memo.lineCount(); ++row) {
+            const bool last = row + 1 == memo.lineCount();
+            const QString apart = RowWidthApart(
+                memo.lineAt(row), line, expected.widths[static_cast<std::size_t>(row)], last, last);
+            if (!apart.isEmpty())
+                QFAIL(qPrintable(QString("row %1 of %2 ").arg(row).arg(memo.lineCount()) + apart));
         }
         if (laid.widths.back() != expected.widths.back())
             QFAIL(qPrintable(QString("the last row is %1 wide, in Qt's layout %2")
