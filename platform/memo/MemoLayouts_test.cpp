@@ -21,8 +21,8 @@ QString Repeat(const QString& piece, int units) {
 }
 
 // The model holding one line, at the test's font and width.
-void HoldLine(MemoModel& model, const QString& line) {
-    model.SetFormat(MemoFont(), RowWidth);
+void HoldLine(MemoModel& model, const QString& line, qreal width = RowWidth) {
+    model.SetFormat(MemoFont(), width);
     model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
                                       static_cast<std::size_t>(line.size())));
 }
@@ -51,11 +51,11 @@ QString RowApart(const MemoLayouts::LaidRow& laid, const QTextLine& qt, bool las
 
 // A line held by a model, laid out by the memo's layouts and by Qt's layout of it whole.
 struct AgainstQt {
-    AgainstQt(const QString& line, bool checked) : whole(line) {
+    AgainstQt(const QString& line, bool checked, qreal width = RowWidth) : whole(line) {
         model.SetAdvancesChecked(checked);
-        HoldLine(model, line);
+        HoldLine(model, line, width);
         layouts.SetRowMetricsOf(MemoFont());
-        LayOutWholeAsQt(whole, RowWidth);
+        LayOutWholeAsQt(whole, width);
     }
     MemoModel model;
     MemoLayouts layouts;
@@ -127,6 +127,44 @@ private slots:
                     QFAIL(
                         qPrintable(Checking(checked) +
                                    QString("the line of seed %1, %2 units").arg(seed).arg(units)));
+            }
+        }
+    }
+
+    // Qt's layout shapes a long line in pieces of 4096 characters, each apart, and a row
+    // across a piece's end holds what fits by the widths so shaped: lines and widths where
+    // that changes the rows. Only the rows' extents are compared here: a window's layout
+    // shapes its text in one piece, so a glyph beside a piece's end may stand a fraction of a
+    // pixel from where Qt's layout of the whole line has it, and its row be as much wider.
+    void rowsAtPiecesEnds_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("width");
+        const int windowed = MemoLayouts::WindowedUnits + 5000;
+        const QString words = "xxx" + Repeat("word ", windowed);
+        QTest::newRow("a word cut by a piece's end, narrow rows") << words << 88;
+        QTest::newRow("a word cut by a piece's end, wider rows") << words << 271;
+        QTest::newRow("a long word cut by pieces' ends")
+            << "xx" + Repeat("abcdefghij", windowed) << 88;
+    }
+    void rowsAtPiecesEnds() {
+        QFETCH(QString, line);
+        QFETCH(int, width);
+        for (const bool checked : Checkings) {
+            AgainstQt laid(line, checked, width);
+            QCOMPARE(laid.layouts.RowsOf(laid.model, 0), laid.whole.lineCount());
+            for (int row = 0; row < laid.whole.lineCount(); ++row) {
+                const MemoLayouts::LaidRow memo = laid.layouts.RowOf(laid.model, 0, row);
+                const QTextLine qt = laid.whole.lineAt(row);
+                if (memo.Start() != qt.textStart() ||
+                    memo.End() != qt.textStart() + qt.textLength())
+                    QFAIL(
+                        qPrintable(Checking(checked) + QString("row %1 holds %2-%3, in Qt's "
+                                                               "layout %4-%5")
+                                                           .arg(row)
+                                                           .arg(memo.Start())
+                                                           .arg(memo.End())
+                                                           .arg(qt.textStart())
+                                                           .arg(qt.textStart() + qt.textLength())));
             }
         }
     }
