@@ -347,6 +347,9 @@ private slots:
         row("a letter of another script typed before digits", Repeat("12 ", 30000), 0, 0,
             QString::fromUtf8("가"));
         row("a letter of another script typed among digits", digits, 15000, 0, "a");
+        // Those that start the line take the script of the first letter after them.
+        row("a letter typed among the digits that start a line", Repeat("12 ", 30000), 15000, 0,
+            QString::fromUtf8("가"));
     }
     void editsBreakAgain() {
         QFETCH(QString, line);
