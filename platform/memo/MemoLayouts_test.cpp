@@ -133,10 +133,13 @@ private slots:
 
     // Qt's layout shapes a long line in pieces of 4096 characters, each apart, and a row
     // across a piece's end holds what fits by the widths so shaped: lines and widths where
-    // that changes the rows. Only the rows' extents are compared here: a window's layout
-    // shapes its text in one piece, so a glyph beside a piece's end may stand a fraction of a
-    // pixel from where Qt's layout of the whole line has it, and its row be as much wider.
-    void rowsAtPiecesEnds_data() {
+    // that changes the rows. And a window's last row ends its layout's text, without the
+    // character after it, which the font may kern its last one with: a row that fits only
+    // so. Only the rows' extents are compared here: a window's layout shapes its text in one
+    // piece, and without that next character, so a glyph beside a piece's end may stand a
+    // fraction of a pixel from where Qt's layout of the whole line has it, and a row be as
+    // much wider, or a window's last row wider by that kerning.
+    void rowsAtWindowsAndPiecesEnds_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("width");
         const int windowed = MemoLayouts::WindowedUnits + 5000;
@@ -145,8 +148,12 @@ private slots:
         QTest::newRow("a word cut by a piece's end, wider rows") << words << 271;
         QTest::newRow("a long word cut by pieces' ends")
             << "xx" + Repeat("abcdefghij", windowed) << 88;
+        const QString kerned = "AVAWATAYToTyLTLVkekorcrexexcFAPA";
+        QTest::newRow("a long word of pairs the font kerns") << Repeat(kerned, windowed) << 232;
+        QTest::newRow("the same, from another place in its rows")
+            << QString(6, 'x') + Repeat(kerned, windowed) << 232;
     }
-    void rowsAtPiecesEnds() {
+    void rowsAtWindowsAndPiecesEnds() {
         QFETCH(QString, line);
         QFETCH(int, width);
         for (const bool checked : Checkings) {

@@ -131,14 +131,22 @@ bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
             break;
         }
         const int wanted = (last ? length : starts[row + 1]) - starts[row];
-        int columns = wanted;
-        line.setNumColumns(columns, width);
-        for (int attempt = 0; attempt < 8 && line.textLength() != wanted; ++attempt) {
-            const int missing = wanted - line.textLength();
-            columns += attempt == 0 ? missing : (missing > 0 ? 1 : -1);
-            line.setNumColumns(std::max(1, columns), width);
-        }
-        made = line.textLength() == wanted;
+        auto give = [&](qreal room) {
+            int columns = wanted;
+            line.setNumColumns(columns, room);
+            for (int attempt = 0; attempt < 8 && line.textLength() != wanted; ++attempt) {
+                const int missing = wanted - line.textLength();
+                columns += attempt == 0 ? missing : (missing > 0 ? 1 : -1);
+                line.setNumColumns(std::max(1, columns), room);
+            }
+            return line.textLength() == wanted;
+        };
+        made = give(width);
+        // The last row of a window of the line's rows lacks the character after it, which the
+        // line's layout kerns its last one with: so it may not fit the row, which Qt then
+        // ends short. Given more room, as a row left to right is not aligned by it.
+        if (!made && last && !layout.text().isRightToLeft())
+            made = give(UnwrappedWidth);
     }
     layout.endLayout();
     return made && layout.lineCount() == static_cast<int>(starts.size());
