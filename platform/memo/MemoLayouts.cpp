@@ -189,7 +189,7 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
         QString text = DrawnText(model, windowed.line, start, laid.end);
         laid.given = 0;
         if (giver != 0) {
-            const QString before = QString::fromUcs4(&giver, 1);
+            const QString before = MemoRowBreaker::GivenBefore(giver);
             text.prepend(before);
             laid.given = static_cast<int>(before.size());
         }

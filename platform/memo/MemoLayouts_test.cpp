@@ -3,9 +3,11 @@
 // windows' edges too; and a short line, laid out whole, the same way.
 #include "MemoLayouts.h"
 #include "MemoReference.h"
+#include "RowWidths.h"
 
 #include <QTest>
 #include <QTextLayout>
+#include <random>
 
 namespace {
 
@@ -19,18 +21,41 @@ QString Repeat(const QString& piece, int units) {
 }
 
 // The model holding one line, at the test's font and width.
-void HoldLine(MemoModel& model, const QString& line) {
-    model.SetFormat(MemoFont(), RowWidth);
+void HoldLine(MemoModel& model, const QString& line, qreal width = RowWidth) {
+    model.SetFormat(MemoFont(), width);
     model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
                                       static_cast<std::size_t>(line.size())));
 }
 
+// The model's breaker as the memo runs it, its letters' advances checked against Qt on each
+// line's first words, and unchecked, giving the advances' own rows, where a fault in them
+// shows.
+constexpr bool Checkings[] = {true, false};
+QString Checking(bool checked) {
+    return checked ? "advances checked: " : "advances unchecked: ";
+}
+
+// A row of the memo's against Qt's row of the whole line, holding the same text and as wide
+// (RowWidthApart): a text that names the difference, or none.
+QString RowApart(const MemoLayouts::LaidRow& laid, const QTextLine& qt, bool last) {
+    const int qtEnd = qt.textStart() + qt.textLength();
+    if (laid.Start() != qt.textStart() || laid.End() != qtEnd)
+        return QString("holds %1-%2, in Qt's layout %3-%4")
+            .arg(laid.Start())
+            .arg(laid.End())
+            .arg(qt.textStart())
+            .arg(qtEnd);
+    return RowWidthApart(laid.row, laid.layout->text(), qt.naturalTextWidth(), last,
+                         laid.row.lineNumber() == laid.layout->lineCount() - 1);
+}
+
 // A line held by a model, laid out by the memo's layouts and by Qt's layout of it whole.
 struct AgainstQt {
-    explicit AgainstQt(const QString& line) : whole(line) {
-        HoldLine(model, line);
+    AgainstQt(const QString& line, bool checked, qreal width = RowWidth) : whole(line) {
+        model.SetAdvancesChecked(checked);
+        HoldLine(model, line, width);
         layouts.SetRowMetricsOf(MemoFont());
-        LayOutWholeAsQt(whole, RowWidth);
+        LayOutWholeAsQt(whole, width);
     }
     MemoModel model;
     MemoLayouts layouts;
@@ -58,53 +83,96 @@ private slots:
     }
     void asTheWholeLine() {
         QFETCH(QString, line);
-        AgainstQt laid(line);
-        MemoModel& model = laid.model;
-        MemoLayouts& layouts = laid.layouts;
-        const QTextLayout& whole = laid.whole;
-
-        QCOMPARE(layouts.RowsOf(model, 0), whole.lineCount());
-        QCOMPARE(model.RowsOfLine(0), whole.lineCount());
-        for (int row = 0; row < whole.lineCount(); ++row) {
-            const MemoLayouts::LaidRow laid = layouts.RowOf(model, 0, row);
-            const QTextLine qt = whole.lineAt(row);
-            if (laid.Start() != qt.textStart() || laid.End() != qt.textStart() + qt.textLength())
-                QFAIL(qPrintable(QString("row %1 holds %2-%3, in Qt's layout %4-%5")
-                                     .arg(row)
-                                     .arg(laid.Start())
-                                     .arg(laid.End())
-                                     .arg(qt.textStart())
-                                     .arg(qt.textStart() + qt.textLength())));
+        for (const bool checked : Checkings) {
+            AgainstQt laid(line, checked);
+            // Positions in a stretch of rows that runs over the edges of several windows.
+            const int from =
+                laid.whole.lineAt(std::min(laid.whole.lineCount() - 1, 50)).textStart();
+            CompareWithQt(laid, from, std::min<int>(line.size(), from + 12000));
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(Checking(checked) + "failed so"));
         }
-        // Positions in a stretch of rows that runs over the edges of several windows.
-        const int from = whole.lineAt(std::min(whole.lineCount() - 1, 50)).textStart();
-        const int to = std::min<int>(line.size(), from + 12000);
-        for (int position = from; position <= to; ++position) {
-            const MemoLayouts::LaidRow laid = layouts.RowAt(model, 0, position);
-            const QTextLine qt = whole.lineForTextPosition(position);
-            const int qtRow = qt.isValid() ? qt.lineNumber() : whole.lineCount() - 1;
-            const qreal qtX = whole.lineAt(qtRow).cursorToX(position);
-            const int next = whole.nextCursorPosition(position);
-            const int previous = whole.previousCursorPosition(position);
-            if (laid.rowInLine != qtRow || laid.CursorToX(position) != qtX ||
-                layouts.NextCursorPosition(model, 0, position, QTextLayout::SkipCharacters) !=
-                    next ||
-                layouts.PreviousCursorPosition(model, 0, position, QTextLayout::SkipCharacters) !=
-                    previous)
-                QFAIL(qPrintable(
-                    QString("position %1: row %2, x %3, next %4, previous %5; in Qt's layout "
-                            "row %6, x %7, next %8, previous %9")
-                        .arg(position)
-                        .arg(laid.rowInLine)
-                        .arg(laid.CursorToX(position))
-                        .arg(layouts.NextCursorPosition(model, 0, position,
-                                                        QTextLayout::SkipCharacters))
-                        .arg(layouts.PreviousCursorPosition(model, 0, position,
-                                                            QTextLayout::SkipCharacters))
-                        .arg(qtRow)
-                        .arg(qtX)
-                        .arg(next)
-                        .arg(previous)));
+    }
+
+    // Lines of random pieces with tabs among them, long and short, laid out as the whole line
+    // in every row and at every position: a tab reaches its stop from where its row places
+    // it, so a row given its place wrongly, or a window laid out from elsewhere, moves it.
+    void randomLinesWithTabs() {
+        static const QString pieces[] = {
+            "\t",
+            "\t\t",
+            "word ",
+            "ab\t",
+            "x",
+            QString(5, ' '),
+            QString(90, ' '),
+            QString(400, 'm'),
+            Repeat("abcdefghij", 3000),
+            QString::fromUtf8("가나다 "),
+            QString::fromUtf8("\t한글\t"),
+            "12.5\t",
+        };
+        for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+            std::mt19937 random(seed);
+            const int units = std::uniform_int_distribution<int>(
+                1, seed % 3 == 0 ? 2000 : 2 * MemoLayouts::WindowedUnits)(random);
+            QString line;
+            while (line.size() < units)
+                line += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) -
+                                                                                 1)(random)];
+            for (const bool checked : Checkings) {
+                AgainstQt laid(line, checked);
+                CompareWithQt(laid, 0, static_cast<int>(line.size()));
+                if (QTest::currentTestFailed())
+                    QFAIL(
+                        qPrintable(Checking(checked) +
+                                   QString("the line of seed %1, %2 units").arg(seed).arg(units)));
+            }
+        }
+    }
+
+    // Qt's layout shapes a long line in pieces of 4096 characters, each apart, and a row
+    // across a piece's end holds what fits by the widths so shaped: lines and widths where
+    // that changes the rows. And a window's last row ends its layout's text, without the
+    // character after it, which the font may kern its last one with: a row that fits only
+    // so. Only the rows' extents are compared here: a window's layout shapes its text in one
+    // piece, and without that next character, so a glyph beside a piece's end may stand a
+    // fraction of a pixel from where Qt's layout of the whole line has it, and a row be as
+    // much wider, or a window's last row wider by that kerning.
+    void rowsAtWindowsAndPiecesEnds_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("width");
+        const int windowed = MemoLayouts::WindowedUnits + 5000;
+        const QString words = "xxx" + Repeat("word ", windowed);
+        QTest::newRow("a word cut by a piece's end, narrow rows") << words << 88;
+        QTest::newRow("a word cut by a piece's end, wider rows") << words << 271;
+        QTest::newRow("a long word cut by pieces' ends")
+            << "xx" + Repeat("abcdefghij", windowed) << 88;
+        const QString kerned = "AVAWATAYToTyLTLVkekorcrexexcFAPA";
+        QTest::newRow("a long word of pairs the font kerns") << Repeat(kerned, windowed) << 232;
+        QTest::newRow("the same, from another place in its rows")
+            << QString(6, 'x') + Repeat(kerned, windowed) << 232;
+    }
+    void rowsAtWindowsAndPiecesEnds() {
+        QFETCH(QString, line);
+        QFETCH(int, width);
+        for (const bool checked : Checkings) {
+            AgainstQt laid(line, checked, width);
+            QCOMPARE(laid.layouts.RowsOf(laid.model, 0), laid.whole.lineCount());
+            for (int row = 0; row < laid.whole.lineCount(); ++row) {
+                const MemoLayouts::LaidRow memo = laid.layouts.RowOf(laid.model, 0, row);
+                const QTextLine qt = laid.whole.lineAt(row);
+                if (memo.Start() != qt.textStart() ||
+                    memo.End() != qt.textStart() + qt.textLength())
+                    QFAIL(
+                        qPrintable(Checking(checked) + QString("row %1 holds %2-%3, in Qt's "
+                                                               "layout %4-%5")
+                                                           .arg(row)
+                                                           .arg(memo.Start())
+                                                           .arg(memo.End())
+                                                           .arg(qt.textStart())
+                                                           .arg(qt.textStart() + qt.textLength())));
+            }
         }
     }
 
@@ -138,48 +206,13 @@ private slots:
         QFETCH(int, at);
         QFETCH(int, removed);
         QFETCH(QString, inserted);
-        MemoModel model;
-        HoldLine(model, line);
-        MemoLayouts kept;
-        kept.SetRowMetricsOf(MemoFont());
-        // Rows around the edit drawn, and others far after it, before the edit.
-        const int editRow = kept.RowAt(model, 0, at).rowInLine;
-        for (int row = std::max(0, editRow - 30); row < editRow + 30; ++row)
-            kept.RowOf(model, 0, row);
-        for (int row = editRow + 200; row < editRow + 220; ++row)
-            kept.RowOf(model, 0, row);
-
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(inserted.constData()),
-                                        static_cast<std::size_t>(inserted.size()));
-        const MemoText::Change change = model.Replace(at, removed, units);
-        kept.Changed(change, {0, at, removed, static_cast<int>(inserted.size())});
         const QString now = QString(line).replace(at, removed, inserted);
-        MemoLayouts fresh;
-        fresh.SetRowMetricsOf(MemoFont());
-        QCOMPARE(kept.RowsOf(model, 0), fresh.RowsOf(model, 0));
-        for (int row = std::max(0, editRow - 30); row < kept.RowsOf(model, 0); ++row) {
-            if (row >= editRow + 30 && (row < editRow + 190 || row >= editRow + 230))
-                continue;
-            const MemoLayouts::LaidRow laid = kept.RowOf(model, 0, row);
-            const MemoLayouts::LaidRow anew = fresh.RowOf(model, 0, row);
-            const QString held =
-                laid.layout->text().mid(laid.row.textStart(), laid.row.textLength());
-            if (laid.Start() != anew.Start() || laid.End() != anew.End() ||
-                held != now.mid(laid.Start(), laid.End() - laid.Start()))
-                QFAIL(qPrintable(QString("row %1 holds %2-%3 \"%4\", made anew %5-%6")
-                                     .arg(row)
-                                     .arg(laid.Start())
-                                     .arg(laid.End())
-                                     .arg(held)
-                                     .arg(anew.Start())
-                                     .arg(anew.End())));
-            for (int position = laid.Start(); position < laid.End(); ++position)
-                if (laid.CursorToX(position) != anew.CursorToX(position))
-                    QFAIL(qPrintable(QString("position %1 in row %2 at x %3, made anew %4")
-                                         .arg(position)
-                                         .arg(row)
-                                         .arg(laid.CursorToX(position))
-                                         .arg(anew.CursorToX(position))));
+        QTextLayout whole(now);
+        LayOutWholeAsQt(whole, RowWidth);
+        for (const bool checked : Checkings) {
+            KeptThroughEdit(line, at, removed, inserted, whole, checked);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(Checking(checked) + "failed so"));
         }
     }
 
@@ -194,7 +227,7 @@ private slots:
     }
     void wordStepsAsTheWholeLine() {
         QFETCH(QString, line);
-        AgainstQt laid(line);
+        AgainstQt laid(line, true);
         MemoModel& model = laid.model;
         MemoLayouts& layouts = laid.layouts;
         const QTextLayout& whole = laid.whole;
@@ -219,8 +252,18 @@ private slots:
     // moved, taken away and put back: the line is laid out with it, by windows, as Qt lays out
     // the line with the preedit in it; the model's rows stay the line's own.
     void preeditInALongLine() {
+        for (const bool checked : Checkings) {
+            PreeditInALongLine(checked);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(Checking(checked) + "failed so"));
+        }
+    }
+
+private:
+    static void PreeditInALongLine(bool checked) {
         const QString line = Repeat("lorem ipsum dolor sit amet, ", MemoLayouts::WindowedUnits * 2);
         MemoModel model;
+        model.SetAdvancesChecked(checked);
         HoldLine(model, line);
         const int rows = model.RowsOfLine(0);
         MemoLayouts layouts;
@@ -251,6 +294,118 @@ private slots:
                          line.mid(step.at, 5));
             }
             QCOMPARE(model.RowsOfLine(0), rows);
+        }
+    }
+
+    // The memo's rows of a line against Qt's layout of it whole: each row's text and width,
+    // and in [from, to] each position's row and x and the cursor's steps.
+    static void CompareWithQt(AgainstQt& laid, int from, int to) {
+        MemoModel& model = laid.model;
+        MemoLayouts& layouts = laid.layouts;
+        const QTextLayout& whole = laid.whole;
+
+        QCOMPARE(layouts.RowsOf(model, 0), whole.lineCount());
+        QCOMPARE(model.RowsOfLine(0), whole.lineCount());
+        for (int row = 0; row < whole.lineCount(); ++row) {
+            const QString apart = RowApart(layouts.RowOf(model, 0, row), whole.lineAt(row),
+                                           row + 1 == whole.lineCount());
+            if (!apart.isEmpty())
+                QFAIL(qPrintable(QString("row %1 ").arg(row) + apart));
+        }
+        for (int position = from; position <= to; ++position) {
+            const MemoLayouts::LaidRow laid = layouts.RowAt(model, 0, position);
+            const QTextLine qt = whole.lineForTextPosition(position);
+            const int qtRow = qt.isValid() ? qt.lineNumber() : whole.lineCount() - 1;
+            const qreal qtX = whole.lineAt(qtRow).cursorToX(position);
+            const int next = whole.nextCursorPosition(position);
+            const int previous = whole.previousCursorPosition(position);
+            if (laid.rowInLine != qtRow || laid.CursorToX(position) != qtX ||
+                layouts.NextCursorPosition(model, 0, position, QTextLayout::SkipCharacters) !=
+                    next ||
+                layouts.PreviousCursorPosition(model, 0, position, QTextLayout::SkipCharacters) !=
+                    previous)
+                QFAIL(qPrintable(
+                    QString("position %1: row %2, x %3, next %4, previous %5; in Qt's layout "
+                            "row %6, x %7, next %8, previous %9")
+                        .arg(position)
+                        .arg(laid.rowInLine)
+                        .arg(laid.CursorToX(position))
+                        .arg(layouts.NextCursorPosition(model, 0, position,
+                                                        QTextLayout::SkipCharacters))
+                        .arg(layouts.PreviousCursorPosition(model, 0, position,
+                                                            QTextLayout::SkipCharacters))
+                        .arg(qtRow)
+                        .arg(qtX)
+                        .arg(next)
+                        .arg(previous)));
+        }
+    }
+
+    // The edit made in a model holding `line`, whose rows around it and far after it were
+    // drawn: the rows drawn then against Qt's layout of the edited line whole (`whole`), as
+    // a view asks for them, and against a layout of the same model made anew.
+    static void KeptThroughEdit(const QString& line, int at, int removed, const QString& inserted,
+                                const QTextLayout& whole, bool checked) {
+        MemoModel model;
+        model.SetAdvancesChecked(checked);
+        HoldLine(model, line);
+        MemoLayouts kept;
+        kept.SetRowMetricsOf(MemoFont());
+        // Rows around the edit drawn, and others far after it, before the edit.
+        const int editRow = kept.RowAt(model, 0, at).rowInLine;
+        for (int row = std::max(0, editRow - 30); row < editRow + 30; ++row)
+            kept.RowOf(model, 0, row);
+        for (int row = editRow + 200; row < editRow + 220; ++row)
+            kept.RowOf(model, 0, row);
+
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(inserted.constData()),
+                                        static_cast<std::size_t>(inserted.size()));
+        const MemoText::Change change = model.Replace(at, removed, units);
+        kept.Changed(change, {0, at, removed, static_cast<int>(inserted.size())});
+        const QString now = whole.text();
+        QCOMPARE(kept.RowsOf(model, 0), whole.lineCount());
+        for (int row = std::max(0, editRow - 30); row < whole.lineCount(); ++row) {
+            if (row >= editRow + 30 && (row < editRow + 190 || row >= editRow + 230))
+                continue;
+            const MemoLayouts::LaidRow laid = kept.RowOf(model, 0, row);
+            const QTextLine qt = whole.lineAt(row);
+            const QString apart = RowApart(laid, qt, row + 1 == whole.lineCount());
+            if (!apart.isEmpty())
+                QFAIL(qPrintable(QString("row %1 ").arg(row) + apart));
+            for (int position = laid.Start(); position < laid.End(); ++position)
+                if (laid.CursorToX(position) != qt.cursorToX(position))
+                    QFAIL(qPrintable(QString("position %1 in row %2 at x %3, in Qt's layout %4")
+                                         .arg(position)
+                                         .arg(row)
+                                         .arg(laid.CursorToX(position))
+                                         .arg(qt.cursorToX(position))));
+        }
+        MemoLayouts fresh;
+        fresh.SetRowMetricsOf(MemoFont());
+        QCOMPARE(kept.RowsOf(model, 0), fresh.RowsOf(model, 0));
+        for (int row = std::max(0, editRow - 30); row < kept.RowsOf(model, 0); ++row) {
+            if (row >= editRow + 30 && (row < editRow + 190 || row >= editRow + 230))
+                continue;
+            const MemoLayouts::LaidRow laid = kept.RowOf(model, 0, row);
+            const MemoLayouts::LaidRow anew = fresh.RowOf(model, 0, row);
+            const QString held =
+                laid.layout->text().mid(laid.row.textStart(), laid.row.textLength());
+            if (laid.Start() != anew.Start() || laid.End() != anew.End() ||
+                held != now.mid(laid.Start(), laid.End() - laid.Start()))
+                QFAIL(qPrintable(QString("row %1 holds %2-%3 \"%4\", made anew %5-%6")
+                                     .arg(row)
+                                     .arg(laid.Start())
+                                     .arg(laid.End())
+                                     .arg(held)
+                                     .arg(anew.Start())
+                                     .arg(anew.End())));
+            for (int position = laid.Start(); position < laid.End(); ++position)
+                if (laid.CursorToX(position) != anew.CursorToX(position))
+                    QFAIL(qPrintable(QString("position %1 in row %2 at x %3, made anew %4")
+                                         .arg(position)
+                                         .arg(row)
+                                         .arg(laid.CursorToX(position))
+                                         .arg(anew.CursorToX(position))));
         }
     }
 };

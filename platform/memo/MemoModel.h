@@ -23,6 +23,8 @@ public:
 
     void SetFormat(const QFont& font, qreal rowWidth);
     const MemoRowBreaker& Rows() const noexcept { return breaker_; }
+    // For tests of the rows: MemoRowBreaker::SetAdvancesChecked.
+    void SetAdvancesChecked(bool checked) noexcept { breaker_.SetAdvancesChecked(checked); }
 
     // Replaces the text (lines split at '\n' or U+2029) and forgets the history.
     void SetText(std::u16string_view text);

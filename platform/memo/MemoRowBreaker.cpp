@@ -133,14 +133,22 @@ bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
             break;
         }
         const int wanted = (last ? length : starts[row + 1]) - starts[row];
-        int columns = wanted;
-        line.setNumColumns(columns, width);
-        for (int attempt = 0; attempt < 8 && line.textLength() != wanted; ++attempt) {
-            const int missing = wanted - line.textLength();
-            columns += attempt == 0 ? missing : (missing > 0 ? 1 : -1);
-            line.setNumColumns(std::max(1, columns), width);
-        }
-        made = line.textLength() == wanted;
+        auto give = [&](qreal room) {
+            int columns = wanted;
+            line.setNumColumns(columns, room);
+            for (int attempt = 0; attempt < 8 && line.textLength() != wanted; ++attempt) {
+                const int missing = wanted - line.textLength();
+                columns += attempt == 0 ? missing : (missing > 0 ? 1 : -1);
+                line.setNumColumns(std::max(1, columns), room);
+            }
+            return line.textLength() == wanted;
+        };
+        made = give(width);
+        // The last row of a window of the line's rows lacks the character after it, which the
+        // line's layout kerns its last one with: so it may not fit the row, which Qt then
+        // ends short. Given more room, as a row left to right is not aligned by it.
+        if (!made && last && !layout.text().isRightToLeft())
+            made = give(UnwrappedWidth);
     }
     layout.endLayout();
     return made && layout.lineCount() == static_cast<int>(starts.size());
@@ -185,24 +193,33 @@ void MemoRowBreaker::LayOutRows(QTextLayout& layout, std::span<const int> starts
 
 namespace {
 
+// What a window of a line is laid out after, in rows that are dropped (see ContextBefore).
+struct WindowContext {
+    char32_t giver = 0;      // gives the characters after it their script, if not 0
+    QString characters;      // the line's characters just before the window
+    char32_t giverAlone = 0; // the giver the window takes without those characters
+};
+
 // The starts of the rows of `text`, the part of a line from `offset` on, as Qt's layout breaks
 // it, from its own start on, and where `advances` is given, each row's advance. The line's
 // pieces that end inside it are shaped apart, as in a layout of the whole line (a format range
 // apiece cuts the layout's items there).
 //
 // Where `context` is not empty, it is laid out before the text, in rows that are not the
-// text's and are dropped: the characters before the text in the line (see ContextBefore), so
-// that Qt breaks and shapes the text's first rows as in the whole line.
+// text's and are dropped (see ContextBefore), so that Qt breaks and shapes the text's first
+// rows as in the whole line.
 void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option, qreal width,
                   std::vector<int>& starts, qsizetype offset = 0,
                   std::span<const int> pieceEnds = {}, std::vector<qreal>* advances = nullptr,
-                  QStringView context = {}) {
+                  const WindowContext& context = {}) {
     QString given;
-    if (!context.isEmpty()) {
-        given = context.toString();
+    if (context.giver != 0)
+        given = MemoRowBreaker::GivenBefore(context.giver);
+    const qsizetype givenUnits = given.size();
+    given += context.characters;
+    if (!given.isEmpty())
         given += text;
-    }
-    const qsizetype before = context.size();
+    const qsizetype before = given.isEmpty() ? 0 : given.size() - text.size();
     QTextLayout layout(given.isEmpty() ? QString::fromRawData(text.data(), text.size()) : given,
                        font);
     layout.setTextOption(option);
@@ -226,16 +243,20 @@ void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option
         layout.setFormats(pieces);
     }
     layout.beginLayout();
-    // Rows of no width take a character or two at a time, up to the text's start.
+    // The giver's row, then rows of no width, a character or two each, up to the text's start.
     for (qsizetype taken = 0; taken < before;) {
         QTextLine row = layout.createLine();
         row.setLineWidth(0);
+        const bool giverRow = row.textStart() == 0 && givenUnits > 0;
         taken = row.textStart() + row.textLength();
-        if (row.textLength() == 0 || taken > before) {
-            // The text's start is not a row's after all: the text alone, as it would be
-            // without them.
+        if (row.textLength() == 0 || taken > before || (giverRow && taken != givenUnits)) {
+            // The text's start is not a row's after all (spaces that start it hang after what
+            // is before them): without the characters before it, then without the giver too.
             layout.endLayout();
-            LayOutWindow(text, font, option, width, starts, offset, pieceEnds, advances);
+            const WindowContext fewer = context.characters.isEmpty()
+                                            ? WindowContext{}
+                                            : WindowContext{context.giverAlone, {}, 0};
+            LayOutWindow(text, font, option, width, starts, offset, pieceEnds, advances, fewer);
             return;
         }
     }
@@ -254,21 +275,23 @@ void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option
 // What is laid out before a window of `line` from `at` (to `end`) in rows that are dropped:
 // the characters just before it, since where Qt may break between two characters hangs on
 // those before them too (no break after the slash of "2/2", one after a slash that starts a
-// text), and before those, where characters of no script of their own start it, a character of
-// the script they take in the whole line (MemoPieceEnds::ScriptGiver), as Qt shapes them in
+// text), and before those, where characters of no script of their own start them, a character
+// of the script they take in the whole line (MemoPieceEnds::ScriptGiver), as Qt shapes them in
 // that script's font. Qt cuts a run longer than a piece from the run's start, which the
 // characters before would move: a window that long has the script's character alone.
-QString ContextBefore(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
-                      qsizetype end) {
+WindowContext ContextBefore(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+                            qsizetype end) {
+    WindowContext context;
+    context.giverAlone =
+        pieces.ScriptGiver(line, static_cast<std::size_t>(at), static_cast<std::size_t>(end));
     const qsizetype units = end - at + BreakContextUnits + 1 < QtPiece ? BreakContextUnits : 0;
     qsizetype from = std::max<qsizetype>(0, at - units);
     if (from > 0 && QChar::isLowSurrogate(line[static_cast<std::size_t>(from)]))
         ++from;
-    QString context;
-    if (const char32_t giver =
-            pieces.ScriptGiver(line, static_cast<std::size_t>(from), static_cast<std::size_t>(end)))
-        context = QString::fromUcs4(&giver, 1);
-    context.append(QStringView(line.data() + from, at - from));
+    context.characters = QStringView(line.data() + from, at - from).toString();
+    context.giver = from == at ? context.giverAlone
+                               : pieces.ScriptGiver(line, static_cast<std::size_t>(from),
+                                                    static_cast<std::size_t>(end));
     return context;
 }
 
@@ -354,7 +377,9 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
             const bool inHangul = script == QChar::Script_Hangul;
             const bool advanced =
                 (script == QChar::Script_Latin || inHangul) && Trusts(word, inHangul);
-            AnywhereRows(word, at, pieces.Ends(), ContextBefore(line, pieces, at, at + word.size()),
+            AnywhereRows(word, at, pieces.Ends(),
+                         pieces.ScriptGiver(line, static_cast<std::size_t>(at),
+                                            static_cast<std::size_t>(at + word.size())),
                          advanced, inHangul, window, advances);
             // A row is one Qt breaks so where the word it starts is wider than the row: where
             // the word runs on past the row after it, and the two rows are wider together.
@@ -437,7 +462,7 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
     const bool sure = words_.Wrap(words, at, pieces.Ends(), inHangul, starts);
     if (!sure)
         endsLine = false;
-    if (wrapChecked_)
+    if (wrapChecked_ || !advancesChecked_)
         return starts;
     // The first words a line breaks so are laid out by Qt too: where the two differ, Qt lays
     // out the words of every line.
@@ -454,6 +479,10 @@ std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pi
         endsLine = false;
     }
     return starts;
+}
+
+QString MemoRowBreaker::GivenBefore(char32_t giver) {
+    return QString::fromUcs4(&giver, 1) + QChar(QChar::LineSeparator);
 }
 
 char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, std::size_t from,
@@ -481,20 +510,28 @@ QChar::Script MemoRowBreaker::RunScript(QStringView text, MemoPieceEnds& pieces,
     qsizetype first = at;
     while (first < limit && text[first].script() <= QChar::Script_Common)
         ++first;
-    return first == limit ? QChar::Script_Common : text[first].script();
+    if (first < limit)
+        return text[first].script();
+    if (limit == text.size())
+        return QChar::Script_Common;
+    // None so near, and none before: the line's first one, however far on (looked for once a
+    // line), gives them its script.
+    const char32_t giver =
+        pieces.ScriptGiver(line, static_cast<std::size_t>(at), static_cast<std::size_t>(limit));
+    return giver == 0 ? QChar::Script_Common : QChar::script(giver);
 }
 
 void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
-                                  std::span<const int> pieceEnds, QStringView context,
-                                  bool advanced, bool inHangul, std::vector<int>& starts,
+                                  std::span<const int> pieceEnds, char32_t giver, bool advanced,
+                                  bool inHangul, std::vector<int>& starts,
                                   std::vector<qreal>& advances) const {
     if (!advanced) {
         LayOutWindow(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances,
-                     context);
+                     WindowContext{giver, {}, 0});
         return;
     }
     words_.Break(word, offset, pieceEnds, inHangul, starts, advances);
-    if (wordsChecked_)
+    if (wordsChecked_ || !advancesChecked_)
         return;
     // The first word a line breaks so is laid out by Qt too: where the two differ, in a font
     // that shapes letters otherwise than beside each other, Qt lays out every word.
@@ -502,7 +539,7 @@ void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
     std::vector<int> laid;
     std::vector<qreal> laidAdvances;
     LayOutWindow(word, font_, anywhere_, rowWidth_, laid, offset, pieceEnds, &laidAdvances,
-                 context);
+                 WindowContext{giver, {}, 0});
     if (laid != starts || laidAdvances != advances) {
         wordsTrusted_ = false;
         starts = std::move(laid);
@@ -591,6 +628,33 @@ std::size_t HashOf(std::u16string_view block) {
     for (const std::uint64_t lane : {a, b, c, d})
         hash = (hash ^ lane) * Multiplier;
     return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+// Whether the character whose unit is at `at` (either of a pair) has a script of its own,
+// which it gives the characters of none after it: not a mark, a digit, a space.
+QChar::Script OwnScript(std::u16string_view line, std::size_t at) {
+    char32_t code = line[at];
+    if (QChar::isHighSurrogate(code) && at + 1 < line.size() && QChar::isLowSurrogate(line[at + 1]))
+        code = QChar::surrogateToUcs4(line[at], line[at + 1]);
+    else if (QChar::isLowSurrogate(code) && at > 0 && QChar::isHighSurrogate(line[at - 1]))
+        code = QChar::surrogateToUcs4(line[at - 1], line[at]);
+    const QChar::Script script = QChar::script(code);
+    return script > QChar::Script_Common ? script : QChar::Script_Common;
+}
+
+// The script of the last character before `at` of a script of its own: Common where none is.
+QChar::Script ScriptBefore(std::u16string_view line, std::size_t at) {
+    for (; at > 0; --at)
+        if (const QChar::Script script = OwnScript(line, at - 1); script != QChar::Script_Common)
+            return script;
+    return QChar::Script_Common;
+}
+
+// The first character from `at` on of a script of its own, or the line's end.
+std::size_t FirstOfOwnScript(std::u16string_view line, std::size_t at) {
+    while (at < line.size() && OwnScript(line, at) == QChar::Script_Common)
+        ++at;
+    return at;
 }
 
 std::size_t BlocksOf(std::u16string_view line) {
@@ -692,6 +756,22 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
                 told ? static_cast<std::int64_t>(edit_.offset + edit_.inserted)
                      : static_cast<std::int64_t>(line.size()) -
                            static_cast<std::int64_t>(sameTail * HashedBlock);
+            // A character of no script of its own takes the script of the last one before it
+            // that has one, or where none has, of the first one after it: next to the edit,
+            // such characters may take another script now, and be drawn in another font.
+            // After it, up to its first character of a script of its own, where nothing was
+            // removed and the script before them stays the one before the edit; before it,
+            // where no character before it has one, only where nothing was removed and nothing
+            // of a script of its own put in.
+            const std::size_t removed =
+                static_cast<std::size_t>(tailStart - delta) -
+                std::min(unchanged, static_cast<std::size_t>(tailStart - delta));
+            const QChar::Script scriptBefore = ScriptBefore(line, unchanged);
+            const QChar::Script scriptAfter =
+                ScriptBefore(line, static_cast<std::size_t>(tailStart));
+            const bool tailScriptsKept = removed == 0 && scriptAfter == scriptBefore;
+            const bool headScriptsKept = scriptBefore != QChar::Script_Common ||
+                                         (removed == 0 && scriptAfter == QChar::Script_Common);
             // Kept up to the row before the one the edit starts in (a row's end depends on
             // the character after it); the old starts in the text the edit left after it, moved,
             // are where the rows may fall back into step.
@@ -713,7 +793,16 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
                 moveInto(lastLong_.rejoin);
                 kept.rejoinComplete = lastLong_.rejoinComplete;
             }
-            auto resume = std::upper_bound(old.begin(), old.end(), unchangedHead);
+            if (!tailScriptsKept) {
+                const auto own =
+                    static_cast<int>(FirstOfOwnScript(line, static_cast<std::size_t>(tailStart)));
+                kept.rejoin.erase(kept.rejoin.begin(),
+                                  std::lower_bound(kept.rejoin.begin(), kept.rejoin.end(), own));
+                if (kept.rejoin.empty())
+                    kept.rejoinComplete = false;
+            }
+            auto resume = headScriptsKept ? std::upper_bound(old.begin(), old.end(), unchangedHead)
+                                          : old.begin();
             resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
             old.erase(resume, old.end());
             kept.windowed = std::move(old);

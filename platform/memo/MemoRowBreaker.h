@@ -48,6 +48,11 @@ public:
     void SetFormat(const QFont& font, qreal rowWidth);
     const QFont& Font() const noexcept { return font_; }
     qreal RowWidth() const noexcept { return rowWidth_; }
+    // Whether the rows the letters' advances give are checked against Qt's layout on each
+    // line's first words, Qt's rows taken in every line once they differ (as the memo runs,
+    // the default). Unchecked, the advances' own rows are given, for a test that compares
+    // them with Qt's to see a fault in them. A new format keeps it.
+    void SetAdvancesChecked(bool checked) noexcept { advancesChecked_ = checked; }
 
     int RowsOf(std::u16string_view line) const { return RowsOf(line, INT32_MAX); }
     // The same, broken only as far as `limit` rows: -1 where the line has at least that many
@@ -117,6 +122,10 @@ public:
     // first characters to take the script they take in the whole line
     // (MemoPieceEnds::ScriptGiver): of the long line kept only, else 0.
     char32_t ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to) const;
+    // What is laid out before such a part, in a row of its own: the giver, and a line
+    // separator that ends the row there, as spaces after the giver would hang in its row and
+    // be laid out alone, without its script.
+    static QString GivenBefore(char32_t giver);
     // Lines up to this long are laid out whole.
     static constexpr int WindowUnits = 1024;
     // The longest window of a long word's rows, which are broken anywhere.
@@ -149,10 +158,10 @@ private:
                             qsizetype at) const;
     // The rows of a long word (its starts from its own start, and their advances) as Qt
     // breaks them anywhere: by its letters' advances where `advanced` (Trusts it, and Qt
-    // shapes it as Latin, or as Hangul where `inHangul`), else by Qt, with the `context`
-    // laid out before it as the characters before it in the line.
+    // shapes it as Latin, or as Hangul where `inHangul`), else by Qt, with the `giver` of its
+    // script before it.
     void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
-                      QStringView context, bool advanced, bool inHangul, std::vector<int>& starts,
+                      char32_t giver, bool advanced, bool inHangul, std::vector<int>& starts,
                       std::vector<qreal>& advances) const;
     // The starts of the rows of words between spaces from `at`, which starts a row, by their
     // letters' advances (MemoWordAdvances::Wrap), in a stretch of at most `stretch`, each one
@@ -230,4 +239,5 @@ private:
     mutable bool wordsChecked_ = false; // against Qt, in this line
     mutable bool wrapTrusted_ = true;   // the same for words between spaces
     mutable bool wrapChecked_ = false;
+    bool advancesChecked_ = true;
 };

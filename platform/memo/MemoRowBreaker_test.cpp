@@ -3,10 +3,12 @@
 // still breaks quickly, with the memo's breaker laying the long ones out a window at a time.
 #include "MemoReference.h"
 #include "MemoRowBreaker.h"
+#include "RowWidths.h"
 
 #include <QFontMetricsF>
 #include <QTest>
 #include <QTextLayout>
+#include <map>
 #include <random>
 
 namespace {
@@ -41,6 +43,58 @@ QString Repeat(const QString& piece, int units) {
     while (text.size() < units)
         text += piece;
     return text.left(units);
+}
+
+// Where Qt's layout of the whole line starts its rows.
+std::vector<int> QtStarts(const QString& line, qreal width = RowWidth) {
+    QTextLayout whole(line);
+    LayOutWholeAsQt(whole, width);
+    std::vector<int> starts;
+    for (int row = 0; row < whole.lineCount(); ++row)
+        starts.push_back(whole.lineAt(row).textStart());
+    return starts;
+}
+
+// The same, only as far as its first `rows` rows, as Qt breaks each row after the one before
+// it: what a long word's rows cost Qt grows with their number times the word's length.
+struct QtRows {
+    std::vector<int> starts;
+    bool complete = false; // all the line's rows
+};
+QtRows QtStartsUpTo(const QString& line, std::size_t rows) {
+    QTextLayout whole(line, MemoFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    whole.setTextOption(option);
+    whole.beginLayout();
+    QtRows laid;
+    for (;;) {
+        if (laid.starts.size() == rows)
+            break;
+        QTextLine row = whole.createLine();
+        if (!row.isValid()) {
+            laid.complete = true;
+            break;
+        }
+        row.setLineWidth(RowWidth);
+        laid.starts.push_back(row.textStart());
+    }
+    whole.endLayout();
+    return laid;
+}
+
+// The breaker as the memo runs it, its letters' advances checked against Qt on each line's
+// first words, and unchecked, giving the advances' own rows, where a fault in them shows.
+constexpr bool Checkings[] = {true, false};
+QString Checking(bool checked) {
+    return checked ? "advances checked: " : "advances unchecked: ";
+}
+
+MemoRowBreaker Breaker(bool checked, qreal width = RowWidth) {
+    MemoRowBreaker breaker;
+    breaker.SetAdvancesChecked(checked);
+    breaker.SetFormat(MemoFont(), width);
+    return breaker;
 }
 
 // Where two lists of rows part first, for the failure's message.
@@ -99,6 +153,9 @@ private slots:
             Repeat(QString::fromUtf8("e\u0301a\u0308 \U0001F600\U0001F601x "), 6000));
         row("tabs", Repeat("a\tbb\tccc\t", 5000));
         row("punctuation between words", Repeat("(a)-b/c.d,e;f!g?h ", 5000));
+        // Where Qt may break hangs on the characters before: none after the slash of "2/2",
+        // one after a slash that starts a text. Rows broken anywhere start at the slash.
+        row("a slash between digits in a long word", Repeat("xy2/2z", 3000));
         // Words broken by their letters' advances, and what stops that: a pair drawn as one
         // glyph, punctuation inside a word, a word wider than a row.
         row("words with ligatures among them", Repeat("the first file fits in flat fields ", 6000));
@@ -163,20 +220,29 @@ private slots:
     void pieceEndsAreShapedApart() {
         QFETCH(QString, line);
         QFETCH(int, width);
-        MemoRowBreaker breaker;
-        breaker.SetFormat(MemoFont(), width);
-        QTextLayout whole(line);
-        LayOutWholeAsQt(whole, width);
-        const std::vector<int> expected = Read(whole).starts;
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
-                                        static_cast<std::size_t>(line.size()));
-        const std::vector<int> starts = breaker.RowStarts(units);
-        if (starts != expected)
-            QFAIL(qPrintable("rows start apart at " + FirstDifference(starts, expected)));
-        bool complete = false;
-        const std::vector<int> kept = breaker.RowStartsOf(units, {INT32_MAX, -1}, complete);
-        if (kept != expected)
-            QFAIL(qPrintable("kept, rows start apart at " + FirstDifference(kept, expected)));
+        CompareStartsWithQt(line, width);
+    }
+
+    // Characters of no script of their own that start a line take the script of the first
+    // one after them that has one, however far on: where that is past the longest window,
+    // the rows broken by their advances must still be measured in its font. Only the rows'
+    // starts are compared: Qt's layout looks for the text's direction from its start on at
+    // every position asked for, which here runs over all the digits.
+    void scriptFromFarOn_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("width");
+        const int far = MemoRowBreaker::AnywhereUnits + 2000;
+        QTest::newRow("digits and spaces, then Hangul")
+            << Repeat("12 ", far) + QString::fromUtf8("가") << int(RowWidth);
+        QTest::newRow("a long word of digits, then Hangul")
+            << Repeat("0123456789", far) + QString::fromUtf8("가") << int(RowWidth);
+        QTest::newRow("digits and spaces, then Greek")
+            << Repeat("12 ", far) + QString::fromUtf8("αβγ") << int(RowWidth);
+    }
+    void scriptFromFarOn() {
+        QFETCH(QString, line);
+        QFETCH(int, width);
+        CompareStartsWithQt(line, width);
     }
 
     // Lines of random pieces of the kinds above, in random order.
@@ -238,23 +304,20 @@ private slots:
         const int rows = whole.lineCount();
         const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
                                         static_cast<std::size_t>(line.size()));
-        for (const int limit : {1, rows / 2, rows - 1, rows, rows + 1, rows + 100}) {
-            if (limit <= 0)
-                continue;
-            MemoRowBreaker breaker;
-            breaker.SetFormat(MemoFont(), width);
-            const int counted = breaker.RowsOf(units, limit);
-            if (limit > rows)
-                QVERIFY2(counted == rows, qPrintable(QString("to %1: %2 rows, in Qt's layout %3")
-                                                         .arg(limit)
-                                                         .arg(counted)
-                                                         .arg(rows)));
-            else
-                QVERIFY2(counted == rows || counted == -1,
-                         qPrintable(QString("to %1: %2 rows, in Qt's layout %3")
-                                        .arg(limit)
-                                        .arg(counted)
-                                        .arg(rows)));
+        for (const bool checked : Checkings) {
+            for (const int limit : {1, rows / 2, rows - 1, rows, rows + 1, rows + 100}) {
+                if (limit <= 0)
+                    continue;
+                const MemoRowBreaker breaker = Breaker(checked, width);
+                const int counted = breaker.RowsOf(units, limit);
+                const QString told =
+                    Checking(checked) +
+                    QString("to %1: %2 rows, in Qt's layout %3").arg(limit).arg(counted).arg(rows);
+                if (limit > rows)
+                    QVERIFY2(counted == rows, qPrintable(told));
+                else
+                    QVERIFY2(counted == rows || counted == -1, qPrintable(told));
+            }
         }
     }
 
@@ -281,29 +344,42 @@ private slots:
         row("a run of spaces pasted", words, 40000, 0, QString(5000, ' '));
         row("a stretch replaced by Hangul", words, 10000, 3000,
             Repeat(QString::fromUtf8("가나다 "), 2000));
+        // The digits and spaces after the letter take its script, and are drawn in its font.
+        const QString digits = QString::fromUtf8("가") + Repeat("12 ", 30000);
+        row("the letter before digits replaced by another script's", digits, 0, 1, "a");
+        row("a letter of another script typed before digits", Repeat("12 ", 30000), 0, 0,
+            QString::fromUtf8("가"));
+        row("a letter of another script typed among digits", digits, 15000, 0, "a");
+        // Those that start the line take the script of the first letter after them.
+        row("a letter typed among the digits that start a line", Repeat("12 ", 30000), 15000, 0,
+            QString::fromUtf8("가"));
     }
     void editsBreakAgain() {
         QFETCH(QString, line);
         QFETCH(int, position);
         QFETCH(int, removed);
         QFETCH(QString, inserted);
-        MemoRowBreaker breaker;
-        breaker.SetFormat(MemoFont(), RowWidth);
-        auto view = [](const QString& text) {
-            return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()),
-                                       static_cast<std::size_t>(text.size()));
-        };
-        breaker.RowStartsOf(view(line));
+        // Qt's rows are found apart, so that the breaker sees the calls only that the memo
+        // makes: the line, the line edited, the line again.
+        const std::vector<int> old = QtStarts(line);
         const QString edited = QString(line).replace(position, removed, inserted);
-        const std::vector<int> again = breaker.RowStartsOf(view(edited));
-        const std::vector<int> whole = breaker.RowStarts(view(edited));
-        if (again != whole)
-            QFAIL(qPrintable("broken again, rows start apart at " + FirstDifference(again, whole)));
-        // And back: the edit taken back gives the old rows.
-        const std::vector<int> back = breaker.RowStartsOf(view(line));
-        const std::vector<int> old = breaker.RowStarts(view(line));
-        if (back != old)
-            QFAIL(qPrintable("taken back, rows start apart at " + FirstDifference(back, old)));
+        const std::vector<int> whole = QtStarts(edited);
+        for (const bool checked : Checkings) {
+            const MemoRowBreaker breaker = Breaker(checked);
+            const std::vector<int> first = breaker.RowStartsOf(View(line));
+            if (first != old)
+                QFAIL(qPrintable(Checking(checked) + "before the edit, rows start apart at " +
+                                 FirstDifference(first, old)));
+            const std::vector<int> again = breaker.RowStartsOf(View(edited));
+            if (again != whole)
+                QFAIL(qPrintable(Checking(checked) + "broken again, rows start apart at " +
+                                 FirstDifference(again, whole)));
+            // And back: the edit taken back gives the old rows.
+            const std::vector<int> back = breaker.RowStartsOf(View(line));
+            if (back != old)
+                QFAIL(qPrintable(Checking(checked) + "taken back, rows start apart at " +
+                                 FirstDifference(back, old)));
+        }
     }
 
     // A long line's rows found only as far as they are wanted, with edits between: every
@@ -391,8 +467,22 @@ private slots:
     void rowsAreBrokenAsFarAsWanted() {
         QFETCH(QString, line);
         QFETCH(QStringList, steps);
-        // Unversioned, versioned, and versioned with each edit told as the model tells it.
-        for (const int mode : {0, 1, 2}) {
+        // Qt's rows of each text the steps make, laid out whole apart from the breaker, which
+        // sees only the calls the memo makes; each text is laid out once for the three modes.
+        // Where a step needs so far only, Qt's rows are found only so far.
+        std::map<QString, QtRows> laidByQt;
+        auto qtStarts = [&laidByQt](const QString& text,
+                                    std::size_t rows) -> const std::vector<int>& {
+            QtRows& laid = laidByQt[text];
+            if (!laid.complete && laid.starts.size() < rows)
+                laid = QtStartsUpTo(text, rows);
+            return laid.starts;
+        };
+        // Unversioned, versioned, and versioned with each edit told as the model tells it;
+        // each with the advances checked and unchecked.
+        for (const int run : {0, 1, 2, 3, 4, 5}) {
+            const int mode = run % 3;
+            const bool checked = run < 3;
             const bool versioned = mode > 0;
             QString text = line;
             std::uint64_t version = versioned ? 1 : 0;
@@ -404,13 +494,13 @@ private slots:
             auto at = [](const QString& of, std::uint64_t inVersion) {
                 return MemoRowBreaker::LineAt{View(of).data(), View(of).size(), inVersion};
             };
-            MemoRowBreaker breaker;
-            breaker.SetFormat(MemoFont(), RowWidth);
+            const MemoRowBreaker breaker = Breaker(checked);
             bool lastComplete = false;
             for (const QString& step : steps) {
                 const QStringList parts = step.split(' ');
                 static const char* const modes[] = {"unversioned", "versioned", "told"};
-                const QString where = QString("%1, step \"%2\": ").arg(modes[mode], step);
+                const QString where =
+                    Checking(checked) + QString("%1, step \"%2\": ").arg(modes[mode], step);
                 const QString& asked = composing ? composed : text;
                 const std::uint64_t askedVersion = composing ? composedVersion : version;
                 if (parts[0] == "idle") {
@@ -465,7 +555,13 @@ private slots:
                 const std::vector<int> starts =
                     breaker.RowStartsOf(View(asked), wanted, complete, askedVersion);
                 lastComplete = complete;
-                const std::vector<int> whole = breaker.RowStarts(View(asked));
+                // Counted to a limit: exact, or -1 where the line has at least that many.
+                const auto limit = static_cast<std::int64_t>(starts.size()) + 1;
+                const int counted = breaker.RowsOf(View(asked), limit, askedVersion);
+                // Qt's rows as far as the comparisons need them: all of them where the breaker
+                // says it has all, else one more than it found.
+                const std::vector<int>& whole =
+                    qtStarts(asked, complete || counted >= 0 ? SIZE_MAX : starts.size() + 1);
                 const std::vector<int> prefix(
                     whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
                                                        std::min(starts.size(), whole.size())));
@@ -481,9 +577,6 @@ private slots:
                     QFAIL(qPrintable(where + QString("%1 rows, up to %2: less than wanted")
                                                  .arg(starts.size())
                                                  .arg(starts.back())));
-                // Counted to a limit: exact, or -1 where the line has at least that many.
-                const auto limit = static_cast<std::int64_t>(starts.size()) + 1;
-                const int counted = breaker.RowsOf(View(asked), limit, askedVersion);
                 if (counted >= 0)
                     QCOMPARE(counted, static_cast<int>(whole.size()));
                 else
@@ -494,17 +587,38 @@ private slots:
     }
 
 private:
+    // Where the memo's rows of `line` start, broken whole and kept, against a whole layout by
+    // Qt.
+    static void CompareStartsWithQt(const QString& line, int width) {
+        const std::vector<int> expected = QtStarts(line, width);
+        const std::u16string_view units = View(line);
+        for (const bool checked : Checkings) {
+            const MemoRowBreaker breaker = Breaker(checked, width);
+            const std::vector<int> starts = breaker.RowStarts(units);
+            if (starts != expected)
+                QFAIL(qPrintable(Checking(checked) + "rows start apart at " +
+                                 FirstDifference(starts, expected)));
+            bool complete = false;
+            const std::vector<int> kept = breaker.RowStartsOf(units, {INT32_MAX, -1}, complete);
+            if (kept != expected)
+                QFAIL(qPrintable(Checking(checked) + "kept, rows start apart at " +
+                                 FirstDifference(kept, expected)));
+        }
+    }
     // The memo's rows of `line`, found and laid out, against a whole layout by Qt.
     static void CompareWithQt(const QString& line) {
-        MemoRowBreaker breaker;
-        breaker.SetFormat(MemoFont(), RowWidth);
-
         QTextLayout whole(line);
         LayOutWholeAsQt(whole, RowWidth);
         const Laid expected = Read(whole);
-
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
-                                        static_cast<std::size_t>(line.size()));
+        for (const bool checked : Checkings) {
+            CompareWithQt(line, Breaker(checked), expected);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(Checking(checked) + "failed so"));
+        }
+    }
+    static void CompareWithQt(const QString& line, const MemoRowBreaker& breaker,
+                              const Laid& expected) {
+        const std::u16string_view units = View(line);
         const std::vector<int> starts = breaker.RowStarts(units);
         if (starts != expected.starts)
             QFAIL(qPrintable("rows start apart at " + FirstDifference(starts, expected.starts)));
@@ -516,9 +630,14 @@ private:
             QFAIL(qPrintable("laid out, rows start apart at " +
                              FirstDifference(laid.starts, expected.starts) + "; lengths " +
                              FirstDifference(laid.lengths, expected.lengths)));
-        // The memo measures a line's last row only (a selected line break is drawn after it):
-        // Qt measures a row it was given otherwise than one it broke by itself (a tab at its
-        // end to its stop or not, a glyph's bearing), where every position is drawn the same.
+        // Every row as wide as Qt's (RowWidthApart).
+        for (int row = 0; row < memo.lineCount(); ++row) {
+            const bool last = row + 1 == memo.lineCount();
+            const QString apart = RowWidthApart(
+                memo.lineAt(row), line, expected.widths[static_cast<std::size_t>(row)], last, last);
+            if (!apart.isEmpty())
+                QFAIL(qPrintable(QString("row %1 of %2 ").arg(row).arg(memo.lineCount()) + apart));
+        }
         if (laid.widths.back() != expected.widths.back())
             QFAIL(qPrintable(QString("the last row is %1 wide, in Qt's layout %2")
                                  .arg(laid.widths.back())
