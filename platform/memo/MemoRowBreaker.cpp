@@ -805,15 +805,45 @@ std::size_t MemoRowBreaker::FirstEndApart(std::u16string_view line, std::size_t 
         kept.pieces.ScanTo(line, to);
         const std::vector<int>& ends = kept.pieces.Ends();
         auto own = std::lower_bound(ends.begin(), ends.end(), static_cast<int>(at));
-        for (; own != ends.end() && *own < static_cast<int>(to); ++own, ++old)
-            if (old == kept.rejoinEnds.end() || *old != *own)
-                return static_cast<std::size_t>(
-                    old == kept.rejoinEnds.end() ? *own : std::min(*old, *own));
-        if (old != kept.rejoinEnds.end() && *old < static_cast<int>(to))
-            return static_cast<std::size_t>(*old);
+        for (;;) {
+            const bool ownIn = own != ends.end() && *own < static_cast<int>(to);
+            const bool oldIn = old != kept.rejoinEnds.end() && *old < static_cast<int>(to);
+            if (!ownIn && !oldIn)
+                break;
+            if (ownIn && oldIn && *own == *old) {
+                ++own;
+                ++old;
+                continue;
+            }
+            const int end = !oldIn || (ownIn && *own < *old) ? *own++ : *old++;
+            if (EndMatters(line, static_cast<std::size_t>(end)))
+                return static_cast<std::size_t>(end);
+        }
         at = to;
     }
     return known < line.size() ? known : SIZE_MAX;
+}
+
+bool MemoRowBreaker::EndMatters(std::u16string_view line, std::size_t end) const {
+    // Among words of printable ASCII that each fit a row, the rows end at spaces, wherever
+    // the pieces end; a run of spaces wider than a row, or a word Qt breaks anywhere, ends
+    // its rows where the pieces' glyphs make them.
+    if (lastLong_.wideSpaces || widestAscii_ <= 0)
+        return true;
+    const auto fitting =
+        static_cast<std::size_t>(std::max<qreal>(0, rowWidth_ - WidthReserve) / widestAscii_);
+    const std::size_t from = end > fitting + 1 ? end - fitting - 1 : 0;
+    const std::size_t to = std::min(line.size(), end + fitting + 1);
+    std::size_t word = 0;
+    for (std::size_t at = from; at < to; ++at) {
+        const char16_t unit = line[at];
+        if (unit < 0x20 || unit >= 0x7F)
+            return true;
+        word = unit == u' ' ? 0 : word + 1;
+        if (word > fitting)
+            return true;
+    }
+    return false;
 }
 
 bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit) const {

@@ -167,6 +167,8 @@ private:
     // Where, from `from` on, the kept line's piece ends first differ from those the rows to
     // rejoin were found with, or where the latter are known no further.
     std::size_t FirstEndApart(std::u16string_view line, std::size_t from) const;
+    // Whether a piece's end at `end` of the kept line can change what fits around it.
+    bool EndMatters(std::u16string_view line, std::size_t end) const;
 
     QFont font_;
     qreal rowWidth_ = 0;
