@@ -2,19 +2,23 @@
 // delete, replace a selection, undo, redo, a copy sharing the text's chunks and a paste of
 // it) is applied to the model and to a plain QString, and after each the texts and the line
 // counts agree, the reference's from QTextLayout, and so does the count up to a limit, and
-// the copy still holds what was copied. The bytes also choose how many lines the text starts
-// with (up to a few hundred, over many chunks, and maybe a line long enough to be broken in
-// windows) and from what size on an edit's text moves into the history as chunks rather than
-// being copied. Now and then the text starts as a file's bytes that the model keeps as read
-// (in a made-up double-byte code page), its reference their whole decode, and what was
-// decoded of them is now and then given up again, a long line kept is now and then hashed
-// as the view has it hashed while the program is idle, and now and then drawn with a preedit
-// in it, its rows then those of the line with the preedit put in.
+// the copy still holds what was copied; the rows of each long line the step changed, found
+// as the view asks for them, start where Qt's layout of the whole line starts them. The bytes
+// also choose how many lines the text starts with (up to a few hundred, over many chunks, and
+// maybe a long line broken in windows: one piece repeated, or runs of Latin, Hangul, digits,
+// punctuation and spaces up to 20,000 units, past Qt's shaping pieces) and from what size on
+// an edit's text moves into the history as chunks rather than being copied. Now and then the
+// text starts as a file's bytes that the model keeps as read (in a made-up double-byte code
+// page), made up or given in the input itself, its reference their whole decode, and what was
+// decoded of them is now and then given up again, a long line kept is now and then hashed as
+// the view has it hashed while the program is idle, and now and then drawn with a preedit in
+// it, its rows then those of the line with the preedit put in.
 #include "MemoModel.h"
 #include "MemoReference.h"
 #include "TestDecoder.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -31,6 +35,105 @@ struct Bytes {
         return *data++;
     }
 };
+
+// Lines up to this long have their rows compared with Qt's layout of the whole line, which
+// takes Qt far longer than the memo's windows past a few thousand units.
+constexpr qsizetype WholeLayoutUnits = 20000;
+
+// A long line of runs in one script each, Latin or Hangul, many longer than Qt's shaping
+// pieces: words of letters, digits and punctuation between spaces, now and then a run of
+// spaces or a long word without any.
+QString MixedLine(std::mt19937& random, qsizetype length) {
+    QString line;
+    while (line.size() < length) {
+        const bool hangul = random() % 3 == 0;
+        const qsizetype runEnd = line.size() + 64 + random() % 9000;
+        while (line.size() < runEnd) {
+            const unsigned pick = random() % 200;
+            auto letter = [&] {
+                return hangul ? QChar(static_cast<char16_t>(0xAC00 + random() % 11172))
+                              : QChar(static_cast<char16_t>((random() % 8 == 0 ? 'A' : 'a') +
+                                                            random() % 26));
+            };
+            if (pick < 22)
+                line += ' ';
+            else if (pick < 24)
+                line += QString(static_cast<qsizetype>(2 + random() % 400), u' ');
+            else if (pick < 31)
+                line += QChar(u".,;:!?-()'"[random() % 10]);
+            else if (pick < 46)
+                line += QChar(static_cast<char16_t>('0' + random() % 10));
+            else if (pick == 46)
+                for (qsizetype n = 200 + random() % 6000; n > 0; --n)
+                    line += letter();
+            else
+                line += letter();
+        }
+    }
+    line.truncate(length);
+    if (line.back().isHighSurrogate())
+        line.chop(1);
+    return line;
+}
+
+// Where Qt's layout of the whole line starts its rows, in the memo's font, width and options.
+std::vector<int> WholeLineStarts(const QString& line, qreal width) {
+    QTextLayout layout(line);
+    LayOutWholeAsQt(layout, width);
+    std::vector<int> starts;
+    for (int row = 0; row < layout.lineCount(); ++row)
+        starts.push_back(layout.lineAt(row).textStart());
+    if (starts.empty())
+        starts.push_back(0);
+    return starts;
+}
+
+// The reference's rows, each line laid out whole by Qt once while it stays unchanged.
+class QtRows {
+public:
+    explicit QtRows(qreal width) : width_(width) {}
+    const std::vector<int>& Starts(const QString& line) {
+        auto found = starts_.find(line);
+        if (found == starts_.end())
+            found = starts_.insert(line, WholeLineStarts(line, width_));
+        return *found;
+    }
+    // The memo line count of `text`: its rows, less an empty last one.
+    int Count(const QString& text) {
+        const QStringList lines = QString(text).replace(QChar(0x2029), u'\n').split(u'\n');
+        int count = 0;
+        for (const QString& line : lines)
+            count += static_cast<int>(Starts(line).size());
+        return lines.back().isEmpty() ? count - 1 : count;
+    }
+
+private:
+    qreal width_;
+    QHash<QString, std::vector<int>> starts_;
+};
+
+// The rows of the model's long lines in [first, last], up to WholeLayoutUnits long, found as
+// the view finds them (as far as `wanted` rows first, then all), start where Qt's layout of
+// the whole line starts them.
+void CompareRows(MemoModel& model, int first, int last, std::int64_t wanted, QtRows& qt) {
+    for (int line = first; line <= last && line < model.Text().LineCount(); ++line) {
+        const std::u16string_view text = model.Text().Line(line);
+        if (text.size() <= MemoRowBreaker::WindowUnits ||
+            text.size() > static_cast<std::size_t>(WholeLayoutUnits))
+            continue;
+        const std::vector<int> expected =
+            qt.Starts(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+        for (const std::int64_t rows : {wanted, std::int64_t{INT32_MAX}}) {
+            bool complete = false;
+            const std::vector<int>& starts =
+                model.Rows().RowStartsOf(text, {rows, -1}, complete, model.TextVersion());
+            if (starts.size() > expected.size() ||
+                !std::equal(starts.begin(), starts.end(), expected.begin()) ||
+                (complete && starts.size() != expected.size()) || (rows == INT32_MAX && !complete))
+                std::abort();
+        }
+    }
+}
 
 } // namespace
 
@@ -53,14 +156,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reference += EditPieces()[bytes.Next() % EditPieces().size()] + "\n";
     // Now and then a line long enough to be broken in windows, and only as far as a count
     // or the edits need.
-    if (const std::uint8_t longLine = bytes.Next(); longLine % 2 == 1) {
+    if (const std::uint8_t longLine = bytes.Next(); longLine % 4 == 1) {
         const QString& piece = EditPieces()[bytes.Next() % EditPieces().size()];
         reference += piece.repeated(static_cast<int>(1200 + longLine * 12) /
                                     static_cast<int>(std::max<qsizetype>(1, piece.size()))) +
                      "\n";
+    } else if (longLine % 4 == 3) {
+        std::mt19937 random(bytes.Next() << 8 | bytes.Next());
+        const qsizetype units =
+            MemoRowBreaker::WindowUnits + 1 +
+            (bytes.Next() << 8 | bytes.Next()) % (WholeLayoutUnits - MemoRowBreaker::WindowUnits);
+        reference += MixedLine(random, units) + "\n";
     }
     reference = Normalised(reference);
-    if (const std::uint8_t asBytes = bytes.Next(); asBytes % 3 == 0) {
+    if (const std::uint8_t asBytes = bytes.Next(); asBytes == 0xFF) {
+        // A file's bytes given whole in the input, its length in the three bytes before them:
+        // bytes cut where the model's chunks end.
+        std::size_t size = std::size_t{bytes.Next()} << 16;
+        size |= std::size_t{bytes.Next()} << 8;
+        size |= bytes.Next();
+        size = std::min(size, bytes.size);
+        auto block = std::make_shared<MemoBlock>(size);
+        std::memcpy(block->Data(), bytes.data, size);
+        const std::string_view file(reinterpret_cast<const char*>(bytes.data), size);
+        model.SetText(MemoText::FromBytes(std::move(block), size, std::make_shared<TestDecoder>()));
+        reference = TestDecoder::Whole(file);
+        bytes.data += size;
+        bytes.size -= size;
+    } else if (asBytes % 3 == 0) {
         // Bytes over several chunks: breaks of every kind, pairs and cut pairs, separators,
         // and maybe a line longer than a chunk.
         std::mt19937 random(bytes.Next() << 8 | bytes.Next());
@@ -95,9 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoText copy; // the last copy taken, and what it must still hold
     QString copied;
     std::uint64_t composedTexts = 0;
+    QtRows qt(width);
     for (int step = 0; step < 24 && bytes.size > 0; ++step) {
         const std::uint8_t kind = bytes.Next() % 7;
         const qsizetype length = reference.size();
+        // Where the step changed the text: the lines from `changed` to `changed` + `changes`.
+        std::int64_t changed = 0;
+        std::int64_t changes = 0;
         // The caret never stands inside a surrogate pair.
         auto place = [&](qsizetype at) {
             at = std::min(at, length);
@@ -106,14 +233,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (kind == 3) {
             if (!model.CanUndo())
                 continue;
-            model.Undo();
+            const MemoModel::Stepped step = model.Undo();
+            changed = step.position;
+            changes = step.inserted;
             redone.push_back(reference);
             reference = undone.back();
             undone.pop_back();
         } else if (kind == 4) {
             if (!model.CanRedo())
                 continue;
-            model.Redo();
+            const MemoModel::Stepped step = model.Redo();
+            changed = step.position;
+            changes = step.inserted;
             undone.push_back(reference);
             reference = redone.back();
             redone.pop_back();
@@ -142,6 +273,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else
                 model.Replace(at, end - at, View(inserted));
             reference.replace(at, end - at, inserted);
+            changed = at;
+            changes = inserted.size();
         }
         // What was decoded of the bytes now and then given up, as the view does after painting.
         if (const std::uint8_t forget = bytes.Next(); forget % 4 == 0)
@@ -176,7 +309,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 bool complete = false;
                 const std::vector<int> starts =
                     model.Rows().RowStartsOf(composed, {1 + preedit / 4, -1}, complete, version);
-                const std::vector<int> whole = model.Rows().RowStarts(composed);
+                // Qt's layout of the whole line where it is quick enough, else the breaker's
+                // own windows from the line's start.
+                const std::vector<int> whole =
+                    composed.size() <= static_cast<std::size_t>(WholeLayoutUnits)
+                        ? qt.Starts(QString::fromStdU16String(composed))
+                        : model.Rows().RowStarts(composed);
                 if (starts.size() > whole.size() ||
                     !std::equal(starts.begin(), starts.end(), whole.begin()) ||
                     (complete && starts.size() != whole.size()))
@@ -187,17 +325,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QString::fromStdU16String(copy.Text()) != copied)
             std::abort();
         // Widths here go far below the memo's, where Qt lets whitespace and tabs hang past a
-        // row's end: only the counts are compared (the tests check the rows' widths).
+        // row's end: the rows' starts and counts are compared (the tests check their widths).
         // The count up to a limit first, which may leave a long line broken only so far.
-        const ReferenceRows rows = Reference(reference, font, width);
+        const int count = qt.Count(reference);
         const int limit = 1 + bytes.Next() * 2;
-        if (model.LineCountUpTo(limit) != std::min(rows.count, limit))
+        if (model.LineCountUpTo(limit) != std::min(count, limit))
             std::abort();
-        if (bytes.Next() % 2 == 0 && model.LineCount() != rows.count)
+        if (bytes.Next() % 2 == 0 && model.LineCount() != count)
             std::abort();
+        CompareRows(model, model.Text().LineAt(changed), model.Text().LineAt(changed + changes),
+                    1 + bytes.Next() % 16, qt);
     }
     // Whatever was left broken only so far, the full count at the end.
-    if (model.LineCount() != Reference(reference, font, width).count)
+    if (model.LineCount() != qt.Count(reference))
         std::abort();
     return 0;
 }

@@ -131,7 +131,7 @@ void MemoPieceEnds::ScanTo(std::u16string_view line, std::size_t to) {
         }
         std::size_t units = 1;
         const char32_t code = CodeAt(line, i, units);
-        if (code == u'\t' || code == 0xFFFC) {
+        if (code == u'\t' || code == 0x2028 || code == 0xFFFC) {
             // An item by itself.
             state.itemStart = i + units;
         } else {

@@ -8,9 +8,9 @@
 // Where Qt's layout shapes a line apart, found from the line's start only as far as asked.
 // Its layout shapes a line in items: runs of one script (a character of no script of its own,
 // such as a space or a digit, goes with the run before it, or at the line's start with the
-// first run; a mark goes with its letter), each tab an item by itself; and it cuts an item
-// into pieces of Length characters from the item's start, shaped apart, so that a glyph's
-// advance at a piece's end may differ from the same glyph's inside a piece.
+// first run; a mark goes with its letter), each tab and each line separator (U+2028) an item by
+// itself; and it cuts an item into pieces of Length characters from the item's start, shaped apart,
+// so that a glyph's advance at a piece's end may differ from the same glyph's inside a piece.
 //
 // An item starts where the text before it says, so the ends before an edit stay the line's:
 // the scan goes back to a point before the edit and on from there.

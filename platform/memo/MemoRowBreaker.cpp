@@ -778,21 +778,30 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
             // The old starts move over rather than being copied: a long line has a row every
             // hundred characters or so, and this runs on every keystroke in it.
             std::vector<int>& old = lastLong_.windowed;
-            auto moveInto = [&](const std::vector<int>& starts) {
+            auto moveInto = [&](const std::vector<int>& starts, std::vector<int>& moved) {
                 const auto from = std::lower_bound(starts.begin(), starts.end(), tailStart - delta);
-                kept.rejoin.resize(static_cast<std::size_t>(starts.end() - from));
-                std::transform(from, starts.end(), kept.rejoin.begin(),
+                moved.resize(static_cast<std::size_t>(starts.end() - from));
+                std::transform(from, starts.end(), moved.begin(),
                                [&](int start) { return static_cast<int>(start + delta); });
             };
             // Those after the edit of the rows found, or where none was found that far, the
             // old ones to rejoin; never the two, which may have rows between them unknown.
-            moveInto(old);
+            // With them the piece ends they were found with.
+            moveInto(old, kept.rejoin);
+            std::size_t endsTo = lastLong_.pieces.Scanned();
             if (lastLong_.complete) {
                 kept.rejoinComplete = true;
+                moveInto(lastLong_.pieces.Ends(), kept.rejoinEnds);
             } else if (kept.rejoin.empty()) {
-                moveInto(lastLong_.rejoin);
+                moveInto(lastLong_.rejoin, kept.rejoin);
                 kept.rejoinComplete = lastLong_.rejoinComplete;
+                moveInto(lastLong_.rejoinEnds, kept.rejoinEnds);
+                endsTo = lastLong_.rejoinEndsTo;
+            } else {
+                moveInto(lastLong_.pieces.Ends(), kept.rejoinEnds);
             }
+            kept.rejoinEndsTo = static_cast<std::size_t>(
+                std::max<std::int64_t>(0, static_cast<std::int64_t>(endsTo) + delta));
             if (!tailScriptsKept) {
                 const auto own =
                     static_cast<int>(FirstOfOwnScript(line, static_cast<std::size_t>(tailStart)));
@@ -873,24 +882,85 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const
             },
             kept.windowed);
         if (joinedAt >= 0) {
-            // In step again: the old rows from there on, as far as they were known.
-            kept.windowed.insert(kept.windowed.end(),
-                                 std::upper_bound(kept.rejoin.begin(), kept.rejoin.end(), joinedAt),
-                                 kept.rejoin.end());
-            kept.complete = kept.rejoinComplete;
-            kept.rejoin = {};
-            kept.rejoinComplete = false;
+            // In step again: the old rows from there on, as far as they were known, but for
+            // the rows around the first piece end apart, broken again from the row before it.
+            const std::size_t apart = FirstEndApart(line, static_cast<std::size_t>(joinedAt));
+            const auto first = std::upper_bound(kept.rejoin.begin(), kept.rejoin.end(), joinedAt);
+            const auto last = apart >= line.size() ? kept.rejoin.end()
+                                                   : std::lower_bound(first, kept.rejoin.end(),
+                                                                      static_cast<int>(apart) - 1);
+            kept.windowed.insert(kept.windowed.end(), first, last);
+            if (last == kept.rejoin.end()) {
+                kept.complete = kept.rejoinComplete;
+                kept.rejoin = {};
+                kept.rejoinEnds = {};
+                kept.rejoinComplete = false;
+            } else {
+                kept.rejoin.erase(kept.rejoin.begin(), last);
+            }
         } else if (ended) {
             kept.complete = true;
         }
     }
     if (kept.complete && !wasComplete) {
         kept.rejoin = {};
+        kept.rejoinEnds = {};
         if (kept.wideSpaces) {
             kept.starts = kept.windowed;
             AddPieceEnds(line, kept.starts);
         }
     }
+}
+
+std::size_t MemoRowBreaker::FirstEndApart(std::u16string_view line, std::size_t from) const {
+    Kept& kept = lastLong_;
+    const std::size_t known = std::min(line.size(), kept.rejoinEndsTo);
+    auto old =
+        std::lower_bound(kept.rejoinEnds.begin(), kept.rejoinEnds.end(), static_cast<int>(from));
+    for (std::size_t at = from; at < known;) {
+        const std::size_t to = std::min(known, at + MemoPieceEnds::Length);
+        kept.pieces.ScanTo(line, to);
+        const std::vector<int>& ends = kept.pieces.Ends();
+        auto own = std::lower_bound(ends.begin(), ends.end(), static_cast<int>(at));
+        for (;;) {
+            const bool ownIn = own != ends.end() && *own < static_cast<int>(to);
+            const bool oldIn = old != kept.rejoinEnds.end() && *old < static_cast<int>(to);
+            if (!ownIn && !oldIn)
+                break;
+            if (ownIn && oldIn && *own == *old) {
+                ++own;
+                ++old;
+                continue;
+            }
+            const int end = !oldIn || (ownIn && *own < *old) ? *own++ : *old++;
+            if (EndMatters(line, static_cast<std::size_t>(end)))
+                return static_cast<std::size_t>(end);
+        }
+        at = to;
+    }
+    return known < line.size() ? known : SIZE_MAX;
+}
+
+bool MemoRowBreaker::EndMatters(std::u16string_view line, std::size_t end) const {
+    // Among words of printable ASCII that each fit a row, the rows end at spaces, wherever
+    // the pieces end; a run of spaces wider than a row, or a word Qt breaks anywhere, ends
+    // its rows where the pieces' glyphs make them.
+    if (lastLong_.wideSpaces || widestAscii_ <= 0)
+        return true;
+    const auto fitting =
+        static_cast<std::size_t>(std::max<qreal>(0, rowWidth_ - WidthReserve) / widestAscii_);
+    const std::size_t from = end > fitting + 1 ? end - fitting - 1 : 0;
+    const std::size_t to = std::min(line.size(), end + fitting + 1);
+    std::size_t word = 0;
+    for (std::size_t at = from; at < to; ++at) {
+        const char16_t unit = line[at];
+        if (unit < 0x20 || unit >= 0x7F)
+            return true;
+        word = unit == u' ' ? 0 : word + 1;
+        if (word > fitting)
+            return true;
+    }
+    return false;
 }
 
 bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit) const {

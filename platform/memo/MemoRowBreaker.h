@@ -173,6 +173,11 @@ private:
                                  bool& endsLine) const;
     // Breaks the kept line on from its last known start, as far as `wanted`.
     void BreakFurther(std::u16string_view line, Wanted wanted) const;
+    // Where, from `from` on, the kept line's piece ends first differ from those the rows to
+    // rejoin were found with, or where the latter are known no further.
+    std::size_t FirstEndApart(std::u16string_view line, std::size_t from) const;
+    // Whether a piece's end at `end` of the kept line can change what fits around it.
+    bool EndMatters(std::u16string_view line, std::size_t end) const;
 
     QFont font_;
     qreal rowWidth_ = 0;
@@ -210,6 +215,11 @@ private:
         // are the line's, to the line's end where `rejoinComplete`.
         std::vector<int> rejoin;
         bool rejoinComplete = false;
+        // The piece ends those starts were found with, moved as they were, and how far they
+        // are known: the old rows hold only away from an end that the line's own ends lack,
+        // or the other way round, since a piece's end changes what fits around it.
+        std::vector<int> rejoinEnds;
+        std::size_t rejoinEndsTo = 0;
         // A run of spaces wider than a row: the ends of Qt's pieces add rows, and the line
         // is broken whole.
         bool wideSpaces = false;
