@@ -140,6 +140,13 @@ private slots:
         row("a run of spaces longer than a window",
             "start" + QString(5000, ' ') + Repeat("x", 3000) + QString(3000, ' ') + "end");
         row("a line of spaces", QString(10000, ' '));
+        // A line separator is an item by itself: the pieces after it are counted from it.
+        row("a line separator before spaces across a piece's end",
+            "ab" + QString(QChar::LineSeparator) + Repeat("cd ", 1360) + QString(3000, ' ') +
+                "end");
+        row("line separators before spaces across pieces' ends",
+            Repeat("a" + QString(QChar::LineSeparator), 7) + Repeat("word ", 816) +
+                QString(9000, ' ') + "end");
         row("spaces across two pieces' ends", "word" + QString(9000, ' ') + "word");
         row("a run of spaces narrower than a row across a piece's end",
             Repeat("ab ", 4090) + QString(20, ' ') + Repeat("cd ", 2000));
