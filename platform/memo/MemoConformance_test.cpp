@@ -511,6 +511,34 @@ struct Pair {
             .RowOf(editor.Model(), spot.line, spot.rowInLine)
             .CursorToX(editor.Layouts().ToLayout(spot.line, spot.positionInLine));
     }
+    // The rows around each editor's caret, as spans of the text (and the caret's x), for
+    // CODECOUNT_CONFORMANCE_TRACE.
+    QString DescribeCaretRows() {
+        MemoEditor& editor = memo->Editor();
+        const MemoText::RowPlace caret = RowOf(editor.Cursor());
+        QString rows = QString("the memo's rows");
+        for (int step = -1; step <= 1; ++step) {
+            MemoText::RowPlace place = caret;
+            if (MemoGeometry::Step(editor.Model(), place, step) != step)
+                continue;
+            const MemoRange span = MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), place);
+            rows += QString(" %1-%2").arg(span.start).arg(span.end);
+        }
+        rows += QString(" (caret x %1); Qt's").arg(XOf(editor.Cursor()));
+        const QTextCursor cursor = qt->textCursor();
+        const QTextBlock block = cursor.block();
+        const QTextLayout* layout = block.layout();
+        const int in = cursor.position() - block.position();
+        const QTextLine line = layout->lineForTextPosition(in);
+        for (int i = std::max(0, line.lineNumber() - 1);
+             i <= std::min(layout->lineCount() - 1, line.lineNumber() + 1); ++i)
+            rows += QString(" %1-%2")
+                        .arg(block.position() + layout->lineAt(i).textStart())
+                        .arg(block.position() + layout->lineAt(i).textStart() +
+                             layout->lineAt(i).textLength());
+        rows += QString(" (caret x %1)").arg(line.isValid() ? line.cursorToX(in) : -1);
+        return rows;
+    }
     // The row `rows` rows from a row, stopping at the first and the last.
     MemoText::RowPlace RowsOn(MemoText::RowPlace place, qint64 rows) {
         MemoGeometry::Step(memo->Editor().Model(), place, rows);
@@ -1453,6 +1481,7 @@ class MemoConformanceTest : public QObject {
                               .arg(pair.qt->textCursor().verticalMovementX())
                               .arg(pair.memo->Editor().Viewport().Top().line)
                               .arg(pair.memo->Editor().Viewport().Top().rowInLine);
+                played += "    " + pair.DescribeCaretRows() + "\n";
                 // What the step was judged by: the click state before it.
                 static const char* kinds[] = {"characters", "a word", "a line"};
                 played +=

@@ -178,6 +178,10 @@ private slots:
         row("Down to the second row of a wrapped line", "m|mm mmm", {"Down"}, "mmm mmm|");
         row("Shift+End selects to the end of the row", "|mmm mmm", {"Shift+End"}, "^mmm mmm|");
         row("Home on the second row of a wrapped line", "mmm mm|m", {"Home"}, "|mmm mmm");
+        // Spaces that hang past the row's edge: Up from after the letter below stands after
+        // the letter above, not past the spaces.
+        row("Up to the end of a row's text before hanging spaces",
+            "x" + QString(" ").repeated(80) + "y|", {"Up"}, "x|" + QString(" ").repeated(80) + "y");
         row("Typing over a selection is one step", "^abc|", {"type:f7", "Ctrl+Z"}, "abc|");
         // A key that deletes ends a run of Up and Down, also with nothing to delete.
         row("Delete at the end forgets the column", "mmm|\nm", {"Down", "Delete", "Up"}, "m|mm\nm");

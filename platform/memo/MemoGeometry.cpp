@@ -124,6 +124,23 @@ std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::Row
                            qreal x) {
     const MemoLayouts::LaidRow row = layouts.RowOf(model, place.line, place.rowInLine);
     int inLayout = row.XToCursor(x);
+    // Qt's engine takes an x right at the end of the row's text for one past it, and goes past
+    // the spaces that hang beyond the row's edge; the position that stands there is the one
+    // after the text (Up from after a word below lands after the word above, not at its row's
+    // far end).
+    const qreal textRight = row.row.x() + row.row.naturalTextWidth();
+    if (x <= textRight && row.CursorToX(inLayout) > textRight) {
+        while (inLayout > row.Start()) {
+            const int previous =
+                row.offset + row.layout->previousCursorPosition(inLayout - row.offset);
+            if (row.CursorToX(previous) < x) {
+                if (x - row.CursorToX(previous) < row.CursorToX(inLayout) - x)
+                    inLayout = previous;
+                break;
+            }
+            inLayout = previous;
+        }
+    }
     // A wrapped row's end is the next row's start: past the row's text, or anywhere on the
     // space it wrapped at, stay on this row, before its last character, as Qt does for every
     // row of a line but its last (on the right half of a last letter, its end is kept). A long
