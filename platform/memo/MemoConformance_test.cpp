@@ -261,11 +261,19 @@ struct Pair {
         qtPoint = qt->cursorRect(cursor).topLeft() + nudge;
         if (MemoTop() == QtTop()) {
             // The views show the same rows: the same point on the screen in both, as a user's
-            // click is. Their text starts at the same x; scrolled, the memo keeps the margin
-            // above its text that Qt's editor scrolls away, and draws its rows that much lower.
-            const int margin =
-                MemoTop() > 0 ? static_cast<int>(qt->document()->documentMargin()) : 0;
-            memoPoint = qtPoint + qt->viewport()->pos() + QPoint(0, margin);
+            // click is, but for what sets their rows apart as a whole. Their text starts at
+            // the same x; scrolled, the memo keeps the margin above its text that Qt's editor
+            // scrolls away (inside its first line, only in part), and draws its rows that much
+            // lower: as much as its top row is.
+            MemoEditor& editor = memo->Editor();
+            const qint64 top =
+                MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), editor.Viewport().Top())
+                    .start;
+            QTextCursor topCursor(qt->document());
+            topCursor.setPosition(static_cast<int>(top));
+            const int apart = memo->CharacterRect(top).top() -
+                              (qt->cursorRect(topCursor).top() + qt->viewport()->y());
+            memoPoint = qtPoint + qt->viewport()->pos() + QPoint(0, apart);
         } else {
             // Each editor's own row, where the views part.
             memoPoint = QPoint(qtPoint.x() + qt->viewport()->x(),
@@ -536,7 +544,11 @@ struct Pair {
                         .arg(block.position() + layout->lineAt(i).textStart())
                         .arg(block.position() + layout->lineAt(i).textStart() +
                              layout->lineAt(i).textLength());
-        rows += QString(" (caret x %1)").arg(line.isValid() ? line.cursorToX(in) : -1);
+        rows += QString(" (caret x %1); tops %2 and %3, Qt's content offset %4")
+                    .arg(line.isValid() ? line.cursorToX(in) : -1)
+                    .arg(MemoTop())
+                    .arg(QtTop())
+                    .arg(qt->ContentOffset().y());
         return rows;
     }
     // The row `rows` rows from a row, stopping at the first and the last.
