@@ -304,6 +304,7 @@ struct Pair {
                 onMemo.to = onMemo.at;
                 onQt.to = onQt.at;
             }
+            memoDragEndsAt = memo->PositionAt(onMemo.to);
             MoveAndRelease(memo, onMemo.to);
             MoveAndRelease(qt->viewport(), onQt.to);
             memoReleaseAt = onMemo.to;
@@ -477,6 +478,9 @@ struct Pair {
     qint64 pressedAt = -1;
     QPoint memoPressAt;
     QPoint memoReleaseAt;
+    // Where a drag's end lands in the memo's text as its view is when the mouse gets there,
+    // before the memo scrolls to the caret it puts there.
+    qint64 memoDragEndsAt = -1;
     // The last double click, while a press near it may still be a third click: when, and
     // where. Each editor takes a press as a third click within the double-click interval and
     // the drag distance of it, measured in its own way: the memo on the screen, Qt's editor
@@ -1074,7 +1078,9 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                     action.kind != Action::Wheel;
          },
          // The text alike; the memo scrolled; its caret and selection exactly what the action
-         // makes on the text its view shows where the action let go.
+         // makes on the text its view shows where the action let go (a drag's end: where the
+         // view showed it when the mouse got there, as the memo may scroll again to show the
+         // caret that end put on a row shown in part).
          [](Pair& pair, const Action& action, const State& before, const State& memo,
             const State& qt) {
              if (memo.text != qt.text || pair.memo->Editor().Viewport().Top() == pair.topBefore)
@@ -1099,7 +1105,7 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                         memo.anchor == memo.cursor;
              }
              case Action::Drag:
-                 return memo.anchor == pair.pressedAt && memo.cursor == at;
+                 return memo.anchor == pair.pressedAt && memo.cursor == pair.memoDragEndsAt;
              default:
                  return false;
              }
