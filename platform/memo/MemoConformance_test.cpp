@@ -992,22 +992,31 @@ const std::vector<Deliberate>& DeliberateDifferences() {
         {"A click past a wrapped row's last space stays on the row",
          "a row wrapped at a space (or a tab) ends before it in the memo, as its caret can stand "
          "there; a click past the middle of that space, where Qt's editor puts its caret after "
-         "it (at the next row's start), puts the memo's before it, on the row clicked",
+         "it (at the next row's start), puts the memo's before it, on the row clicked; a drag "
+         "pressed there starts before it",
          [](Pair&, const Action& action, const State&) {
              return action.kind == Action::Click || action.kind == Action::ShiftClick ||
                     action.kind == Action::Drag;
          },
          // The text alike; the memo's caret one before Qt's, on a space or a tab that ends a
-         // row the next row of the same line follows; the anchors alike, or on the carets.
-         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
-             if (memo.text != qt.text || memo.cursor + 1 != qt.cursor ||
-                 (memo.text[memo.cursor] != ' ' && memo.text[memo.cursor] != '\t'))
+         // row the next row of the same line follows; the anchors alike, or on the carets. A
+         // drag pressed there: the anchors so, the carets alike or so too.
+         [](Pair& pair, const Action& action, const State&, const State& memo, const State& qt) {
+             const auto beforeTheWrap = [&](qint64 inMemo, qint64 inQt) {
+                 if (inMemo + 1 != inQt || inMemo >= memo.text.size() ||
+                     (memo.text[inMemo] != ' ' && memo.text[inMemo] != '\t'))
+                     return false;
+                 const MemoText::RowPlace row = pair.RowOf(inMemo);
+                 const MemoText::RowPlace next = pair.RowOf(inQt);
+                 return next.line == row.line && next.rowInLine == row.rowInLine + 1;
+             };
+             if (memo.text != qt.text)
                  return false;
-             const MemoText::RowPlace row = pair.RowOf(memo.cursor);
-             const MemoText::RowPlace next = pair.RowOf(qt.cursor);
+             if (action.kind == Action::Drag && beforeTheWrap(memo.anchor, qt.anchor))
+                 return memo.cursor == qt.cursor || beforeTheWrap(memo.cursor, qt.cursor);
              const bool anchors =
                  memo.anchor == qt.anchor || (memo.anchor == memo.cursor && qt.anchor == qt.cursor);
-             return anchors && next.line == row.line && next.rowInLine == row.rowInLine + 1;
+             return anchors && beforeTheWrap(memo.cursor, qt.cursor);
          }},
         {"A Shift+click on the anchor empties the selection",
          "the selection runs from the anchor to where Shift+click puts the caret, so on the "
