@@ -380,6 +380,8 @@ struct Pair {
         const int top = qt->verticalScrollBar()->value();
         qt->setPlainText(memo->Editor().PlainText());
         qt->verticalScrollBar()->setValue(top);
+        // With its text Qt's editor lets go of its clicked word or line.
+        qtMayExtendOtherwise = true;
     }
     // The memo's history as its rule says, followed through a step played on the memo: the
     // edits it made, the step ended by a move, or the text and caret an undo or a redo must
@@ -1197,12 +1199,15 @@ const std::vector<ViewDifference>& ViewDifferences() {
              return qtTop >= pair.QtState().rows &&
                     pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore);
          }},
-        {"A key that changes nothing leaves the view be",
+        {"A key or a Shift+click that changes nothing leaves the view be",
          "the memo scrolls to the caret where a key moves it or edits the text; one that does "
          "neither (Delete at the text's end, Ctrl+C) leaves the view where the wheel or a "
-         "Ctrl+A left it, the caret out of view maybe; Qt's editor brings the caret into view "
-         "at every key it takes",
-         [](const Action& action) { return action.kind == Action::Key; },
+         "Ctrl+A left it, the caret out of view maybe; so does a Shift+click that keeps the "
+         "selection (after a double click, on a word that takes no press). Qt's editor brings "
+         "the caret into view at every key and press it takes",
+         [](const Action& action) {
+             return action.kind == Action::Key || action.kind == Action::ShiftClick;
+         },
          [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
             qint64) {
              return memo.text == before.text && memo.cursor == before.cursor &&
