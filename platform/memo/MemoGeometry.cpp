@@ -124,20 +124,21 @@ std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::Row
                            qreal x) {
     const MemoLayouts::LaidRow row = layouts.RowOf(model, place.line, place.rowInLine);
     int inLayout = row.XToCursor(x);
-    // Qt's engine takes an x right at the end of the row's text for one past it, and goes past
-    // the spaces that hang beyond the row's edge; the position that stands there is the one
-    // after the text (Up from after a word below lands after the word above, not at its row's
-    // far end).
-    const qreal textRight = row.row.x() + row.row.naturalTextWidth();
-    if (x <= textRight && row.CursorToX(inLayout) > textRight) {
-        while (inLayout > row.Start()) {
+    // Qt's engine takes an x past the row's natural width for one past its text and goes to
+    // the row's end; but an x right at the end of its text is not past it, nor is one inside
+    // it where that width falls short of where its letters stand (after a tab, in a long
+    // line's window). Up from after a word below lands after the word above, not past the
+    // spaces that hang beyond the row's edge: inside the row's text, the position nearest x.
+    int textEnd = row.End();
+    while (textEnd > row.Start() && row.layout->text().at(textEnd - 1 - row.offset).isSpace())
+        --textEnd;
+    if (x <= row.CursorToX(textEnd)) {
+        inLayout = std::min(inLayout, textEnd);
+        while (inLayout > row.Start() && x < row.CursorToX(inLayout)) {
             const int previous =
                 row.offset + row.layout->previousCursorPosition(inLayout - row.offset);
-            if (row.CursorToX(previous) < x) {
-                if (x - row.CursorToX(previous) < row.CursorToX(inLayout) - x)
-                    inLayout = previous;
+            if (std::abs(row.CursorToX(previous) - x) >= std::abs(row.CursorToX(inLayout) - x))
                 break;
-            }
             inLayout = previous;
         }
     }
