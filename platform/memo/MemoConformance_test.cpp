@@ -525,8 +525,8 @@ struct Pair {
             .RowOf(editor.Model(), spot.line, spot.rowInLine)
             .CursorToX(editor.Layouts().ToLayout(spot.line, spot.positionInLine));
     }
-    // The rows around each editor's caret, as spans of the text (and the caret's x), for
-    // CODECOUNT_CONFORMANCE_TRACE.
+    // The rows around each editor's caret, as spans of the text, the caret's x and the views'
+    // tops, for CODECOUNT_CONFORMANCE_TRACE.
     QString DescribeCaretRows() {
         MemoEditor& editor = memo->Editor();
         const MemoText::RowPlace caret = RowOf(editor.Cursor());
@@ -550,43 +550,11 @@ struct Pair {
                         .arg(block.position() + layout->lineAt(i).textStart())
                         .arg(block.position() + layout->lineAt(i).textStart() +
                              layout->lineAt(i).textLength());
-        {
-            const QString around = editor.PlainText().mid(std::max<qint64>(0, editor.Cursor() - 6), 12);
-            const MemoGeometry::Spot spot = MemoGeometry::SpotOf(editor.Model(), editor.Layouts(), editor.Cursor());
-            const MemoLayouts::LaidRow laid = editor.Layouts().RowAt(editor.Model(), spot.line, spot.positionInLine);
-            rows += QString(" laid offset %1 first %2 row %3-%4 text %5").arg(laid.offset).arg(laid.first).arg(laid.Start()).arg(laid.End()).arg(laid.layout->text().size());
-            {
-                const int in = spot.positionInLine - laid.offset;
-                rows += QString(" window prev %1 of %2 (%3, %4); window text:").arg(laid.layout->previousCursorPosition(in, QTextLayout::SkipWords)).arg(in).arg(laid.layout->previousCursorPosition(in)).arg(laid.layout->lineCount());
-                for (const QChar c : laid.layout->text().left(8))
-                    rows += QString(" %1").arg(c.unicode(), 0, 16);
-            }
-            rows += " around the caret:";
-            for (const QChar c : around)
-                rows += QString(" %1").arg(c.unicode(), 0, 16);
-        }
         rows += QString(" (caret x %1); tops %2 and %3, Qt's content offset %4")
                     .arg(line.isValid() ? line.cursorToX(in) : -1)
                     .arg(MemoTop())
                     .arg(QtTop())
                     .arg(qt->ContentOffset().y());
-        if (qEnvironmentVariableIsSet("CODECOUNT_CONFORMANCE_XS")) {
-            {
-                const MemoText::RowPlace below = RowsOn(caret, 1);
-                const MemoLayouts::LaidRow lr = editor.Layouts().RowOf(editor.Model(), below.line, below.rowInLine);
-                rows += QString("\n      below: in row %1, xToCursor %2, natural %3, row x %4, goal %5").arg(MemoGeometry::PositionInRow(editor.Model(), editor.Layouts(), below, editor.GoalX())).arg(lr.XToCursor(editor.GoalX())).arg(lr.row.naturalTextWidth()).arg(lr.row.x()).arg(editor.GoalX());
-                const MemoLayouts::LaidRow again = editor.Layouts().RowOf(editor.Model(), below.line, below.rowInLine);
-                rows += QString(" row %1-%2 offset %3 first %4 lines %5; again %6-%7 offset %8 first %9 line %10 row %11").arg(lr.Start()).arg(lr.End()).arg(lr.offset).arg(lr.first).arg(lr.layout->lineCount()).arg(again.Start()).arg(again.End()).arg(again.offset).arg(again.first).arg(below.line).arg(below.rowInLine);
-            }
-            rows += "\n      xs:";
-            const MemoRange span = MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), RowsOn(caret, qEnvironmentVariableIntValue("CODECOUNT_CONFORMANCE_XS") - 1));
-            for (qint64 at = span.start; at <= span.end; ++at) {
-                QTextCursor c(qt->document());
-                c.setPosition(static_cast<int>(at));
-                const QTextLine l = c.block().layout()->lineForTextPosition(c.positionInBlock());
-                rows += QString(" %1:%2/%3 (%4)").arg(at).arg(XOf(at)).arg(l.cursorToX(c.positionInBlock())).arg(editor.PlainText()[at].unicode(), 0, 16);
-            }
-        }
         return rows;
     }
     // The row `rows` rows from a row, stopping at the first and the last.

@@ -2,6 +2,7 @@
 // leaving a text, a caret and a selection, written as marked text ("one ^two|").
 #include "MarkedText.h"
 #include "MemoEditor.h"
+#include "MemoGeometry.h"
 #include "MemoReference.h"
 
 #include <QKeyEvent>
@@ -503,6 +504,49 @@ private slots:
                                             .arg(editor.Viewport().PositionAt(row, x))
                                             .arg(expected)));
                 }
+            }
+        }
+    }
+
+    // Up, Down and a click at the x a position is drawn at land on it, wherever it stands in
+    // its row's text: right at the end of the text before spaces that hang past the row's
+    // edge, and after a tab in a long line laid out a few rows at a time.
+    void aPositionIsFoundWhereItIsDrawn_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<qreal>("width");
+        QTest::newRow("spaces hanging past a row's edge")
+            << "x" + QString(" ").repeated(80) + "y" << Wide;
+        QTest::newRow("a short line of tabs") << QString("ab\tcd\t\tef ").repeated(12) << Wide;
+        for (const qreal width : {Wide, qreal(400)})
+            QTest::newRow(qPrintable(QString("tabs in a long line, %1 wide").arg(width)))
+                << QString("mixed 가나다 words\tand \U0001F600 spaces  ").repeated(80) << width;
+    }
+    void aPositionIsFoundWhereItIsDrawn() {
+        QFETCH(QString, line);
+        QFETCH(qreal, width);
+        Editing editing("|" + line, width);
+        MemoModel& model = editing.editor.Model();
+        MemoLayouts& layouts = editing.editor.Layouts();
+        const int rows = model.RowsOfLine(0);
+        for (int rowInLine = 0; rowInLine < rows; ++rowInLine) {
+            const MemoLayouts::LaidRow row = layouts.RowOf(model, 0, rowInLine);
+            // Up to the end of the row's text; a wrapped row's end is the next one's start.
+            int textEnd = row.End();
+            while (textEnd > row.Start() && line[textEnd - 1].isSpace())
+                --textEnd;
+            const int last = rowInLine + 1 < rows ? std::min(textEnd, row.End() - 1) : textEnd;
+            for (int at = row.Start(); at <= last; ++at) {
+                if (!row.layout->isValidCursorPosition(at - row.offset))
+                    continue;
+                const qreal x = row.CursorToX(at);
+                const std::int64_t found =
+                    MemoGeometry::PositionInRow(model, layouts, {0, rowInLine}, x);
+                QVERIFY2(found == at || row.CursorToX(static_cast<int>(found)) == x,
+                         qPrintable(QString("row %1 at x %2: %3, drawn there %4")
+                                        .arg(rowInLine)
+                                        .arg(x)
+                                        .arg(found)
+                                        .arg(at)));
             }
         }
     }
