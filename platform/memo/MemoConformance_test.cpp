@@ -295,6 +295,8 @@ struct Pair {
                 return false;
         }
         memoPressAt = onMemo.at;
+        qtPressAt = onQt.at;
+        qtReleaseAt = action.kind == Action::Drag ? onQt.to : onQt.at;
         memoReleaseAt = action.kind == Action::Drag ? onMemo.to : onMemo.at;
         if (action.kind == Action::Drag) {
             // Aimed again once both are pressed, in case a press scrolled either.
@@ -308,6 +310,7 @@ struct Pair {
             MoveAndRelease(memo, onMemo.to);
             MoveAndRelease(qt->viewport(), onQt.to);
             memoReleaseAt = onMemo.to;
+            qtReleaseAt = onQt.to;
             return true;
         }
         PlayOn(memo, memo, onMemo);
@@ -479,6 +482,23 @@ struct Pair {
     // and let go.
     qint64 pressedAt = -1;
     QPoint memoPressAt;
+    // Where in Qt's viewport it pressed and let go.
+    QPoint qtPressAt;
+    QPoint qtReleaseAt;
+    // Whether Qt's editor, hit at a point of its viewport, takes a position other than the
+    // memo's where, by its own cursor rectangles, the memo's is the nearer: its hit test
+    // beside a letter with two marks stacked on it goes to another character of the row.
+    bool QtMissesTheMemosPosition(QPoint point, qint64 memosPosition) {
+        const qint64 hit = qt->cursorForPosition(point).position();
+        const auto distance = [&](qint64 position) {
+            QTextCursor cursor(qt->document());
+            cursor.setPosition(static_cast<int>(position));
+            const QRect rect = qt->cursorRect(cursor);
+            const bool inRow = point.y() >= rect.top() && point.y() <= rect.bottom();
+            return std::abs(rect.left() - point.x()) + (inRow ? 0 : 1000);
+        };
+        return hit != memosPosition && distance(memosPosition) < distance(hit);
+    }
     QPoint memoReleaseAt;
     // Where a drag's end lands in the memo's text as its view is when the mouse gets there,
     // before the memo scrolls to the caret it puts there.
@@ -882,6 +902,35 @@ bool ExtendedAsTheMemoSays(Pair& pair, const Action& action, const State& before
     return false;
 }
 
+// Whether the memo's caret and selection are what a mouse action makes by the memo's own
+// rule, from where it pressed and let go in the memo.
+bool MadeAsTheMemoSays(Pair& pair, const Action& action, const State& before, const State& memo) {
+    MemoEditor& editor = pair.memo->Editor();
+    const qint64 at = pair.pressedAt;
+    switch (action.kind) {
+    case Action::Click:
+        if (pair.MemoThirdClick()) {
+            const MemoRange line = Pair::TextLineAt(memo.text, at);
+            return memo.anchor == line.start && memo.cursor == line.end;
+        }
+        return memo.cursor == at && memo.anchor == at;
+    case Action::ShiftClick:
+        return ExtendedAsTheMemoSays(pair, action, before, memo);
+    case Action::DoubleClick: {
+        const MemoRange word = MemoMotions::WordAt(editor.Model(), editor.Layouts(), at);
+        return memo.anchor == word.start && memo.cursor == word.end;
+    }
+    case Action::TripleClick: {
+        const MemoRange line = Pair::TextLineAt(memo.text, at);
+        return memo.anchor == line.start && memo.cursor == line.end;
+    }
+    case Action::Drag:
+        return memo.anchor == at && memo.cursor == pair.memoDragEndsAt;
+    default:
+        return false;
+    }
+}
+
 const std::vector<Deliberate>& DeliberateDifferences() {
     static const std::vector<Deliberate> table = {
         {"Up on the first row goes to the start of the text",
@@ -1019,6 +1068,25 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              const bool anchors =
                  memo.anchor == qt.anchor || (memo.anchor == memo.cursor && qt.anchor == qt.cursor);
              return anchors && beforeTheWrap(memo.cursor, qt.cursor);
+         }},
+        {"Qt's editor at fault: a press beside a letter with stacked marks",
+         "hit beside a letter with two combining marks stacked on it (e, acute, diaeresis), "
+         "Qt's editor takes a position far along the row, though its own cursor rectangles put "
+         "that letter under the mouse; the memo takes the position there",
+         [](Pair&, const Action& action, const State&) {
+             return action.kind != Action::Key && action.kind != Action::Type &&
+                    action.kind != Action::Wheel;
+         },
+         // The text alike; Qt's editor missing the memo's position at the press, or at a
+         // drag's end, by its own rectangles; the memo's caret and selection what the action
+         // makes by its own rule. Qt's may be any.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            const State& qt) {
+             const bool missed =
+                 pair.QtMissesTheMemosPosition(pair.qtPressAt, pair.pressedAt) ||
+                 (action.kind == Action::Drag &&
+                  pair.QtMissesTheMemosPosition(pair.qtReleaseAt, pair.memoDragEndsAt));
+             return memo.text == qt.text && missed && MadeAsTheMemoSays(pair, action, before, memo);
          }},
         {"A Shift+click on the anchor empties the selection",
          "the selection runs from the anchor to where Shift+click puts the caret, so on the "
