@@ -486,10 +486,19 @@ struct Pair {
     QPoint qtPressAt;
     QPoint qtReleaseAt;
     // Whether Qt's editor, hit at a point of its viewport, takes a position other than the
-    // memo's where, by its own cursor rectangles, the memo's is the nearer: its hit test
-    // beside a letter with two marks stacked on it goes to another character of the row.
+    // memo's where, by its own cursor rectangles, the memo's is the nearer, in a row with a
+    // combining mark: its hit test there may go to another character of the row.
     bool QtMissesTheMemosPosition(QPoint point, qint64 memosPosition) {
-        const qint64 hit = qt->cursorForPosition(point).position();
+        const QTextCursor hitCursor = qt->cursorForPosition(point);
+        const qint64 hit = hitCursor.position();
+        const QTextLayout* layout = hitCursor.block().layout();
+        const QTextLine row = layout->lineForTextPosition(hitCursor.positionInBlock());
+        const QString text = hitCursor.block().text();
+        bool marked = false;
+        for (int i = row.textStart(); row.isValid() && i < row.textStart() + row.textLength(); ++i)
+            marked = marked || text[i].isMark();
+        if (!marked)
+            return false;
         const auto distance = [&](qint64 position) {
             QTextCursor cursor(qt->document());
             cursor.setPosition(static_cast<int>(position));
@@ -1069,10 +1078,11 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                  memo.anchor == qt.anchor || (memo.anchor == memo.cursor && qt.anchor == qt.cursor);
              return anchors && beforeTheWrap(memo.cursor, qt.cursor);
          }},
-        {"Qt's editor at fault: a press beside a letter with stacked marks",
-         "hit beside a letter with two combining marks stacked on it (e, acute, diaeresis), "
-         "Qt's editor takes a position far along the row, though its own cursor rectangles put "
-         "that letter under the mouse; the memo takes the position there",
+        {"Qt's editor at fault: its hit test in a row with combining marks",
+         "in a row with combining marks (two stacked on a letter, e with acute and diaeresis, "
+         "or one on a space), Qt's editor hit at a point may take a position far along the "
+         "row, though its own cursor rectangles put another character under the mouse; the "
+         "memo takes the position there",
          [](Pair&, const Action& action, const State&) {
              return action.kind != Action::Key && action.kind != Action::Type &&
                     action.kind != Action::Wheel;
