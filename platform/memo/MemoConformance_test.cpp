@@ -489,15 +489,20 @@ struct Pair {
     // memo's where, by its own cursor rectangles, the memo's is the nearer, in a row with a
     // combining mark: its hit test there may go to another character of the row.
     bool QtMissesTheMemosPosition(QPoint point, qint64 memosPosition) {
-        const QTextCursor hitCursor = qt->cursorForPosition(point);
-        const qint64 hit = hitCursor.position();
-        const QTextLayout* layout = hitCursor.block().layout();
-        const QTextLine row = layout->lineForTextPosition(hitCursor.positionInBlock());
-        const QString text = hitCursor.block().text();
-        bool marked = false;
-        for (int i = row.textStart(); row.isValid() && i < row.textStart() + row.textLength(); ++i)
-            marked = marked || text[i].isMark();
-        if (!marked)
+        const qint64 hit = qt->cursorForPosition(point).position();
+        const auto marked = [&](qint64 position) {
+            QTextCursor cursor(qt->document());
+            cursor.setPosition(static_cast<int>(position));
+            const QTextLine row =
+                cursor.block().layout()->lineForTextPosition(cursor.positionInBlock());
+            const QString text = cursor.block().text();
+            for (int i = row.textStart(); row.isValid() && i < row.textStart() + row.textLength();
+                 ++i)
+                if (text[i].isMark())
+                    return true;
+            return false;
+        };
+        if (!marked(hit) && !marked(memosPosition))
             return false;
         const auto distance = [&](qint64 position) {
             QTextCursor cursor(qt->document());
@@ -688,8 +693,11 @@ struct Pair {
         goalBefore =
             memo->Editor().GoalX() >= 0 ? memo->Editor().GoalX() : XOf(memo->Editor().Cursor());
         const bool selected = memo->Editor().Cursor() != memo->Editor().Anchor();
+        // A typed CR types nothing.
+        const bool types = std::any_of(action.text.begin(), action.text.end(),
+                                       [](QChar c) { return c.isPrint() || c.isSurrogate(); });
         editsNow =
-            action.kind == Action::Type ||
+            (action.kind == Action::Type && types) ||
             IsKey(action, {QKeySequence("Return"), QKeySequence("Ctrl+V")}) ||
             (selected && IsKey(action, {QKeySequence("Backspace"), QKeySequence("Del"),
                                         QKeySequence("Ctrl+Backspace"), QKeySequence("Ctrl+Del"),

@@ -129,9 +129,16 @@ std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::Row
     // it where that width falls short of where its letters stand (after a tab, in a long
     // line's window). Up from after a word below lands after the word above, not past the
     // spaces that hang beyond the row's edge: inside the row's text, the position nearest x.
+    // The row's text ends before its last spaces, and the marks on them.
     int textEnd = row.End();
-    while (textEnd > row.Start() && row.layout->text().at(textEnd - 1 - row.offset).isSpace())
-        --textEnd;
+    while (textEnd > row.Start()) {
+        int base = textEnd - 1;
+        while (base > row.Start() && row.layout->text().at(base - row.offset).isMark())
+            --base;
+        if (!row.layout->text().at(base - row.offset).isSpace())
+            break;
+        textEnd = base;
+    }
     if (x <= row.CursorToX(textEnd)) {
         inLayout = std::min(inLayout, textEnd);
         while (inLayout > row.Start() && x < row.CursorToX(inLayout)) {
