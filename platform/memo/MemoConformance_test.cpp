@@ -1270,8 +1270,9 @@ const std::vector<ViewDifference>& ViewDifferences() {
             qint64 qtTop) {
              MemoEditor& editor = pair.memo->Editor();
              const int line = pair.RowOf(memo.cursor).line;
-             const bool longLine =
-                 memo.text != before.text && editor.Model().RowsOfLine(line) > pair.RowsShown();
+             // An edit, even one that leaves the text as it was (a paste of the selection).
+             const bool longLine = (memo.text != before.text || pair.editsNow) &&
+                                   editor.Model().RowsOfLine(line) > pair.RowsShown();
              return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore) &&
                     (std::abs(pair.MemoTop() - qtTop) <= 1 || longLine);
          }},
