@@ -1061,15 +1061,18 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          "a row wrapped at a space (or a tab) ends before it in the memo, as its caret can stand "
          "there; a click past the middle of that space, where Qt's editor puts its caret after "
          "it (at the next row's start), puts the memo's before it, on the row clicked; a drag "
-         "pressed there starts before it",
+         "pressed there starts before it, and a double click there selects the word the memo "
+         "finds there, on the row clicked, not the next row's first word",
          [](Pair&, const Action& action, const State&) {
              return action.kind == Action::Click || action.kind == Action::ShiftClick ||
-                    action.kind == Action::Drag;
+                    action.kind == Action::Drag || action.kind == Action::DoubleClick;
          },
          // The text alike; the memo's caret one before Qt's, on a space or a tab that ends a
          // row the next row of the same line follows; the anchors alike, or on the carets. A
-         // drag pressed there: the anchors so, the carets alike or so too.
-         [](Pair& pair, const Action& action, const State&, const State& memo, const State& qt) {
+         // drag pressed there: the anchors so, the carets alike or so too. A double click:
+         // the presses so, the memo's word as it finds it at its own.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            const State& qt) {
              const auto beforeTheWrap = [&](qint64 inMemo, qint64 inQt) {
                  if (inMemo + 1 != inQt || inMemo >= memo.text.size() ||
                      (memo.text[inMemo] != ' ' && memo.text[inMemo] != '\t'))
@@ -1080,6 +1083,10 @@ const std::vector<Deliberate>& DeliberateDifferences() {
              };
              if (memo.text != qt.text)
                  return false;
+             if (action.kind == Action::DoubleClick)
+                 return beforeTheWrap(pair.pressedAt,
+                                      pair.qt->cursorForPosition(pair.qtPressAt).position()) &&
+                        MadeAsTheMemoSays(pair, action, before, memo);
              if (action.kind == Action::Drag && beforeTheWrap(memo.anchor, qt.anchor))
                  return memo.cursor == qt.cursor || beforeTheWrap(memo.cursor, qt.cursor);
              const bool anchors =
