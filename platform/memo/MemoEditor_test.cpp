@@ -551,6 +551,22 @@ private slots:
         }
     }
 
+    // Past the text of a row whose spaces hang beyond its edge, a click lands where Qt's
+    // editor puts it, at the row's end, also where a mark sits on one of the spaces.
+    void aClickPastARowsTextLandsAtItsEnd() {
+        const QString line =
+            "x" + QString(" ").repeated(30) + "\u0308" + QString(" ").repeated(60) + "y";
+        Editing editing("|" + line, Wide);
+        QTextLayout whole(line);
+        editing.editor.Model().Rows().LayOut(whole);
+        QVERIFY(whole.lineCount() > 1);
+        for (const qreal x : {50.0, 100.0, 150.0, 200.0}) {
+            const std::int64_t found = MemoGeometry::PositionInRow(
+                editing.editor.Model(), editing.editor.Layouts(), {0, 0}, x);
+            QCOMPARE(found, std::int64_t{whole.lineAt(0).xToCursor(x)});
+        }
+    }
+
     void verticalMovesKeepTheirColumn() {
         Editing memo("mmmmmmmm|mm\nm\nmmmmmmmmmm");
         memo.Act({"Down"});
