@@ -261,11 +261,19 @@ struct Pair {
         qtPoint = qt->cursorRect(cursor).topLeft() + nudge;
         if (MemoTop() == QtTop()) {
             // The views show the same rows: the same point on the screen in both, as a user's
-            // click is. Their text starts at the same x; scrolled, the memo keeps the margin
-            // above its text that Qt's editor scrolls away, and draws its rows that much lower.
-            const int margin =
-                MemoTop() > 0 ? static_cast<int>(qt->document()->documentMargin()) : 0;
-            memoPoint = qtPoint + qt->viewport()->pos() + QPoint(0, margin);
+            // click is, but for what sets their rows apart as a whole. Their text starts at
+            // the same x; scrolled, the memo keeps the margin above its text that Qt's editor
+            // scrolls away (inside its first line, only in part), and draws its rows that much
+            // lower: as much as its top row is.
+            MemoEditor& editor = memo->Editor();
+            const qint64 top =
+                MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), editor.Viewport().Top())
+                    .start;
+            QTextCursor topCursor(qt->document());
+            topCursor.setPosition(static_cast<int>(top));
+            const int apart = memo->CharacterRect(top).top() -
+                              (qt->cursorRect(topCursor).top() + qt->viewport()->y());
+            memoPoint = qtPoint + qt->viewport()->pos() + QPoint(0, apart);
         } else {
             // Each editor's own row, where the views part.
             memoPoint = QPoint(qtPoint.x() + qt->viewport()->x(),
@@ -287,6 +295,8 @@ struct Pair {
                 return false;
         }
         memoPressAt = onMemo.at;
+        qtPressAt = onQt.at;
+        qtReleaseAt = action.kind == Action::Drag ? onQt.to : onQt.at;
         memoReleaseAt = action.kind == Action::Drag ? onMemo.to : onMemo.at;
         if (action.kind == Action::Drag) {
             // Aimed again once both are pressed, in case a press scrolled either.
@@ -296,9 +306,11 @@ struct Pair {
                 onMemo.to = onMemo.at;
                 onQt.to = onQt.at;
             }
+            memoDragEndsAt = memo->PositionAt(onMemo.to);
             MoveAndRelease(memo, onMemo.to);
             MoveAndRelease(qt->viewport(), onQt.to);
             memoReleaseAt = onMemo.to;
+            qtReleaseAt = onQt.to;
             return true;
         }
         PlayOn(memo, memo, onMemo);
@@ -371,6 +383,8 @@ struct Pair {
         const int top = qt->verticalScrollBar()->value();
         qt->setPlainText(memo->Editor().PlainText());
         qt->verticalScrollBar()->setValue(top);
+        // With its text Qt's editor lets go of its clicked word or line.
+        qtMayExtendOtherwise = true;
     }
     // The memo's history as its rule says, followed through a step played on the memo: the
     // edits it made, the step ended by a move, or the text and caret an undo or a redo must
@@ -468,7 +482,41 @@ struct Pair {
     // and let go.
     qint64 pressedAt = -1;
     QPoint memoPressAt;
+    // Where in Qt's viewport it pressed and let go.
+    QPoint qtPressAt;
+    QPoint qtReleaseAt;
+    // Whether Qt's editor, hit at a point of its viewport, takes a position other than the
+    // memo's where, by its own cursor rectangles, the memo's is the nearer, in a row with a
+    // combining mark: its hit test there may go to another character of the row.
+    bool QtMissesTheMemosPosition(QPoint point, qint64 memosPosition) {
+        const qint64 hit = qt->cursorForPosition(point).position();
+        const auto marked = [&](qint64 position) {
+            QTextCursor cursor(qt->document());
+            cursor.setPosition(static_cast<int>(position));
+            const QTextLine row =
+                cursor.block().layout()->lineForTextPosition(cursor.positionInBlock());
+            const QString text = cursor.block().text();
+            for (int i = row.textStart(); row.isValid() && i < row.textStart() + row.textLength();
+                 ++i)
+                if (text[i].isMark())
+                    return true;
+            return false;
+        };
+        if (!marked(hit) && !marked(memosPosition))
+            return false;
+        const auto distance = [&](qint64 position) {
+            QTextCursor cursor(qt->document());
+            cursor.setPosition(static_cast<int>(position));
+            const QRect rect = qt->cursorRect(cursor);
+            const bool inRow = point.y() >= rect.top() && point.y() <= rect.bottom();
+            return std::abs(rect.left() - point.x()) + (inRow ? 0 : 1000);
+        };
+        return hit != memosPosition && distance(memosPosition) < distance(hit);
+    }
     QPoint memoReleaseAt;
+    // Where a drag's end lands in the memo's text as its view is when the mouse gets there,
+    // before the memo scrolls to the caret it puts there.
+    qint64 memoDragEndsAt = -1;
     // The last double click, while a press near it may still be a third click: when, and
     // where. Each editor takes a press as a third click within the double-click interval and
     // the drag distance of it, measured in its own way: the memo on the screen, Qt's editor
@@ -510,6 +558,38 @@ struct Pair {
         return editor.Layouts()
             .RowOf(editor.Model(), spot.line, spot.rowInLine)
             .CursorToX(editor.Layouts().ToLayout(spot.line, spot.positionInLine));
+    }
+    // The rows around each editor's caret, as spans of the text, the caret's x and the views'
+    // tops, for CODECOUNT_CONFORMANCE_TRACE.
+    QString DescribeCaretRows() {
+        MemoEditor& editor = memo->Editor();
+        const MemoText::RowPlace caret = RowOf(editor.Cursor());
+        QString rows = QString("the memo's rows");
+        for (int step = -1; step <= 1; ++step) {
+            MemoText::RowPlace place = caret;
+            if (MemoGeometry::Step(editor.Model(), place, step) != step)
+                continue;
+            const MemoRange span = MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), place);
+            rows += QString(" %1-%2").arg(span.start).arg(span.end);
+        }
+        rows += QString(" (caret x %1); Qt's").arg(XOf(editor.Cursor()));
+        const QTextCursor cursor = qt->textCursor();
+        const QTextBlock block = cursor.block();
+        const QTextLayout* layout = block.layout();
+        const int in = cursor.position() - block.position();
+        const QTextLine line = layout->lineForTextPosition(in);
+        for (int i = std::max(0, line.lineNumber() - 1);
+             i <= std::min(layout->lineCount() - 1, line.lineNumber() + 1); ++i)
+            rows += QString(" %1-%2")
+                        .arg(block.position() + layout->lineAt(i).textStart())
+                        .arg(block.position() + layout->lineAt(i).textStart() +
+                             layout->lineAt(i).textLength());
+        rows += QString(" (caret x %1); tops %2 and %3, Qt's content offset %4")
+                    .arg(line.isValid() ? line.cursorToX(in) : -1)
+                    .arg(MemoTop())
+                    .arg(QtTop())
+                    .arg(qt->ContentOffset().y());
+        return rows;
     }
     // The row `rows` rows from a row, stopping at the first and the last.
     MemoText::RowPlace RowsOn(MemoText::RowPlace place, qint64 rows) {
@@ -613,8 +693,11 @@ struct Pair {
         goalBefore =
             memo->Editor().GoalX() >= 0 ? memo->Editor().GoalX() : XOf(memo->Editor().Cursor());
         const bool selected = memo->Editor().Cursor() != memo->Editor().Anchor();
+        // A typed CR types nothing.
+        const bool types = std::any_of(action.text.begin(), action.text.end(),
+                                       [](QChar c) { return c.isPrint() || c.isSurrogate(); });
         editsNow =
-            action.kind == Action::Type ||
+            (action.kind == Action::Type && types) ||
             IsKey(action, {QKeySequence("Return"), QKeySequence("Ctrl+V")}) ||
             (selected && IsKey(action, {QKeySequence("Backspace"), QKeySequence("Del"),
                                         QKeySequence("Ctrl+Backspace"), QKeySequence("Ctrl+Del"),
@@ -836,6 +919,35 @@ bool ExtendedAsTheMemoSays(Pair& pair, const Action& action, const State& before
     return false;
 }
 
+// Whether the memo's caret and selection are what a mouse action makes by the memo's own
+// rule, from where it pressed and let go in the memo.
+bool MadeAsTheMemoSays(Pair& pair, const Action& action, const State& before, const State& memo) {
+    MemoEditor& editor = pair.memo->Editor();
+    const qint64 at = pair.pressedAt;
+    switch (action.kind) {
+    case Action::Click:
+        if (pair.MemoThirdClick()) {
+            const MemoRange line = Pair::TextLineAt(memo.text, at);
+            return memo.anchor == line.start && memo.cursor == line.end;
+        }
+        return memo.cursor == at && memo.anchor == at;
+    case Action::ShiftClick:
+        return ExtendedAsTheMemoSays(pair, action, before, memo);
+    case Action::DoubleClick: {
+        const MemoRange word = MemoMotions::WordAt(editor.Model(), editor.Layouts(), at);
+        return memo.anchor == word.start && memo.cursor == word.end;
+    }
+    case Action::TripleClick: {
+        const MemoRange line = Pair::TextLineAt(memo.text, at);
+        return memo.anchor == line.start && memo.cursor == line.end;
+    }
+    case Action::Drag:
+        return memo.anchor == at && memo.cursor == pair.memoDragEndsAt;
+    default:
+        return false;
+    }
+}
+
 const std::vector<Deliberate>& DeliberateDifferences() {
     static const std::vector<Deliberate> table = {
         {"Up on the first row goes to the start of the text",
@@ -948,22 +1060,58 @@ const std::vector<Deliberate>& DeliberateDifferences() {
         {"A click past a wrapped row's last space stays on the row",
          "a row wrapped at a space (or a tab) ends before it in the memo, as its caret can stand "
          "there; a click past the middle of that space, where Qt's editor puts its caret after "
-         "it (at the next row's start), puts the memo's before it, on the row clicked",
+         "it (at the next row's start), puts the memo's before it, on the row clicked; a drag "
+         "pressed there starts before it, and a double click there selects the word the memo "
+         "finds there, on the row clicked, not the next row's first word",
          [](Pair&, const Action& action, const State&) {
              return action.kind == Action::Click || action.kind == Action::ShiftClick ||
-                    action.kind == Action::Drag;
+                    action.kind == Action::Drag || action.kind == Action::DoubleClick;
          },
          // The text alike; the memo's caret one before Qt's, on a space or a tab that ends a
-         // row the next row of the same line follows; the anchors alike, or on the carets.
-         [](Pair& pair, const Action&, const State&, const State& memo, const State& qt) {
-             if (memo.text != qt.text || memo.cursor + 1 != qt.cursor ||
-                 (memo.text[memo.cursor] != ' ' && memo.text[memo.cursor] != '\t'))
+         // row the next row of the same line follows; the anchors alike, or on the carets. A
+         // drag pressed there: the anchors so, the carets alike or so too. A double click:
+         // the presses so, the memo's word as it finds it at its own.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            const State& qt) {
+             const auto beforeTheWrap = [&](qint64 inMemo, qint64 inQt) {
+                 if (inMemo + 1 != inQt || inMemo >= memo.text.size() ||
+                     (memo.text[inMemo] != ' ' && memo.text[inMemo] != '\t'))
+                     return false;
+                 const MemoText::RowPlace row = pair.RowOf(inMemo);
+                 const MemoText::RowPlace next = pair.RowOf(inQt);
+                 return next.line == row.line && next.rowInLine == row.rowInLine + 1;
+             };
+             if (memo.text != qt.text)
                  return false;
-             const MemoText::RowPlace row = pair.RowOf(memo.cursor);
-             const MemoText::RowPlace next = pair.RowOf(qt.cursor);
+             if (action.kind == Action::DoubleClick)
+                 return beforeTheWrap(pair.pressedAt,
+                                      pair.qt->cursorForPosition(pair.qtPressAt).position()) &&
+                        MadeAsTheMemoSays(pair, action, before, memo);
+             if (action.kind == Action::Drag && beforeTheWrap(memo.anchor, qt.anchor))
+                 return memo.cursor == qt.cursor || beforeTheWrap(memo.cursor, qt.cursor);
              const bool anchors =
                  memo.anchor == qt.anchor || (memo.anchor == memo.cursor && qt.anchor == qt.cursor);
-             return anchors && next.line == row.line && next.rowInLine == row.rowInLine + 1;
+             return anchors && beforeTheWrap(memo.cursor, qt.cursor);
+         }},
+        {"Qt's editor at fault: its hit test in a row with combining marks",
+         "in a row with combining marks (two stacked on a letter, e with acute and diaeresis, "
+         "or one on a space), Qt's editor hit at a point may take a position far along the "
+         "row, though its own cursor rectangles put another character under the mouse; the "
+         "memo takes the position there",
+         [](Pair&, const Action& action, const State&) {
+             return action.kind != Action::Key && action.kind != Action::Type &&
+                    action.kind != Action::Wheel;
+         },
+         // The text alike; Qt's editor missing the memo's position at the press, or at a
+         // drag's end, by its own rectangles; the memo's caret and selection what the action
+         // makes by its own rule. Qt's may be any.
+         [](Pair& pair, const Action& action, const State& before, const State& memo,
+            const State& qt) {
+             const bool missed =
+                 pair.QtMissesTheMemosPosition(pair.qtPressAt, pair.pressedAt) ||
+                 (action.kind == Action::Drag &&
+                  pair.QtMissesTheMemosPosition(pair.qtReleaseAt, pair.memoDragEndsAt));
+             return memo.text == qt.text && missed && MadeAsTheMemoSays(pair, action, before, memo);
          }},
         {"A Shift+click on the anchor empties the selection",
          "the selection runs from the anchor to where Shift+click puts the caret, so on the "
@@ -1034,7 +1182,9 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                     action.kind != Action::Wheel;
          },
          // The text alike; the memo scrolled; its caret and selection exactly what the action
-         // makes on the text its view shows where the action let go.
+         // makes on the text its view shows where the action let go (a drag's end: where the
+         // view showed it when the mouse got there, as the memo may scroll again to show the
+         // caret that end put on a row shown in part).
          [](Pair& pair, const Action& action, const State& before, const State& memo,
             const State& qt) {
              if (memo.text != qt.text || pair.memo->Editor().Viewport().Top() == pair.topBefore)
@@ -1059,7 +1209,7 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                         memo.anchor == memo.cursor;
              }
              case Action::Drag:
-                 return memo.anchor == pair.pressedAt && memo.cursor == at;
+                 return memo.anchor == pair.pressedAt && memo.cursor == pair.memoDragEndsAt;
              default:
                  return false;
              }
@@ -1127,8 +1277,9 @@ const std::vector<ViewDifference>& ViewDifferences() {
             qint64 qtTop) {
              MemoEditor& editor = pair.memo->Editor();
              const int line = pair.RowOf(memo.cursor).line;
-             const bool longLine =
-                 memo.text != before.text && editor.Model().RowsOfLine(line) > pair.RowsShown();
+             // An edit, even one that leaves the text as it was (a paste of the selection).
+             const bool longLine = (memo.text != before.text || pair.editsNow) &&
+                                   editor.Model().RowsOfLine(line) > pair.RowsShown();
              return pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore) &&
                     (std::abs(pair.MemoTop() - qtTop) <= 1 || longLine);
          }},
@@ -1142,12 +1293,15 @@ const std::vector<ViewDifference>& ViewDifferences() {
              return qtTop >= pair.QtState().rows &&
                     pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore);
          }},
-        {"A key that changes nothing leaves the view be",
+        {"A key or a Shift+click that changes nothing leaves the view be",
          "the memo scrolls to the caret where a key moves it or edits the text; one that does "
          "neither (Delete at the text's end, Ctrl+C) leaves the view where the wheel or a "
-         "Ctrl+A left it, the caret out of view maybe; Qt's editor brings the caret into view "
-         "at every key it takes",
-         [](const Action& action) { return action.kind == Action::Key; },
+         "Ctrl+A left it, the caret out of view maybe; so does a Shift+click that keeps the "
+         "selection (after a double click, on a word that takes no press). Qt's editor brings "
+         "the caret into view at every key and press it takes",
+         [](const Action& action) {
+             return action.kind == Action::Key || action.kind == Action::ShiftClick;
+         },
          [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
             qint64) {
              return memo.text == before.text && memo.cursor == before.cursor &&
@@ -1453,6 +1607,7 @@ class MemoConformanceTest : public QObject {
                               .arg(pair.qt->textCursor().verticalMovementX())
                               .arg(pair.memo->Editor().Viewport().Top().line)
                               .arg(pair.memo->Editor().Viewport().Top().rowInLine);
+                played += "    " + pair.DescribeCaretRows() + "\n";
                 // What the step was judged by: the click state before it.
                 static const char* kinds[] = {"characters", "a word", "a line"};
                 played +=

@@ -2,6 +2,7 @@
 // leaving a text, a caret and a selection, written as marked text ("one ^two|").
 #include "MarkedText.h"
 #include "MemoEditor.h"
+#include "MemoGeometry.h"
 #include "MemoReference.h"
 
 #include <QKeyEvent>
@@ -178,6 +179,10 @@ private slots:
         row("Down to the second row of a wrapped line", "m|mm mmm", {"Down"}, "mmm mmm|");
         row("Shift+End selects to the end of the row", "|mmm mmm", {"Shift+End"}, "^mmm mmm|");
         row("Home on the second row of a wrapped line", "mmm mm|m", {"Home"}, "|mmm mmm");
+        // Spaces that hang past the row's edge: Up from after the letter below stands after
+        // the letter above, not past the spaces.
+        row("Up to the end of a row's text before hanging spaces",
+            "x" + QString(" ").repeated(80) + "y|", {"Up"}, "x|" + QString(" ").repeated(80) + "y");
         row("Typing over a selection is one step", "^abc|", {"type:f7", "Ctrl+Z"}, "abc|");
         // A key that deletes ends a run of Up and Down, also with nothing to delete.
         row("Delete at the end forgets the column", "mmm|\nm", {"Down", "Delete", "Up"}, "m|mm\nm");
@@ -500,6 +505,65 @@ private slots:
                                             .arg(expected)));
                 }
             }
+        }
+    }
+
+    // Up, Down and a click at the x a position is drawn at land on it, wherever it stands in
+    // its row's text: right at the end of the text before spaces that hang past the row's
+    // edge, and after a tab in a long line laid out a few rows at a time.
+    void aPositionIsFoundWhereItIsDrawn_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<qreal>("width");
+        QTest::newRow("spaces hanging past a row's edge")
+            << "x" + QString(" ").repeated(80) + "y" << Wide;
+        QTest::newRow("a short line of tabs") << QString("ab\tcd\t\tef ").repeated(12) << Wide;
+        for (const qreal width : {Wide, qreal(400)})
+            QTest::newRow(qPrintable(QString("tabs in a long line, %1 wide").arg(width)))
+                << QString("mixed 가나다 words\tand \U0001F600 spaces  ").repeated(80) << width;
+    }
+    void aPositionIsFoundWhereItIsDrawn() {
+        QFETCH(QString, line);
+        QFETCH(qreal, width);
+        Editing editing("|" + line, width);
+        MemoModel& model = editing.editor.Model();
+        MemoLayouts& layouts = editing.editor.Layouts();
+        const int rows = model.RowsOfLine(0);
+        for (int rowInLine = 0; rowInLine < rows; ++rowInLine) {
+            const MemoLayouts::LaidRow row = layouts.RowOf(model, 0, rowInLine);
+            // Up to the end of the row's text; a wrapped row's end is the next one's start.
+            int textEnd = row.End();
+            while (textEnd > row.Start() && line[textEnd - 1].isSpace())
+                --textEnd;
+            const int last = rowInLine + 1 < rows ? std::min(textEnd, row.End() - 1) : textEnd;
+            for (int at = row.Start(); at <= last; ++at) {
+                if (!row.layout->isValidCursorPosition(at - row.offset))
+                    continue;
+                const qreal x = row.CursorToX(at);
+                const std::int64_t found =
+                    MemoGeometry::PositionInRow(model, layouts, {0, rowInLine}, x);
+                QVERIFY2(found == at || row.CursorToX(static_cast<int>(found)) == x,
+                         qPrintable(QString("row %1 at x %2: %3, drawn there %4")
+                                        .arg(rowInLine)
+                                        .arg(x)
+                                        .arg(found)
+                                        .arg(at)));
+            }
+        }
+    }
+
+    // Past the text of a row whose spaces hang beyond its edge, a click lands where Qt's
+    // editor puts it, at the row's end, also where a mark sits on one of the spaces.
+    void aClickPastARowsTextLandsAtItsEnd() {
+        const QString line =
+            "x" + QString(" ").repeated(30) + "\u0308" + QString(" ").repeated(60) + "y";
+        Editing editing("|" + line, Wide);
+        QTextLayout whole(line);
+        editing.editor.Model().Rows().LayOut(whole);
+        QVERIFY(whole.lineCount() > 1);
+        for (const qreal x : {50.0, 100.0, 150.0, 200.0}) {
+            const std::int64_t found = MemoGeometry::PositionInRow(
+                editing.editor.Model(), editing.editor.Layouts(), {0, 0}, x);
+            QCOMPARE(found, std::int64_t{whole.lineAt(0).xToCursor(x)});
         }
     }
 

@@ -124,6 +124,31 @@ std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::Row
                            qreal x) {
     const MemoLayouts::LaidRow row = layouts.RowOf(model, place.line, place.rowInLine);
     int inLayout = row.XToCursor(x);
+    // Qt's engine takes an x past the row's natural width for one past its text and goes to
+    // the row's end; but an x right at the end of its text is not past it, nor is one inside
+    // it where that width falls short of where its letters stand (after a tab, in a long
+    // line's window). Up from after a word below lands after the word above, not past the
+    // spaces that hang beyond the row's edge: inside the row's text, the position nearest x.
+    // The row's text ends before its last spaces, and the marks on them.
+    int textEnd = row.End();
+    while (textEnd > row.Start()) {
+        int base = textEnd - 1;
+        while (base > row.Start() && row.layout->text().at(base - row.offset).isMark())
+            --base;
+        if (!row.layout->text().at(base - row.offset).isSpace())
+            break;
+        textEnd = base;
+    }
+    if (x <= row.CursorToX(textEnd)) {
+        inLayout = std::min(inLayout, textEnd);
+        while (inLayout > row.Start() && x < row.CursorToX(inLayout)) {
+            const int previous =
+                row.offset + row.layout->previousCursorPosition(inLayout - row.offset);
+            if (std::abs(row.CursorToX(previous) - x) >= std::abs(row.CursorToX(inLayout) - x))
+                break;
+            inLayout = previous;
+        }
+    }
     // A wrapped row's end is the next row's start: past the row's text, or anywhere on the
     // space it wrapped at, stay on this row, before its last character, as Qt does for every
     // row of a line but its last (on the right half of a last letter, its end is kept). A long
