@@ -256,19 +256,27 @@ private slots:
     // characters, against Qt's layout of the whole line.
     void stepsAcrossWindowsAsTheWholeLine_data() {
         QTest::addColumn<QStringList>("pieces");
+        // Whether a window starts with the mark on a space, as Qt's rows break after a
+        // space that follows Hangul.
+        QTest::addColumn<bool>("markStartsWindow");
         QTest::newRow("digits and emoji after Hangul and a space")
-            << QStringList{"다 ", "1band ", "\U0001F600 ", "12 ", "가나", " ", "\U0001F600x"};
+            << QStringList{"다 ", "1band ", "\U0001F600 ", "12 ", "가나", " ", "\U0001F600x"}
+            << false;
         QTest::newRow("Hangul next to emoji")
-            << QStringList{"sp가\U0001F600", "가\U0001F600나 ", "\U0001F600\U0001F600", " ", "ab"};
+            << QStringList{"sp가\U0001F600", "가\U0001F600나 ", "\U0001F600\U0001F600", " ", "ab"}
+            << false;
         QTest::newRow("surrogate pairs between letters")
-            << QStringList{"x\U00020000y", "\U00020000", "ab", " ", "x", "\U00020000 "};
+            << QStringList{"x\U00020000y", "\U00020000", "ab", " ", "x", "\U00020000 "} << false;
         QTest::newRow("combining marks on spaces")
-            << QStringList{" \u0301", "e\u0301 ", "  ", "a", "\u0301\u0302 "};
+            << QStringList{" \u0301",       "e\u0301 ",        "  ",    "a",
+                           "\u0301\u0302 ", "가나 \u0308and ", "words "}
+            << true;
         QTest::newRow("spaces and punctuation")
-            << QStringList{"...", " ", ", ", "word", "--", "   ", "a.b"};
+            << QStringList{"...", " ", ", ", "word", "--", "   ", "a.b"} << false;
     }
     void stepsAcrossWindowsAsTheWholeLine() {
         QFETCH(QStringList, pieces);
+        QFETCH(bool, markStartsWindow);
         std::mt19937 random(7);
         QString line;
         while (line.size() < MemoLayouts::WindowedUnits + 3000)
@@ -276,6 +284,15 @@ private slots:
         AgainstQt laid(line, true);
         const QTextLayout& whole = laid.whole;
         QCOMPARE(laid.layouts.RowsOf(laid.model, 0), whole.lineCount());
+        if (markStartsWindow) {
+            bool found = false;
+            for (int row = MemoLayouts::WindowRows; row < whole.lineCount() && !found;
+                 row += MemoLayouts::WindowRows) {
+                const int start = whole.lineAt(row).textStart();
+                found = whole.nextCursorPosition(start - 1) != start;
+            }
+            QVERIFY2(found, "no window starts inside a character");
+        }
         for (const QTextLayout::CursorMode mode :
              {QTextLayout::SkipWords, QTextLayout::SkipCharacters}) {
             for (int position = 0; position <= line.size(); ++position) {
