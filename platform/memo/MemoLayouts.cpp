@@ -282,15 +282,19 @@ int MemoLayouts::CursorStep(MemoModel& model, int line, int position, QTextLayou
                     : layout.previousCursorPosition(position, mode);
     }
     // The window that holds the position knows the step where it lands inside the window's
-    // own text. At the window's edge, or in the character laid out before it for its script,
-    // the step may go on into the next or previous window (a word, a space that starts a row
-    // before its combining mark): the line around the position is asked.
+    // own text, where that starts after a space. At the window's edge, or in the character laid out
+    // before it for its script, the step may go on into the next or previous window (a word, a
+    // space that starts a row before its combining mark): the line around the position is asked.
     const LaidRow laid = RowAt(model, line, position);
     const int step =
         laid.offset + (next ? laid.layout->nextCursorPosition(position - laid.offset, mode)
                             : laid.layout->previousCursorPosition(position - laid.offset, mode));
     const int end = laid.offset + static_cast<int>(laid.layout->text().size());
-    if ((step > laid.first || laid.first == 0) && (step < end || end == windowed->length))
+    // A window after a space has what decides where its characters end (see StepAround).
+    const bool afterSpace =
+        laid.first == 0 || DrawnText(model, line, laid.first - 1, laid.first).front().isSpace();
+    if (afterSpace && (step > laid.first || laid.first == 0) &&
+        (step < end || end == windowed->length))
         return step;
     return StepAround(model, *windowed, position, mode, next);
 }
@@ -303,8 +307,18 @@ int MemoLayouts::StepAround(const MemoModel& model, const Windowed& windowed, in
     static constexpr int Margin = 16;
     int before = 4 * Margin;
     int after = 4 * Margin;
+    // Where a character ends depends on those before it, as far back as a space: regional
+    // indicators pair up from the first of a run, an emoji's sequence joins as a whole. The
+    // text laid out starts at a space, looked for as far as a step is worth.
+    static constexpr int SpaceLookedFor = 4096;
     for (;;) {
-        const int start = std::max(0, position - before);
+        int start = std::max(0, position - before);
+        if (start > 0) {
+            const int from = std::max(0, start - SpaceLookedFor);
+            const QString earlier = DrawnText(model, windowed.line, from, start + 1);
+            while (start > from && !earlier[start - from].isSpace())
+                --start;
+        }
         const int end = std::min(windowed.length, position + after);
         const QTextLayout around(DrawnText(model, windowed.line, start, end));
         if (next) {

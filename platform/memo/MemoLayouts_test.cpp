@@ -271,6 +271,16 @@ private slots:
             << QStringList{" \u0301",       "e\u0301 ",        "  ",    "a",
                            "\u0301\u0302 ", "가나 \u0308and ", "words "}
             << true;
+        // Where a character ends depends on those before it, back to a space: regional
+        // indicators pair up from the first of a run, wherever a window starts among them.
+        QTest::newRow("runs of regional indicators")
+            << QStringList{"\U0001F1E9\U0001F1EA", "\U0001F1E9", " ",
+                           QString("\U0001F1E9\U0001F1EA").repeated(12)}
+            << false;
+        QTest::newRow("joined emoji and many marks")
+            << QStringList{"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                           "x" + QString("\u0301").repeated(24) + " ", " "}
+            << false;
         QTest::newRow("spaces and punctuation")
             << QStringList{"...", " ", ", ", "word", "--", "   ", "a.b"} << false;
     }
