@@ -263,53 +263,75 @@ MemoLayouts::LaidRow MemoLayouts::RowAt(MemoModel& model, int line, int position
     return RowOf(model, line, found.isValid() ? found.lineNumber() : layout.lineCount() - 1);
 }
 
-namespace {
-
-// Whether `position` is inside a word of `line`, between two letters or digits: where a
-// window of a long line ends there, the word goes on in the next.
-bool InsideWord(std::u16string_view line, int position) {
-    return position > 0 && static_cast<std::size_t>(position) < line.size() &&
-           QChar(line[static_cast<std::size_t>(position) - 1]).isLetterOrNumber() &&
-           QChar(line[static_cast<std::size_t>(position)]).isLetterOrNumber();
-}
-
-} // namespace
-
 int MemoLayouts::NextCursorPosition(MemoModel& model, int line, int position,
                                     QTextLayout::CursorMode mode) {
-    if (!WindowedOf(model, line))
-        return Of(model, line).nextCursorPosition(position, mode);
-    const bool composing = Composing(line);
-    for (;;) {
-        // A window starts at a row's start, which is a cursor position: the next one is in the
-        // window that holds the position; a word's end may be in a window after it.
-        const LaidRow laid = RowAt(model, line, position);
-        const int next =
-            laid.offset + laid.layout->nextCursorPosition(position - laid.offset, mode);
-        const int windowEnd = laid.offset + static_cast<int>(laid.layout->text().size());
-        if (mode != QTextLayout::SkipWords || composing || next != windowEnd ||
-            !InsideWord(model.Text().Line(line), next))
-            return next;
-        position = next;
-    }
+    return CursorStep(model, line, position, mode, true);
 }
 
 int MemoLayouts::PreviousCursorPosition(MemoModel& model, int line, int position,
                                         QTextLayout::CursorMode mode) {
-    if (!WindowedOf(model, line))
-        return Of(model, line).previousCursorPosition(position, mode);
-    const bool composing = Composing(line);
+    return CursorStep(model, line, position, mode, false);
+}
+
+int MemoLayouts::CursorStep(MemoModel& model, int line, int position, QTextLayout::CursorMode mode,
+                            bool next) {
+    Windowed* windowed = WindowedOf(model, line);
+    if (!windowed) {
+        const QTextLayout& layout = Of(model, line);
+        return next ? layout.nextCursorPosition(position, mode)
+                    : layout.previousCursorPosition(position, mode);
+    }
+    // The window that holds the position knows the step where it lands inside the window's
+    // own text, where that starts after a space. At the window's edge, or in the character laid out
+    // before it for its script, the step may go on into the next or previous window (a word, a
+    // space that starts a row before its combining mark): the line around the position is asked.
+    const LaidRow laid = RowAt(model, line, position);
+    const int step =
+        laid.offset + (next ? laid.layout->nextCursorPosition(position - laid.offset, mode)
+                            : laid.layout->previousCursorPosition(position - laid.offset, mode));
+    const int end = laid.offset + static_cast<int>(laid.layout->text().size());
+    // A window after a space has what decides where its characters end (see StepAround).
+    const bool afterSpace =
+        laid.first == 0 || DrawnText(model, line, laid.first - 1, laid.first).front().isSpace();
+    if (afterSpace && (step > laid.first || laid.first == 0) &&
+        (step < end || end == windowed->length))
+        return step;
+    return StepAround(model, *windowed, position, mode, next);
+}
+
+int MemoLayouts::StepAround(const MemoModel& model, const Windowed& windowed, int position,
+                            QTextLayout::CursorMode mode, bool next) const {
+    // Qt decides a step from the characters it passes and those next to them: a word or a run
+    // of spaces, or the marks of a character. Where the step comes near the edge of the text
+    // laid out, more of the line is.
+    static constexpr int Margin = 16;
+    int before = 4 * Margin;
+    int after = 4 * Margin;
+    // Where a character ends depends on those before it, as far back as a space: regional
+    // indicators pair up from the first of a run, an emoji's sequence joins as a whole. The
+    // text laid out starts at a space, looked for as far as a step is worth.
+    static constexpr int SpaceLookedFor = 4096;
     for (;;) {
-        LaidRow laid = RowAt(model, line, position);
-        // At a window's start, the previous position is in the window before.
-        if (position == laid.first && laid.rowInLine > 0)
-            laid = RowOf(model, line, laid.rowInLine - 1);
-        const int previous =
-            laid.offset + laid.layout->previousCursorPosition(position - laid.offset, mode);
-        if (mode != QTextLayout::SkipWords || composing || previous != laid.first ||
-            !InsideWord(model.Text().Line(line), previous))
-            return previous;
-        position = previous;
+        int start = std::max(0, position - before);
+        if (start > 0) {
+            const int from = std::max(0, start - SpaceLookedFor);
+            const QString earlier = DrawnText(model, windowed.line, from, start + 1);
+            while (start > from && !earlier[start - from].isSpace())
+                --start;
+        }
+        const int end = std::min(windowed.length, position + after);
+        const QTextLayout around(DrawnText(model, windowed.line, start, end));
+        if (next) {
+            const int step = start + around.nextCursorPosition(position - start, mode);
+            if (end == windowed.length || end - step >= Margin)
+                return step;
+            after *= 2;
+        } else {
+            const int step = start + around.previousCursorPosition(position - start, mode);
+            if (start == 0 || step - start >= Margin)
+                return step;
+            before *= 2;
+        }
     }
 }
 

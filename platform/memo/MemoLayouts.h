@@ -160,6 +160,12 @@ private:
     // Places a layout's rows one under the other, but for `hidden` first rows, which go out of
     // every view.
     void Place(QTextLayout& layout, int hidden = 0) const;
+    // The next (or previous) cursor position in a line, as laid out.
+    int CursorStep(MemoModel& model, int line, int position, QTextLayout::CursorMode mode,
+                   bool next);
+    // The same in a long line, found in a layout of the line around the position alone.
+    int StepAround(const MemoModel& model, const Windowed& windowed, int position,
+                   QTextLayout::CursorMode mode, bool next) const;
     // Whether the input method's preedit stands in `line`.
     bool Composing(int line) const noexcept {
         return line == preedit_.line && !preedit_.text.isEmpty();

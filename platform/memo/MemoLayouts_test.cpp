@@ -248,6 +248,84 @@ private slots:
         }
     }
 
+    // Lines of pieces whose steps Qt finds past a window's edge: a digit or an emoji that
+    // starts a window, laid out after a character borrowed for its script; Hangul next to an
+    // emoji and a letter of a surrogate pair between letters, one word in Qt's steps though
+    // neither is a letter or digit on both sides; a combining mark on a space, which a row
+    // may start with; runs of spaces and punctuation. Each position's steps, by words and by
+    // characters, against Qt's layout of the whole line.
+    void stepsAcrossWindowsAsTheWholeLine_data() {
+        QTest::addColumn<QStringList>("pieces");
+        // Whether a window starts with the mark on a space, as Qt's rows break after a
+        // space that follows Hangul.
+        QTest::addColumn<bool>("markStartsWindow");
+        QTest::newRow("digits and emoji after Hangul and a space")
+            << QStringList{"다 ", "1band ", "\U0001F600 ", "12 ", "가나", " ", "\U0001F600x"}
+            << false;
+        QTest::newRow("Hangul next to emoji")
+            << QStringList{"sp가\U0001F600", "가\U0001F600나 ", "\U0001F600\U0001F600", " ", "ab"}
+            << false;
+        QTest::newRow("surrogate pairs between letters")
+            << QStringList{"x\U00020000y", "\U00020000", "ab", " ", "x", "\U00020000 "} << false;
+        QTest::newRow("combining marks on spaces")
+            << QStringList{" \u0301",       "e\u0301 ",        "  ",    "a",
+                           "\u0301\u0302 ", "가나 \u0308and ", "words "}
+            << true;
+        // Where a character ends depends on those before it, back to a space: regional
+        // indicators pair up from the first of a run, wherever a window starts among them.
+        QTest::newRow("runs of regional indicators")
+            << QStringList{"\U0001F1E9\U0001F1EA", "\U0001F1E9", " ",
+                           QString("\U0001F1E9\U0001F1EA").repeated(12)}
+            << false;
+        QTest::newRow("joined emoji and many marks")
+            << QStringList{"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                           "x" + QString("\u0301").repeated(24) + " ", " "}
+            << false;
+        QTest::newRow("spaces and punctuation")
+            << QStringList{"...", " ", ", ", "word", "--", "   ", "a.b"} << false;
+    }
+    void stepsAcrossWindowsAsTheWholeLine() {
+        QFETCH(QStringList, pieces);
+        QFETCH(bool, markStartsWindow);
+        std::mt19937 random(7);
+        QString line;
+        while (line.size() < MemoLayouts::WindowedUnits + 3000)
+            line += pieces[std::uniform_int_distribution<qsizetype>(0, pieces.size() - 1)(random)];
+        AgainstQt laid(line, true);
+        const QTextLayout& whole = laid.whole;
+        QCOMPARE(laid.layouts.RowsOf(laid.model, 0), whole.lineCount());
+        if (markStartsWindow) {
+            bool found = false;
+            for (int row = MemoLayouts::WindowRows; row < whole.lineCount() && !found;
+                 row += MemoLayouts::WindowRows) {
+                const int start = whole.lineAt(row).textStart();
+                found = whole.nextCursorPosition(start - 1) != start;
+            }
+            QVERIFY2(found, "no window starts inside a character");
+        }
+        for (const QTextLayout::CursorMode mode :
+             {QTextLayout::SkipWords, QTextLayout::SkipCharacters}) {
+            for (int position = 0; position <= line.size(); ++position) {
+                const int next = laid.layouts.NextCursorPosition(laid.model, 0, position, mode);
+                const int previous =
+                    laid.layouts.PreviousCursorPosition(laid.model, 0, position, mode);
+                const int qtNext = whole.nextCursorPosition(position, mode);
+                const int qtPrevious = whole.previousCursorPosition(position, mode);
+                if (next != qtNext || previous != qtPrevious)
+                    QFAIL(
+                        qPrintable(QString("%1, position %2 of row %3: next %4, previous %5; "
+                                           "in Qt's layout %6, %7")
+                                       .arg(mode == QTextLayout::SkipWords ? "words" : "characters")
+                                       .arg(position)
+                                       .arg(laid.layouts.RowAt(laid.model, 0, position).rowInLine)
+                                       .arg(next)
+                                       .arg(previous)
+                                       .arg(qtNext)
+                                       .arg(qtPrevious)));
+            }
+        }
+    }
+
     // The input method's preedit in a long line, changed as a Korean letter is composed,
     // moved, taken away and put back: the line is laid out with it, by windows, as Qt lays out
     // the line with the preedit in it; the model's rows stay the line's own.
