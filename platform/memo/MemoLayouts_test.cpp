@@ -150,6 +150,10 @@ private slots:
         QTest::newRow("marks and tabs")
             << Repeat(QString::fromUtf8("cafe\u0301 na\u0308ive words\tand more\t"), windowed)
             << 240;
+        QTest::newRow("a row of tabs after a pair")
+            << Repeat(QString::fromUtf8("and \U0001F600 spaces  x\t\t\t"), windowed) << 240;
+        QTest::newRow("a row of tabs after a mark")
+            << Repeat(QString::fromUtf8("lorem e\u0301x ipsum dolor\t\t\t"), windowed) << 240;
         QTest::newRow("Hangul and tabs")
             << Repeat(QString::fromUtf8("가나다\t한글 \U0001F600 입력\t"), windowed) << 240;
     }
@@ -172,6 +176,49 @@ private slots:
                                          .arg(row)
                                          .arg(memo.CursorToX(position))
                                          .arg(qt.cursorToX(position))));
+        }
+    }
+
+    // Long lines of random pieces with tabs, pairs and marks: every position's x in the
+    // windows as in Qt's layout of the whole line. (Rows that end in tabs may be measured
+    // otherwise, see RowWidthApart: only the positions are compared here.)
+    void tabsInWindowsOfRandomLines() {
+        static const QString pieces[] = {
+            "word ",
+            "ab\t",
+            "\t",
+            "lorem ",
+            "x",
+            "12.5\t",
+            "ipsum dolor ",
+            QString(60, 'm'),
+            QString::fromUtf8("가나다\t한글 "),
+            "\t\t\t",
+            QString(30, ' '),
+            QString::fromUtf8("and \U0001F600 spaces  "),
+            QString::fromUtf8("e\u0301x "),
+        };
+        for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+            std::mt19937 random(seed);
+            QString line;
+            while (line.size() < MemoLayouts::WindowedUnits + 600)
+                line += pieces[random() % std::size(pieces)];
+            AgainstQt laid(line, true, 240);
+            QCOMPARE(laid.layouts.RowsOf(laid.model, 0), laid.whole.lineCount());
+            for (int row = 0; row < laid.whole.lineCount(); ++row) {
+                const MemoLayouts::LaidRow memo = laid.layouts.RowOf(laid.model, 0, row);
+                const QTextLine qt = laid.whole.lineAt(row);
+                for (int position = qt.textStart(); position < qt.textStart() + qt.textLength();
+                     ++position)
+                    if (std::abs(memo.CursorToX(position) - qt.cursorToX(position)) > 0.01)
+                        QFAIL(qPrintable(
+                            QString("seed %1: position %2 in row %3 at x %4, in Qt's layout %5")
+                                .arg(seed)
+                                .arg(position)
+                                .arg(row)
+                                .arg(memo.CursorToX(position))
+                                .arg(qt.cursorToX(position))));
+            }
         }
     }
 

@@ -143,6 +143,23 @@ bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
                 columns += attempt == 0 ? missing : (missing > 0 ? 1 : -1);
                 line.setNumColumns(std::max(1, columns), room);
             }
+            // A tab counts as many columns as average characters would reach its stop: a row
+            // of tabs may take many times its characters, found by doubling, then halving.
+            if (line.textLength() < wanted) {
+                int few = std::max(1, columns);
+                int enough = few;
+                while (line.textLength() < wanted && enough < (wanted + 1) * 64) {
+                    few = enough;
+                    enough *= 2;
+                    line.setNumColumns(enough, room);
+                }
+                while (line.textLength() >= wanted && enough - few > 1) {
+                    const int middle = few + (enough - few) / 2;
+                    line.setNumColumns(middle, room);
+                    (line.textLength() >= wanted ? enough : few) = middle;
+                }
+                line.setNumColumns(enough, room);
+            }
             return line.textLength() == wanted;
         };
         made = give(row < undrawn ? UnwrappedWidth : width);
