@@ -325,9 +325,16 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
                (laid.hidden == 0 || laid.layout->lineAt(laid.hidden).textStart() == laid.given);
     };
     if (!laid.layout) {
-        // Where the character before is not a row of its own after all, the text alone.
-        if (!layOut(laid.giver, from) && laid.given > 0)
-            layOut(0, start);
+        // Where what is before is not rows of its own after all, from the window's first row
+        // with the character its script needs, then the text alone.
+        if (!layOut(laid.giver, from) && laid.given > 0) {
+            const char32_t giver =
+                from < start ? model.Rows().ScriptGiver(line, static_cast<std::size_t>(start),
+                                                        static_cast<std::size_t>(laid.end))
+                             : 0;
+            if (giver == 0 || !layOut(giver, start))
+                layOut(0, start);
+        }
         Place(*laid.layout, laid.hidden);
     }
     LaidWindow& made = windowed.windows[window] = std::move(laid);

@@ -198,7 +198,7 @@ private slots:
             QString::fromUtf8("and \U0001F600 spaces  "),
             QString::fromUtf8("e\u0301x "),
         };
-        for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        for (std::uint32_t seed = 1; seed <= 8; ++seed) {
             std::mt19937 random(seed);
             QString line;
             while (line.size() < MemoLayouts::WindowedUnits + 600)
