@@ -156,6 +156,109 @@ void MemoLayouts::ApplyPreeditFormats(QTextLayout& layout, int line, int offset)
     layout.setFormats(formats);
 }
 
+namespace {
+
+// The script a character gives the item of Qt's layout it is in (MemoPieceEnds): its own, or
+// none (Common) for a character of no script of its own or a mark.
+QChar::Script ItemScriptOf(char32_t code) {
+    const QChar::Category category = QChar::category(code);
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+        category == QChar::Mark_Enclosing)
+        return QChar::Script_Common;
+    const QChar::Script script = QChar::script(code);
+    return script > QChar::Script_Common ? script : QChar::Script_Common;
+}
+
+bool IsItemAlone(char32_t code) {
+    return code == u'\t' || code == QChar::LineSeparator ||
+           code == QChar::ObjectReplacementCharacter;
+}
+
+// The code point that ends before `at` in `line`, and where it starts.
+char32_t CodeBefore(std::u16string_view line, std::size_t& at) {
+    --at;
+    const char16_t unit = line[at];
+    if (QChar::isLowSurrogate(unit) && at > 0 && QChar::isHighSurrogate(line[at - 1])) {
+        --at;
+        return QChar::surrogateToUcs4(line[at], unit);
+    }
+    return unit;
+}
+
+// The script of the last character before `at` in `line` that has one of its own, looked for
+// back to `limit`, past tabs too (Qt's runs keep it across them): Common where the line has
+// none before it, nullopt where none is found back to `limit` short of the line's start.
+std::optional<QChar::Script> ScriptBefore(std::u16string_view line, std::size_t at,
+                                          std::size_t limit) {
+    while (at > limit) {
+        const QChar::Script script = ItemScriptOf(CodeBefore(line, at));
+        if (script != QChar::Script_Common)
+            return script;
+    }
+    return limit == 0 ? std::optional(QChar::Script_Common) : std::nullopt;
+}
+
+// Where the item of Qt's layout of `line` that holds `position` starts (MemoPieceEnds: runs of
+// one script, each tab an item by itself, cut into pieces), looked for no further back than a
+// piece's length: -1 where it starts further back.
+//
+// Qt draws a tab at its stop from an x it counts from the row's start, but where the row
+// starts inside an item, from the item's width less the advances of as many of its first
+// glyphs as it has characters before the row. Where those characters are more or fewer glyphs
+// (a surrogate pair, a mark shaped with its letter), the tabs in the row stand off their
+// stops, by the advances of the glyphs counted amiss; a layout that starts at the row would
+// draw them at the stops.
+int ItemStartBefore(std::u16string_view line, int position) {
+    const auto at = static_cast<std::size_t>(position);
+    if (at >= line.size() || IsItemAlone(line[at]))
+        return position;
+    constexpr auto Length = static_cast<std::size_t>(MemoPieceEnds::Length);
+    const std::size_t limit = at > Length ? at - Length : 0;
+    // The script of the run `position` is in, where one of its characters has it, and the
+    // first of those.
+    QChar::Script run = QChar::Script_Common;
+    std::size_t runFirst = at;
+    if (const char32_t code = QChar::isHighSurrogate(line[at]) && at + 1 < line.size() &&
+                                      QChar::isLowSurrogate(line[at + 1])
+                                  ? QChar::surrogateToUcs4(line[at], line[at + 1])
+                                  : line[at];
+        ItemScriptOf(code) != QChar::Script_Common)
+        run = ItemScriptOf(code);
+    std::size_t runStart = 0;
+    bool found = false;
+    for (std::size_t j = at; j > limit && !found;) {
+        const char32_t code = CodeBefore(line, j);
+        if (IsItemAlone(code)) {
+            // After it an item starts, and another where the run's script is not the one
+            // kept across it.
+            runStart = j + 1;
+            if (run != QChar::Script_Common && runFirst > runStart) {
+                const std::optional<QChar::Script> before = ScriptBefore(line, j, limit);
+                if (!before)
+                    return -1;
+                if (*before != QChar::Script_Common && *before != run)
+                    runStart = runFirst;
+            }
+            found = true;
+        } else if (const QChar::Script script = ItemScriptOf(code);
+                   script != QChar::Script_Common) {
+            if (run != QChar::Script_Common && script != run) {
+                runStart = runFirst;
+                found = true;
+            } else {
+                run = script;
+                runFirst = j;
+            }
+        }
+    }
+    if (!found && limit > 0)
+        return -1;
+    // Cut into pieces from the run's start.
+    return static_cast<int>(runStart + (at - runStart) / Length * Length);
+}
+
+} // namespace
+
 const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& windowed,
                                                    int window) {
     if (const auto found = windowed.windows.find(window); found != windowed.windows.end())
@@ -169,46 +272,70 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     laid.end = last < rows ? windowed.starts[static_cast<std::size_t>(last)] : windowed.length;
     laid.endsLine = last == rows;
     const int start = laid.starts.front();
+    const std::u16string_view line = model.Text().Line(windowed.line);
+    const bool composing = Composing(windowed.line);
+    // Where it holds a tab, laid out from the start of Qt's item its first row is in, so that
+    // the tabs stand where Qt's layout of the whole line draws them (ItemStartBefore).
+    int from = start;
+    if (!composing &&
+        std::u16string_view(line.data() + start, static_cast<std::size_t>(laid.end - start))
+                .find(u'\t') != std::u16string_view::npos) {
+        if (const int itemStart = ItemStartBefore(line, start); itemStart >= 0)
+            from = itemStart;
+    }
+    laid.prefixed = from < start;
     // The script its first characters take in the line, but with a preedit in it (its text
     // is not the line's).
-    laid.giver = Composing(windowed.line)
-                     ? 0
-                     : model.Rows().ScriptGiver(model.Text().Line(windowed.line),
-                                                static_cast<std::size_t>(start),
-                                                static_cast<std::size_t>(laid.end));
-    // Laid out before an edit, of the text the edit left: the same rows of the same text.
+    laid.giver = composing ? 0
+                           : model.Rows().ScriptGiver(line, static_cast<std::size_t>(from),
+                                                      static_cast<std::size_t>(laid.end));
+    // Laid out before an edit, of the text the edit left: the same rows of the same text. Not
+    // one laid out from before its rows: the edit may have been there.
     if (const auto unsure = windowed.unsure.find(window); unsure != windowed.unsure.end()) {
         if (unsure->second.starts == laid.starts && unsure->second.end == laid.end &&
-            unsure->second.endsLine == laid.endsLine && unsure->second.giver == laid.giver) {
+            unsure->second.endsLine == laid.endsLine && unsure->second.giver == laid.giver &&
+            !unsure->second.prefixed && !laid.prefixed) {
             laid.layout = std::move(unsure->second.layout);
             laid.given = unsure->second.given;
+            laid.hidden = unsure->second.hidden;
         }
         windowed.unsure.erase(unsure);
     }
-    auto layOut = [&](char32_t giver) {
-        QString text = DrawnText(model, windowed.line, start, laid.end);
-        laid.given = 0;
+    auto layOut = [&](char32_t giver, int textFrom) {
+        QString text = DrawnText(model, windowed.line, textFrom, laid.end);
+        laid.given = start - textFrom;
+        std::vector<int> starts;
         if (giver != 0) {
             const QString before = MemoRowBreaker::GivenBefore(giver);
             text.prepend(before);
-            laid.given = static_cast<int>(before.size());
-        }
-        laid.layout = std::make_unique<QTextLayout>(text);
-        std::vector<int> starts;
-        if (laid.given > 0)
+            laid.given += static_cast<int>(before.size());
             starts.push_back(0);
+        }
+        if (textFrom < start)
+            starts.push_back(laid.given - (start - textFrom));
+        laid.hidden = static_cast<int>(starts.size());
+        laid.prefixed = textFrom < start;
+        laid.layout = std::make_unique<QTextLayout>(text);
         for (const int rowStart : laid.starts)
             starts.push_back(rowStart - start + laid.given);
         ApplyPreeditFormats(*laid.layout, windowed.line, start - laid.given);
-        model.Rows().LayOutRows(*laid.layout, starts, laid.endsLine);
+        model.Rows().LayOutRows(*laid.layout, starts, laid.endsLine,
+                                static_cast<std::size_t>(laid.hidden));
         return laid.layout->lineCount() == static_cast<int>(starts.size()) &&
-               (laid.given == 0 || laid.layout->lineAt(0).textLength() == laid.given);
+               (laid.hidden == 0 || laid.layout->lineAt(laid.hidden).textStart() == laid.given);
     };
     if (!laid.layout) {
-        // Where the character before is not a row of its own after all, the text alone.
-        if (!layOut(laid.giver) && laid.given > 0)
-            layOut(0);
-        Place(*laid.layout, laid.given > 0 ? 1 : 0);
+        // Where what is before is not rows of its own after all, from the window's first row
+        // with the character its script needs, then the text alone.
+        if (!layOut(laid.giver, from) && laid.given > 0) {
+            const char32_t giver =
+                from < start ? model.Rows().ScriptGiver(line, static_cast<std::size_t>(start),
+                                                        static_cast<std::size_t>(laid.end))
+                             : 0;
+            if (giver == 0 || !layOut(giver, start))
+                layOut(0, start);
+        }
+        Place(*laid.layout, laid.hidden);
     }
     LaidWindow& made = windowed.windows[window] = std::move(laid);
     // A window far from this one goes once there are many.

@@ -118,7 +118,9 @@ private:
     // A window of a long line's rows, laid out: where its rows start in the line, where it
     // ends and whether the line ends there. Where characters of no script of their own start
     // it, the layout may hold before them a character of the script they take in the whole
-    // line (MemoRowBreaker::ScriptGiver), `given` units in a first row that is never drawn.
+    // line (MemoRowBreaker::ScriptGiver), in a first row that is never drawn; and where the
+    // window holds a tab, the part of Qt's item its first row starts in that is before it, in
+    // another (see ItemStartBefore in the .cpp): `given` units in `hidden` rows in all.
     struct LaidWindow {
         std::unique_ptr<QTextLayout> layout;
         std::vector<int> starts;
@@ -126,8 +128,10 @@ private:
         bool endsLine = false;
         char32_t giver = 0;
         int given = 0;
+        int hidden = 0;
+        bool prefixed = false; // laid out from the start of Qt's item, before its first row
         // The layout's row that is the window's `row`.
-        QTextLine Row(int row) const { return layout->lineAt(row + (given > 0 ? 1 : 0)); }
+        QTextLine Row(int row) const { return layout->lineAt(row + hidden); }
     };
     // A long line's rows, and the windows of them laid out so far.
     struct Windowed {

@@ -131,6 +131,97 @@ private slots:
         }
     }
 
+    // Tabs in a long line's windows, where a row starts inside one of Qt's items after a
+    // surrogate pair or a mark shaped with its letter: Qt's layout of the whole line counts the
+    // x its tabs go to their stops from by glyphs where it means characters, so they stand off
+    // the stops, and the window's rows must draw them there too. Every position's x and every
+    // row's width, at two widths.
+    void tabsAfterPairsAndMarks_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("width");
+        const int windowed = MemoLayouts::WindowedUnits + 600;
+        const QString mixed = QString::fromUtf8("mixed 가나다 words\tand 😀 spaces  ");
+        QTest::newRow("Hangul, a tab and a pair, narrow") << Repeat(mixed, windowed) << 240;
+        QTest::newRow("Hangul, a tab and a pair, wide") << Repeat(mixed, windowed) << 331;
+        QTest::newRow("several tabs mid-row")
+            << Repeat(QString::fromUtf8("lorem \U0001F600 ipsum\t\tdolor sit\t"), windowed) << 240;
+        QTest::newRow("a tab right before a row's end")
+            << Repeat(QString::fromUtf8("abcdefgh \U00020000 ijklmn opq\t"), windowed) << 232;
+        QTest::newRow("marks and tabs")
+            << Repeat(QString::fromUtf8("cafe\u0301 na\u0308ive words\tand more\t"), windowed)
+            << 240;
+        QTest::newRow("a row of tabs after a pair")
+            << Repeat(QString::fromUtf8("and \U0001F600 spaces  x\t\t\t"), windowed) << 240;
+        QTest::newRow("a row of tabs after a mark")
+            << Repeat(QString::fromUtf8("lorem e\u0301x ipsum dolor\t\t\t"), windowed) << 240;
+        QTest::newRow("Hangul and tabs")
+            << Repeat(QString::fromUtf8("가나다\t한글 \U0001F600 입력\t"), windowed) << 240;
+    }
+    void tabsAfterPairsAndMarks() {
+        QFETCH(QString, line);
+        QFETCH(int, width);
+        AgainstQt laid(line, true, width);
+        QCOMPARE(laid.layouts.RowsOf(laid.model, 0), laid.whole.lineCount());
+        for (int row = 0; row < laid.whole.lineCount(); ++row) {
+            const MemoLayouts::LaidRow memo = laid.layouts.RowOf(laid.model, 0, row);
+            const QTextLine qt = laid.whole.lineAt(row);
+            const QString apart = RowApart(memo, qt, row + 1 == laid.whole.lineCount());
+            if (!apart.isEmpty())
+                QFAIL(qPrintable(QString("row %1 ").arg(row) + apart));
+            for (int position = qt.textStart(); position < qt.textStart() + qt.textLength();
+                 ++position)
+                if (std::abs(memo.CursorToX(position) - qt.cursorToX(position)) > 0.01)
+                    QFAIL(qPrintable(QString("position %1 in row %2 at x %3, in Qt's layout %4")
+                                         .arg(position)
+                                         .arg(row)
+                                         .arg(memo.CursorToX(position))
+                                         .arg(qt.cursorToX(position))));
+        }
+    }
+
+    // Long lines of random pieces with tabs, pairs and marks: every position's x in the
+    // windows as in Qt's layout of the whole line. (Rows that end in tabs may be measured
+    // otherwise, see RowWidthApart: only the positions are compared here.)
+    void tabsInWindowsOfRandomLines() {
+        static const QString pieces[] = {
+            "word ",
+            "ab\t",
+            "\t",
+            "lorem ",
+            "x",
+            "12.5\t",
+            "ipsum dolor ",
+            QString(60, 'm'),
+            QString::fromUtf8("가나다\t한글 "),
+            "\t\t\t",
+            QString(30, ' '),
+            QString::fromUtf8("and \U0001F600 spaces  "),
+            QString::fromUtf8("e\u0301x "),
+        };
+        for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+            std::mt19937 random(seed);
+            QString line;
+            while (line.size() < MemoLayouts::WindowedUnits + 600)
+                line += pieces[random() % std::size(pieces)];
+            AgainstQt laid(line, true, 240);
+            QCOMPARE(laid.layouts.RowsOf(laid.model, 0), laid.whole.lineCount());
+            for (int row = 0; row < laid.whole.lineCount(); ++row) {
+                const MemoLayouts::LaidRow memo = laid.layouts.RowOf(laid.model, 0, row);
+                const QTextLine qt = laid.whole.lineAt(row);
+                for (int position = qt.textStart(); position < qt.textStart() + qt.textLength();
+                     ++position)
+                    if (std::abs(memo.CursorToX(position) - qt.cursorToX(position)) > 0.01)
+                        QFAIL(qPrintable(
+                            QString("seed %1: position %2 in row %3 at x %4, in Qt's layout %5")
+                                .arg(seed)
+                                .arg(position)
+                                .arg(row)
+                                .arg(memo.CursorToX(position))
+                                .arg(qt.cursorToX(position))));
+            }
+        }
+    }
+
     // Qt's layout shapes a long line in pieces of 4096 characters, each apart, and a row
     // across a piece's end holds what fits by the widths so shaped: lines and widths where
     // that changes the rows. And a window's last row ends its layout's text, without the

@@ -112,9 +112,11 @@ void LayOutByWidth(QTextLayout& layout, const QTextOption& option, qreal width) 
 //
 // The layout's last row is all that is left: where it ends the line, it fits, and is laid out
 // by its width, as in a whole layout, which measures what trails it (a tab to its stop) the
-// same way; in a window of a line's rows it is given by its length as the others.
+// same way; in a window of a line's rows it is given by its length as the others. The first
+// `undrawn` rows hold what is laid out before the window only to be shaped with it, and may be
+// wider than a row.
 bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
-                 std::span<const int> starts, bool endsLine) {
+                 std::span<const int> starts, bool endsLine, std::size_t undrawn) {
     QTextOption given = option;
     given.setWrapMode(QTextOption::WrapAnywhere);
     layout.setTextOption(given);
@@ -141,9 +143,26 @@ bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
                 columns += attempt == 0 ? missing : (missing > 0 ? 1 : -1);
                 line.setNumColumns(std::max(1, columns), room);
             }
+            // A tab counts as many columns as average characters would reach its stop: a row
+            // of tabs may take many times its characters, found by doubling, then halving.
+            if (line.textLength() < wanted) {
+                int few = std::max(1, columns);
+                int enough = few;
+                while (line.textLength() < wanted && enough < (wanted + 1) * 64) {
+                    few = enough;
+                    enough *= 2;
+                    line.setNumColumns(enough, room);
+                }
+                while (line.textLength() >= wanted && enough - few > 1) {
+                    const int middle = few + (enough - few) / 2;
+                    line.setNumColumns(middle, room);
+                    (line.textLength() >= wanted ? enough : few) = middle;
+                }
+                line.setNumColumns(enough, room);
+            }
             return line.textLength() == wanted;
         };
-        made = give(width);
+        made = give(row < undrawn ? UnwrappedWidth : width);
         // The last row of a window of the line's rows lacks the character after it, which the
         // line's layout kerns its last one with: so it may not fit the row, which Qt then
         // ends short. Given more room, as a row left to right is not aligned by it.
@@ -180,11 +199,11 @@ void MemoRowBreaker::LayOut(QTextLayout& layout) const {
     LayOutByWidth(layout, option_, rowWidth_);
 }
 
-void MemoRowBreaker::LayOutRows(QTextLayout& layout, std::span<const int> starts,
-                                bool endsLine) const {
+void MemoRowBreaker::LayOutRows(QTextLayout& layout, std::span<const int> starts, bool endsLine,
+                                std::size_t undrawn) const {
     layout.setFont(font_);
     layout.setCacheEnabled(true);
-    if (LayOutGiven(layout, option_, rowWidth_, starts, endsLine))
+    if (LayOutGiven(layout, option_, rowWidth_, starts, endsLine, undrawn))
         return;
     // Rows Qt could not be given are broken by Qt itself, at its own cost.
     layout.clearLayout();

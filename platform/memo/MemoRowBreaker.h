@@ -116,8 +116,9 @@ public:
     bool HashFurther(std::u16string_view line, std::uint64_t version, std::size_t units) const;
     // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
-    // end of the layout's text.
-    void LayOutRows(QTextLayout& layout, std::span<const int> starts, bool endsLine) const;
+    // end of the layout's text. The first `undrawn` rows, never drawn, are given any room.
+    void LayOutRows(QTextLayout& layout, std::span<const int> starts, bool endsLine,
+                    std::size_t undrawn = 0) const;
     // What to lay out before [from, to) of a long line, laid out apart from the rest, for its
     // first characters to take the script they take in the whole line
     // (MemoPieceEnds::ScriptGiver): of the long line kept only, else 0.
