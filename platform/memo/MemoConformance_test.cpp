@@ -1284,13 +1284,14 @@ const std::vector<ViewDifference>& ViewDifferences() {
                     (std::abs(pair.MemoTop() - qtTop) <= 1 || longLine);
          }},
         {"Qt's editor at fault: its view past the text's end",
-         "where an edit takes out a long line below the view's top, Qt's editor keeps its top "
-         "row, past the rows its text has now, until something else sets its scroll range; "
-         "the memo shows its caret",
+         "where an edit takes out rows below the view's top, Qt's editor keeps its top row, "
+         "with fewer rows below it than it shows or none, until something else sets its scroll "
+         "range; the memo shows its caret with its view kept full",
          [](const Action&) { return true; },
          [](Pair& pair, const Action&, const State& before, const State& memo, qint64 topBefore,
             qint64 qtTop) {
-             return qtTop >= pair.QtState().rows &&
+             const qint64 fullFrom = std::max<qint64>(0, pair.QtState().rows - pair.RowsShown());
+             return qtTop > fullFrom && pair.MemoTop() <= fullFrom &&
                     pair.ShowsTheCaretScrolledAsLittle(before, memo, topBefore);
          }},
         {"A key or a Shift+click that changes nothing leaves the view be",
