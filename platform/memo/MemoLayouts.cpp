@@ -433,7 +433,7 @@ int MemoLayouts::StepAround(const MemoModel& model, const Windowed& windowed, in
     // laid out, more of the line is.
     static constexpr int Margin = 16;
     int before = 4 * Margin;
-    int after = 4 * Margin;
+    int after = before;
     // Where a character ends depends on those before it, as far back as a space: regional
     // indicators pair up from the first of a run, an emoji's sequence joins as a whole. The
     // text laid out starts at a space, looked for as far as a step is worth.
