@@ -1,5 +1,7 @@
 #include "MemoLayouts.h"
 
+#include "MemoPieceEnds.h"
+
 #include <QFontMetricsF>
 #include <QTextLine>
 #include <algorithm>
@@ -158,22 +160,6 @@ void MemoLayouts::ApplyPreeditFormats(QTextLayout& layout, int line, int offset)
 
 namespace {
 
-// The script a character gives the item of Qt's layout it is in (MemoPieceEnds): its own, or
-// none (Common) for a character of no script of its own or a mark.
-QChar::Script ItemScriptOf(char32_t code) {
-    const QChar::Category category = QChar::category(code);
-    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-        category == QChar::Mark_Enclosing)
-        return QChar::Script_Common;
-    const QChar::Script script = QChar::script(code);
-    return script > QChar::Script_Common ? script : QChar::Script_Common;
-}
-
-bool IsItemAlone(char32_t code) {
-    return code == u'\t' || code == QChar::LineSeparator ||
-           code == QChar::ObjectReplacementCharacter;
-}
-
 // The code point that ends before `at` in `line`, and where it starts.
 char32_t CodeBefore(std::u16string_view line, std::size_t& at) {
     --at;
@@ -191,7 +177,7 @@ char32_t CodeBefore(std::u16string_view line, std::size_t& at) {
 std::optional<QChar::Script> ScriptBefore(std::u16string_view line, std::size_t at,
                                           std::size_t limit) {
     while (at > limit) {
-        const QChar::Script script = ItemScriptOf(CodeBefore(line, at));
+        const QChar::Script script = MemoPieceEnds::ItemScriptOf(CodeBefore(line, at));
         if (script != QChar::Script_Common)
             return script;
     }
@@ -210,7 +196,7 @@ std::optional<QChar::Script> ScriptBefore(std::u16string_view line, std::size_t 
 // draw them at the stops.
 int ItemStartBefore(std::u16string_view line, int position) {
     const auto at = static_cast<std::size_t>(position);
-    if (at >= line.size() || IsItemAlone(line[at]))
+    if (at >= line.size() || MemoPieceEnds::IsItemAlone(line[at]))
         return position;
     constexpr auto Length = static_cast<std::size_t>(MemoPieceEnds::Length);
     const std::size_t limit = at > Length ? at - Length : 0;
@@ -222,13 +208,13 @@ int ItemStartBefore(std::u16string_view line, int position) {
                                       QChar::isLowSurrogate(line[at + 1])
                                   ? QChar::surrogateToUcs4(line[at], line[at + 1])
                                   : line[at];
-        ItemScriptOf(code) != QChar::Script_Common)
-        run = ItemScriptOf(code);
+        MemoPieceEnds::ItemScriptOf(code) != QChar::Script_Common)
+        run = MemoPieceEnds::ItemScriptOf(code);
     std::size_t runStart = 0;
     bool found = false;
     for (std::size_t j = at; j > limit && !found;) {
         const char32_t code = CodeBefore(line, j);
-        if (IsItemAlone(code)) {
+        if (MemoPieceEnds::IsItemAlone(code)) {
             // After it an item starts, and another where the run's script is not the one
             // kept across it.
             runStart = j + 1;
@@ -240,7 +226,7 @@ int ItemStartBefore(std::u16string_view line, int position) {
                     runStart = runFirst;
             }
             found = true;
-        } else if (const QChar::Script script = ItemScriptOf(code);
+        } else if (const QChar::Script script = MemoPieceEnds::ItemScriptOf(code);
                    script != QChar::Script_Common) {
             if (run != QChar::Script_Common && script != run) {
                 runStart = runFirst;

@@ -22,9 +22,14 @@ char32_t CodeAt(std::u16string_view line, std::size_t at, std::size_t& units) {
     return code;
 }
 
-// The script a character gives its run: its own, or none (Common) for a character of no
-// script of its own or a mark, which go with the run before them.
-QChar::Script ScriptOf(char32_t code) {
+// A unit below 0x80 that is not a tab, which is an item by itself.
+bool IsPlainAscii(char16_t unit) {
+    return unit < 0x80 && unit != u'\t';
+}
+
+} // namespace
+
+QChar::Script MemoPieceEnds::ItemScriptOf(char32_t code) {
     if (code < 0x80)
         return (code | 0x20) >= u'a' && (code | 0x20) <= u'z' ? QChar::Script_Latin
                                                               : QChar::Script_Common;
@@ -36,12 +41,10 @@ QChar::Script ScriptOf(char32_t code) {
     return script > QChar::Script_Common ? script : QChar::Script_Common;
 }
 
-// A unit below 0x80 that is not a tab, which is an item by itself.
-bool IsPlainAscii(char16_t unit) {
-    return unit < 0x80 && unit != u'\t';
+bool MemoPieceEnds::IsItemAlone(char32_t code) {
+    return code == u'\t' || code == QChar::LineSeparator ||
+           code == QChar::ObjectReplacementCharacter;
 }
-
-} // namespace
 
 QChar::Script MemoPieceEnds::ScriptAt(std::u16string_view line, std::size_t position) const {
     return ContextAt(line, position).script;
@@ -60,7 +63,7 @@ MemoPieceEnds::State MemoPieceEnds::ContextAt(std::u16string_view line,
     for (std::size_t at = checkpoint->at; at < position;) {
         std::size_t units = 1;
         const char32_t code = CodeAt(line, at, units);
-        if (const QChar::Script own = ScriptOf(code); own != QChar::Script_Common) {
+        if (const QChar::Script own = ItemScriptOf(code); own != QChar::Script_Common) {
             context.script = own;
             context.scriptCode = code;
         }
@@ -75,7 +78,7 @@ char32_t MemoPieceEnds::ScriptGiver(std::u16string_view line, std::size_t from, 
     std::size_t at = from;
     QChar::Script own = QChar::Script_Common;
     for (std::size_t units = 1; at < to; at += units) {
-        own = ScriptOf(CodeAt(line, at, units));
+        own = ItemScriptOf(CodeAt(line, at, units));
         if (own != QChar::Script_Common)
             break;
     }
@@ -92,7 +95,7 @@ char32_t MemoPieceEnds::ScriptGiver(std::u16string_view line, std::size_t from, 
         first_ = {true, line.size(), 0};
         for (std::size_t units = 1; at < line.size(); at += units) {
             const char32_t code = CodeAt(line, at, units);
-            if (ScriptOf(code) != QChar::Script_Common) {
+            if (ItemScriptOf(code) != QChar::Script_Common) {
                 first_ = {true, at, code};
                 break;
             }
@@ -131,11 +134,11 @@ void MemoPieceEnds::ScanTo(std::u16string_view line, std::size_t to) {
         }
         std::size_t units = 1;
         const char32_t code = CodeAt(line, i, units);
-        if (code == u'\t' || code == 0x2028 || code == 0xFFFC) {
+        if (IsItemAlone(code)) {
             // An item by itself.
             state.itemStart = i + units;
         } else {
-            const QChar::Script own = ScriptOf(code);
+            const QChar::Script own = ItemScriptOf(code);
             const bool newScript = own != QChar::Script_Common && own != state.script;
             if (newScript && state.script > QChar::Script_Common && i > state.itemStart) {
                 state.itemStart = i;

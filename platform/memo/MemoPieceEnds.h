@@ -18,6 +18,12 @@ class MemoPieceEnds {
 public:
     static constexpr int Length = 4096;
 
+    // The script a character gives the item it is in: its own, or none (Common) for a
+    // character of no script of its own or a mark, which go with the run before them.
+    static QChar::Script ItemScriptOf(char32_t code);
+    // Whether a character is an item by itself: a tab, a line separator, an object.
+    static bool IsItemAlone(char32_t code);
+
     // Every end in the whole of `line`.
     static std::vector<int> Of(std::u16string_view line);
     // Finds the ends of `line` below `to` (at most the line's length). The line must be the
