@@ -979,7 +979,14 @@ bool MemoRowBreaker::EndMatters(std::u16string_view line, std::size_t end) const
         if (word > fitting)
             return true;
     }
-    return false;
+    // The two characters on either side of the end are shaped apart: where the font kerns
+    // them, or joins them, the row that holds them may end elsewhere.
+    if (end == 0 || end >= line.size())
+        return false;
+    const QChar pair[] = {QChar(line[end - 1]), QChar(line[end])};
+    const QFontMetricsF metrics(font_);
+    return metrics.horizontalAdvance(QString(pair, 2)) !=
+           metrics.horizontalAdvance(pair[0]) + metrics.horizontalAdvance(pair[1]);
 }
 
 bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit) const {

@@ -436,9 +436,10 @@ private slots:
         row("typed in twice before the rows broken", word,
             "rows 300;edit 100 1 b;rows 10;edit 50 1 c;at 30000;all");
         // A line first seen in a model's text is hashed once the program is idle: then a change
-        // no edit told of keeps the rows on both sides of it, as a text of the caller's own does.
-        row("hashed when idle: a letter typed, the rows after it kept", words,
-            "all;idle;edit 30000 0 x;at 30100;complete;all");
+        // no edit told of keeps the rows on both sides of it, as a text of the caller's own does,
+        // but from a piece's end that moved apart between two letters the font kerns.
+        row("hashed when idle: a letter typed, the rows after it kept to a kerned piece end", words,
+            "all;idle;edit 30000 0 x;at 30100;all");
         row("hashed when idle: a new version of the same text keeps its rows", word,
             "all;idle;edit 0 0 ;rows 1;complete");
         row("hashed in part: a letter typed", word, "all;idle 40;edit 200000 0 x;at 200100;all");
