@@ -474,7 +474,7 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
     const MemoLayouts::EditedRows edited = inLine.line >= 0
                                                ? layouts_.RowsEdited(model_, inLine.line, pageBound)
                                                : MemoLayouts::EditedRows{};
-    const MemoText::RowPlace top = viewport_.Top();
+    const MemoRowPlace top = viewport_.Top();
     if (edited.first >= 0 && top.line <= inLine.line) {
         // A long line edited inside itself: only the rows the edit changed.
         const std::int64_t lineRow =

@@ -55,7 +55,7 @@ std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
     if (goalX < 0)
         goalX = layouts.RowOf(model, spot.line, spot.rowInLine)
                     .CursorToX(layouts.ToLayout(spot.line, spot.positionInLine));
-    MemoText::RowPlace place = PlaceOf(spot);
+    MemoRowPlace place = PlaceOf(spot);
     if (MemoGeometry::Step(model, place, rows) == 0) {
         if (!toTextEnds || rows == 0)
             return position;

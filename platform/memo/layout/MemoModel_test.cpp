@@ -174,7 +174,7 @@ private slots:
             bounded.SetText(View(text));
             const int capped = bounded.LineCountUpTo(10001);
             if (lines > 10001)
-                QVERIFY2(bounded.Text().UnknownLines() > 0, "lines past the limit were broken");
+                QVERIFY2(bounded.RowIndex().UnknownLines() > 0, "lines past the limit were broken");
             MemoModel full;
             full.SetFormat(font, 689);
             full.SetText(View(text));
@@ -225,7 +225,8 @@ private slots:
         QCOMPARE(bounded.LineCountUpTo(limit), std::min(total, limit));
         const int rowsBefore = longLine; // one row each
         if (total > limit && rowsBefore < limit)
-            QVERIFY2(bounded.Text().Rows(longLine) < 0, "the long line was broken past the limit");
+            QVERIFY2(bounded.RowIndex().Rows(longLine) < 0,
+                     "the long line was broken past the limit");
         QCOMPARE(bounded.LineCount(), total);
         QCOMPARE(bounded.RowsOfLine(longLine), full.RowsOfLine(longLine));
     }
@@ -246,10 +247,10 @@ private slots:
             model.RowsOfLine(line);
         std::int64_t row = 0;
         for (int line = 0; line < store.LineCount(); ++line) {
-            QCOMPARE(store.RowsBefore(line), row);
-            const int rows = store.Rows(line);
+            QCOMPARE(model.RowIndex().RowsBefore(line), row);
+            const int rows = model.RowIndex().Rows(line);
             for (int r = 0; r < rows; ++r, ++row) {
-                const MemoText::RowPlace place = store.LineOfRow(row);
+                const MemoRowPlace place = model.RowIndex().LineOfRow(row);
                 QCOMPARE(place.line, line);
                 QCOMPARE(place.rowInLine, r);
             }
@@ -309,7 +310,6 @@ private slots:
             QCOMPARE(built.Length(), whole.Length());
             // The last line is in the last chunk, as in the text assigned whole.
             QCOMPARE(built.LastLineLength(), whole.LastLineLength());
-            QCOMPARE(built.LastLineRows(), whole.LastLineRows());
             QVERIFY(built.Text() == whole.Text());
             QVERIFY(QString::fromStdU16String(built.Text()) == text);
             for (int line = 0; line < whole.LineCount(); line += 97)
@@ -362,13 +362,13 @@ private slots:
         MemoModel model;
         NumberedLines(model, 20000);
         QCOMPARE(model.LineCount(), 20000);
-        const int unknown = model.Text().UnknownLines(); // the empty last line is never needed
+        const int unknown = model.RowIndex().UnknownLines(); // the empty last line is never needed
         const std::int64_t middle = model.Text().LineStart(10000) + 2;
         model.Replace(middle, 0, u"x");
-        QCOMPARE(model.Text().UnknownLines(), unknown + 1);
+        QCOMPARE(model.RowIndex().UnknownLines(), unknown + 1);
         model.Replace(middle, 0, QString("word ").repeated(100).toStdU16String());
         QVERIFY(model.LineCount() > 20000);
-        QCOMPARE(model.Text().UnknownLines(), unknown);
+        QCOMPARE(model.RowIndex().UnknownLines(), unknown);
     }
 
     // A copy shares the text's chunks: whatever is done to either afterwards, the other stays
@@ -438,7 +438,7 @@ private slots:
         MemoModel model;
         const QString text = NumberedLines(model, 20000);
         QCOMPARE(model.LineCount(), 20000);
-        const int unknown = model.Text().UnknownLines();
+        const int unknown = model.RowIndex().UnknownLines();
         const std::int64_t from = model.Text().LineStart(100) + 2;
         const std::int64_t to = model.Text().LineStart(19900) + 3;
         QVERIFY(to - from >= MemoModel::MovedEditUnits);
@@ -446,11 +446,11 @@ private slots:
         QCOMPARE(change.first, 100);
         QCOMPARE(change.removed, 19801);
         QCOMPARE(change.inserted, 1);
-        QCOMPARE(model.Text().UnknownLines(), unknown + 1); // the joined line
-        QCOMPARE(model.LineCount(), 200);                   // 100 lines, the joined one, 99
+        QCOMPARE(model.RowIndex().UnknownLines(), unknown + 1); // the joined line
+        QCOMPARE(model.LineCount(), 200);                       // 100 lines, the joined one, 99
         model.Undo();
         QCOMPARE(QString::fromStdU16String(model.PlainText()), text);
-        QCOMPARE(model.Text().UnknownLines(), unknown + 2); // the lines at the edges
+        QCOMPARE(model.RowIndex().UnknownLines(), unknown + 2); // the lines at the edges
         QCOMPARE(model.LineCount(), 20000);
         model.Redo();
         QCOMPARE(model.LineCount(), 200);

@@ -110,7 +110,7 @@ private:
     QBasicTimer idleBreaking_;
     static constexpr int IdleRows = 256; // a few milliseconds of breaking at a time
     QPoint tripleClickPoint_;
-    MemoText::RowPlace tripleClickTop_;
+    MemoRowPlace tripleClickTop_;
     QPoint dragPoint_;
     bool dragging_ = false;
     int wheelDelta_ = 0; // eighths of a degree not yet scrolled

@@ -442,7 +442,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!layouts.HasIdleWork(memo.view->Editor().Model()), 20000);
         const QString committed = QString(line).insert(150, QString("가"));
         QCOMPARE(
-            memo.view->Editor().Model().Text().Rows(0),
+            memo.view->Editor().Model().RowIndex().Rows(0),
             static_cast<int>(memo.view->Editor().Model().Rows().RowStarts(View(committed)).size()));
     }
 
@@ -704,28 +704,28 @@ private slots:
         Memo memo("|" + line);
         memo.view->repaint();
         MemoModel& model = memo.view->Editor().Model();
-        QVERIFY2(model.Text().Rows(0) < 0, "the line was broken whole to be drawn");
+        QVERIFY2(model.RowIndex().Rows(0) < 0, "the line was broken whole to be drawn");
         QVERIFY(memo.view->Editor().Layouts().HasUnfinishedLines());
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
         const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
                                         static_cast<std::size_t>(line.size()));
-        QCOMPARE(model.Text().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
+        QCOMPARE(model.RowIndex().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
         // Then hashed, which ends the idle work; a line begun after it leaves its rows as they
         // were.
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasIdleWork(model), 20000);
         Act(memo.view, {"Ctrl+End", "Return", "type:y"});
         memo.view->repaint();
-        QCOMPARE(model.Text().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
+        QCOMPARE(model.RowIndex().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
         Act(memo.view, {"Backspace", "Backspace"});
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->Editor().Cursor())));
         // Typed in the middle: broken again as far as the view needs, then on while idle.
         memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(150000, 150000); });
         Act(memo.view, {"type:x"});
         memo.view->repaint();
-        QVERIFY(model.Text().Rows(0) < 0);
+        QVERIFY(model.RowIndex().Rows(0) < 0);
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
         const QString typed = QString(line).insert(150000, 'x');
-        QCOMPARE(model.Text().Rows(0),
+        QCOMPARE(model.RowIndex().Rows(0),
                  static_cast<int>(model.Rows()
                                       .RowStarts(std::u16string_view(
                                           reinterpret_cast<const char16_t*>(typed.constData()),
