@@ -240,11 +240,11 @@ MemoModel::Stepped MemoModel::Step(bool undo, bool withRemovedText) {
             // The rows of the lines coming back, where they were kept (the history may hold
             // a step made without them).
             auto* kept = dynamic_cast<RowsAway*>(step.beside.get());
+            const bool rowsKept = kept && kept->rows.Lines() == step.away->LineCount();
             auto away = std::make_unique<RowsAway>(MemoRowIndex{});
-            if (!kept || kept->rows.Lines() != step.away->LineCount())
+            if (!rowsKept)
                 away->rows.Reset(step.away->LineCount());
-            MemoRowIndex& in =
-                kept && kept->rows.Lines() == step.away->LineCount() ? kept->rows : away->rows;
+            MemoRowIndex& in = rowsKept ? kept->rows : away->rows;
             const MemoText::Change expected =
                 text_.ChangeOf(step.position, stepped.removed, *step.away);
             MemoRowIndex::Edit rows = rowIndex_.Prepare(expected.first, expected.removed, in);
