@@ -232,7 +232,8 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
         return DeleteByKey(command);
     case NewLine:
         // A line break is a step of its own, and so is what is typed after it.
-        return InUndoStepOfItsOwn([this] { return ReplaceSelection(std::u16string_view(u"\n")); });
+        return InUndoStepOfItsOwn(
+            [this] { return ReplaceSelection(UnitsOf(QStringLiteral("\n"))); });
     default:
         break;
     }
@@ -423,10 +424,11 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
     const MemoText& text = model_.Text();
     const int firstLine = text.LineAt(position);
     const int lastLine = text.LineAt(position + length);
+    const int bound = RowsBound();
     const int rowsBefore =
         lastLine - firstLine < FewLines
-            ? SumOfRows(firstLine, lastLine + 1, RowsBound(),
-                        [this](int line) { return model_.RowsOfLineUpTo(line, RowsBound()); })
+            ? SumOfRows(firstLine, lastLine + 1, bound,
+                        [&](int line) { return model_.RowsOfLineUpTo(line, bound); })
             : -1;
     // Inside one line, the layouts of a long one are kept where the edit left them.
     MemoLayouts::InLine inLine;
@@ -475,14 +477,15 @@ void MemoEditor::MarkEditedRows(MemoUpdate& update, const MemoText::Change& chan
     // Only the edited lines are drawn again, unless their rows grew or shrank: then the rows
     // below them move too.
     const int bound = RowsBound();
-    const int rowsAfter = rowsBefore >= 0 && change.inserted < FewLines
-                              ? SumOfRows(change.first, change.first + change.inserted, bound,
-                                          [&](int line) {
-                                              // To be drawn: laid out once, for its rows as well.
-                                              layouts_.LayOut(model_, line, bound);
-                                              return model_.RowsOfLineUpTo(line, bound);
-                                          })
-                              : -1;
+    // To be drawn: laid out once, for its rows as well.
+    const auto laidOutRows = [&](int line) {
+        layouts_.LayOut(model_, line, bound);
+        return model_.RowsOfLineUpTo(line, bound);
+    };
+    const int rowsAfter =
+        rowsBefore >= 0 && change.inserted < FewLines
+            ? SumOfRows(change.first, change.first + change.inserted, bound, laidOutRows)
+            : -1;
     const std::int64_t from = std::max<std::int64_t>(0, viewport_.ViewRowOfLine(change.first));
     const MemoLayouts::EditedRows edited = inLine.line >= 0
                                                ? layouts_.RowsEdited(model_, inLine.line, bound)
