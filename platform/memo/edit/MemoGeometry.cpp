@@ -43,8 +43,8 @@ int Bound(std::int64_t rows) {
 }
 } // namespace
 
-std::int64_t Step(MemoModel& model, MemoRowPlace& place, std::int64_t rows) {
-    // A long line's rows are broken only as far as the step goes, down; up into a line, from
+std::int64_t MoveRows(MemoModel& model, MemoRowPlace& place, std::int64_t rows) {
+    // A long line's rows are broken only as far as the move goes, down; up into a line, from
     // its end, needs them all.
     const int lines = model.Text().LineCount();
     place.line = std::clamp(place.line, 0, lines - 1);

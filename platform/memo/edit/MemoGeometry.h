@@ -7,7 +7,7 @@
 #include <QTextLine>
 #include <cstdint>
 
-// Where things are in the memo as it is laid out: the row a position is drawn in, steps from
+// Where things are in the memo as it is laid out: the row a position is drawn in, moves from
 // row to row, the position at an x in a row. Rows are named by their line and their index in
 // it (MemoRowPlace), never by their number from the top, so nothing here breaks the
 // lines above the ones it looks at.
@@ -40,7 +40,7 @@ inline MemoRowPlace PlaceOf(const Spot& spot) {
 MemoRowPlace LastRow(MemoModel& model);
 // Moves `place` by `rows` rows (up when negative), stopping at the first and the last row;
 // returns how many rows it moved, with the sign of `rows`.
-std::int64_t Step(MemoModel& model, MemoRowPlace& place, std::int64_t rows);
+std::int64_t MoveRows(MemoModel& model, MemoRowPlace& place, std::int64_t rows);
 // The rows from `from` down to `to` (negative when `to` is above), looked at only as far as
 // `limit` rows: past that, limit + 1 (or its negative).
 std::int64_t RowsBetween(MemoModel& model, MemoRowPlace from, MemoRowPlace to,

@@ -18,9 +18,9 @@ void MemoViewport::Clamp() {
     // top. Looked at a page down from the top, so the rows of a long line further on are not
     // broken for it.
     MemoRowPlace last = top_;
-    if (MemoGeometry::Step(model_, last, pageRows_ - 1) < pageRows_ - 1) {
+    if (MemoGeometry::MoveRows(model_, last, pageRows_ - 1) < pageRows_ - 1) {
         top_ = last;
-        MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
+        MemoGeometry::MoveRows(model_, top_, -(pageRows_ - 1));
     }
 }
 
@@ -36,7 +36,7 @@ MemoUpdate MemoViewport::ScrolledFrom(const MemoRowPlace& before) {
 
 MemoUpdate MemoViewport::ScrollBy(std::int64_t rows) {
     const MemoRowPlace before = top_;
-    MemoGeometry::Step(model_, top_, rows);
+    MemoGeometry::MoveRows(model_, top_, rows);
     return ScrolledFrom(before);
 }
 
@@ -49,7 +49,7 @@ MemoUpdate MemoViewport::ScrollToPosition(std::int64_t position) {
     const MemoRowPlace before = top_;
     top_ = place;
     if (row >= pageRows_)
-        MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
+        MemoGeometry::MoveRows(model_, top_, -(pageRows_ - 1));
     return ScrolledFrom(before);
 }
 
@@ -71,7 +71,7 @@ std::int64_t MemoViewport::ViewRowOfLine(int line) {
 
 std::int64_t MemoViewport::PositionAt(std::int64_t row, qreal x) {
     MemoRowPlace place = top_;
-    const std::int64_t moved = MemoGeometry::Step(model_, place, row);
+    const std::int64_t moved = MemoGeometry::MoveRows(model_, place, row);
     if (moved != row)
         return row < 0 ? 0 : model_.Text().Length();
     return MemoGeometry::PositionInRow(model_, layouts_, place, x);

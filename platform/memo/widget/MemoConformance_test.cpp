@@ -567,7 +567,7 @@ struct Pair {
         QString rows = QString("the memo's rows");
         for (int step = -1; step <= 1; ++step) {
             MemoRowPlace place = caret;
-            if (MemoGeometry::Step(editor.Model(), place, step) != step)
+            if (MemoGeometry::MoveRows(editor.Model(), place, step) != step)
                 continue;
             const MemoRange span = MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), place);
             rows += QString(" %1-%2").arg(span.start).arg(span.end);
@@ -593,7 +593,7 @@ struct Pair {
     }
     // The row `rows` rows from a row, stopping at the first and the last.
     MemoRowPlace RowsOn(MemoRowPlace place, qint64 rows) {
-        MemoGeometry::Step(memo->Editor().Model(), place, rows);
+        MemoGeometry::MoveRows(memo->Editor().Model(), place, rows);
         return place;
     }
     // Whether `position` is in the row `place`, and of its cursor positions the one nearest
