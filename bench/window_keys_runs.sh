@@ -5,7 +5,7 @@
 # test2.txt). Prints one line per run: the folder, how it ran, and window_keys's JSON (empty
 # when the run failed).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 
 # run FOLDER HOW [--at-paint] KEY...: codecount on that drive C. The line is printed whole
 # once the run is over, as the accessibility registry writes to the same output.
@@ -34,7 +34,7 @@ if [ "$1" = --reader ]; then
     exit
 fi
 
-for i in $(seq "$1"); do
+for _ in $(seq "$1"); do
     # Each file once idle: Ctrl+End, a keystroke, BackSpace and its undo; then Ctrl+End
     # straight after the window shows, in a start of its own.
     run one idle ctrl+End x BackSpace ctrl+z

@@ -6,8 +6,8 @@
 // used, its resident memory now and at its peak, and a fresh start for that peak.
 
 // Nanoseconds on a CPU, summed over the process's threads (each thread's schedstat: the
-// same time as utime + stime, counted in nanoseconds rather than clock ticks). -1 once the
-// process is gone.
+// same time as utime + stime, counted in nanoseconds rather than clock ticks). A thread that
+// has ended no longer counts. -1 once the process is gone.
 long long ProcessCpuNanoseconds(pid_t pid);
 // VmRSS and VmHWM from the process's status, in KiB; -1 when not readable.
 long ResidentKiB(pid_t pid);
