@@ -26,8 +26,9 @@ void TextFileDecoder::Decode(std::string_view bytes) {
         scratch_.reset(new char16_t[scratchUnits_]); // written before it is read
     const std::span<char16_t> scratch(scratch_.get(), scratchUnits_);
     auto normalise = [this](std::span<char16_t> piece) { Normalise(piece); };
-    // The code page's table pays for the time it takes to build only in a big file.
-    if (!table_ && decoded_ >= TableFrom)
+    // The code page's table pays for the time it takes to build only in a big file: once that
+    // much has been decoded, the rest goes through it.
+    if (!table_ && decoded_ >= CodePageDecoder::PaysFrom)
         table_ = CodePageDecoder::For(codePage_.iconvName);
     decoded_ += bytes.size();
     if (table_)

@@ -1,4 +1,4 @@
-#include "MemoFileText.h"
+#include "MemoTextFromFile.h"
 
 #include "Charset.h"
 #include "CodePageDecoder.h"
@@ -10,8 +10,9 @@
 
 namespace {
 
-// Below this the table, which takes about 10 ms to build, would cost more than it saves.
-constexpr std::size_t KeptAsBytesFrom = 8 << 20;
+// A file kept as its bytes is read through the code page's table, which a smaller file does
+// not pay for.
+constexpr std::size_t KeptAsBytesFrom = CodePageDecoder::PaysFrom;
 
 class CodePageMemoDecoder final : public MemoDecoder {
 public:
