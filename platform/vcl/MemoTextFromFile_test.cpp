@@ -5,6 +5,7 @@
 // edited alike; and in a model, in rows (against Qt's layout), through edits, undo and redo,
 // with what was decoded given up between them.
 #include "CodePage.h"
+#include "CodePageDecoder.h"
 #include "MemoModel.h"
 #include "MemoReference.h"
 #include "MemoTextFromFile.h"
@@ -288,15 +289,16 @@ TEST(MemoTextFromFile, LongLinesDecodedInPartsAsTheWholeDecode) {
 TEST(MemoTextFromFile, ReadsBigFilesAsBytesAndCutsThemAtTheirNul) {
     const CodePage codePage = CodePageFromSetting("949");
     std::mt19937 random(17);
+    constexpr std::size_t Big = CodePageDecoder::PaysFrom + (1 << 20); // kept as its bytes
     const struct {
         const char* name;
         std::size_t size;
         std::size_t nulAt; // npos: none
     } cases[] = {
         {"small", 5000, std::string::npos},
-        {"big", 9 << 20, std::string::npos},
-        {"big, a NUL inside", 9 << 20, 3 << 20},
-        {"big, a NUL first", 9 << 20, 0},
+        {"big", Big, std::string::npos},
+        {"big, a NUL inside", Big, 3 << 20},
+        {"big, a NUL first", Big, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
