@@ -5,9 +5,9 @@
 #include "BenchSupport.h"
 #include "CodePage.h"
 #include "CodePageDecoder.h"
-#include "MemoFileText.h"
 #include "MemoModel.h"
 #include "MemoReference.h"
+#include "MemoTextFromFile.h"
 #include "TextFromFile.h"
 #include "WholeFile.h"
 

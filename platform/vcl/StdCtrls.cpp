@@ -5,7 +5,7 @@
 #include "Exceptions.h"
 #include "Forms.h"
 #include "MemoAccessible.h"
-#include "MemoFileText.h"
+#include "MemoTextFromFile.h"
 #include "MemoView.h"
 #include "TextFromFile.h"
 #include "private/ButtonWidget.h"
