@@ -139,7 +139,7 @@ TEST(MemoTextFromFile, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
             MemoModel model;
             model.SetFormat(font, Width);
             model.SetText(KeptAsBytes(bytes, codePage));
-            ASSERT_EQ(model.LineCount(), Reference(reference, font, Width).count);
+            ASSERT_EQ(model.MemoLineCount(), Reference(reference, font, Width).count);
             std::vector<QString> undone;
             for (int step = 0; step < 30; ++step) {
                 if (step % 5 == 4 && model.CanUndo()) {
@@ -166,13 +166,13 @@ TEST(MemoTextFromFile, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
                 model.ForgetDecoded(random() % 2 == 0 ? 0 : 1 << 20);
                 ASSERT_TRUE(QString::fromStdU16String(model.PlainText()) == reference) << step;
             }
-            EXPECT_EQ(model.LineCount(), Reference(reference, font, Width).count);
+            EXPECT_EQ(model.MemoLineCount(), Reference(reference, font, Width).count);
             while (model.CanUndo())
                 model.Undo();
             EXPECT_TRUE(QString::fromStdU16String(model.PlainText()) == whole);
             model.Redo();
             EXPECT_EQ(
-                model.LineCountUpTo(200),
+                model.MemoLineCountUpTo(200),
                 std::min(
                     200,
                     Reference(QString::fromStdU16String(model.PlainText()), font, Width).count));

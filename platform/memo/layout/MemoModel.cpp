@@ -78,7 +78,7 @@ std::int64_t MemoModel::CountRows(int end, std::int64_t limit, bool bounded) {
     return sum;
 }
 
-int MemoModel::LineCountUpTo(int limit) {
+int MemoModel::MemoLineCountUpTo(int limit) {
     if (limit <= 0)
         return 0;
     const int last = text_.LineCount() - 1;
@@ -124,7 +124,7 @@ MemoRowPlace MemoModel::PlaceOfRow(std::int64_t row) {
     // find the row's line.
     CountRows(last, wanted, false);
     // The rows drawn: the line count, and an empty last line's one row.
-    std::int64_t drawn = LineCountUpTo(wanted);
+    std::int64_t drawn = MemoLineCountUpTo(wanted);
     if (drawn < wanted && text_.LastLineLength() == 0)
         ++drawn;
     RowsOfLine(last);

@@ -44,9 +44,10 @@ public:
             ++textVersion_;
     }
 
-    // The memo line count, but no more than `limit`: exact when below it.
-    int LineCountUpTo(int limit);
-    int LineCount() { return LineCountUpTo(INT32_MAX); }
+    // The memo line count (the rows, less an empty last one; the text's LineCount is its
+    // lines), but no more than `limit`: exact when below it.
+    int MemoLineCountUpTo(int limit);
+    int MemoLineCount() { return MemoLineCountUpTo(INT32_MAX); }
     // Each line's rows as far as they are known.
     const MemoRowIndex& RowIndex() const noexcept { return rowIndex_; }
     // The rows of one line, broken now if they are not known yet.

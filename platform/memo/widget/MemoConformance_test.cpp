@@ -235,7 +235,7 @@ struct Pair {
     }
     State MemoState() {
         return {memo->Editor().PlainText(), memo->Editor().Cursor(), memo->Editor().Anchor(),
-                memo->Editor().Model().LineCount()};
+                memo->Editor().Model().MemoLineCount()};
     }
     State QtState() const {
         QTextDocument* document = qt->document();

@@ -462,7 +462,7 @@ private slots:
         QApplication::sendEvent(memo.view, &preedit);
         QCOMPARE(memo.view->Editor().Preedit(), longSyllables);
         QCOMPARE(memo.view->Editor().PlainText(), QString("ab"));
-        QCOMPARE(memo.view->Editor().Model().LineCount(), 1);
+        QCOMPARE(memo.view->Editor().Model().MemoLineCount(), 1);
         const QRect cursor =
             static_cast<QWidget*>(memo.view)->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         QVERIFY2(cursor.top() > caretBefore.top() || cursor.left() > caretBefore.left(),
@@ -544,11 +544,11 @@ private slots:
         QCOMPARE(start, expected[1]);
         QCOMPARE(second, text.mid(expected[1], expected[2] - expected[1]));
 
-        const int before = memo.view->Editor().Model().LineCount();
+        const int before = memo.view->Editor().Model().MemoLineCount();
         QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
         QVERIFY(editable);
         editable->insertText(0, "new\n");
-        QCOMPARE(memo.view->Editor().Model().LineCount(), before + 1);
+        QCOMPARE(memo.view->Editor().Model().MemoLineCount(), before + 1);
         QCOMPARE(memo.view->Editor().PlainText(), "new\n" + text);
         editable->deleteText(0, 4);
         QCOMPARE(memo.view->Editor().PlainText(), text);
@@ -742,7 +742,7 @@ private slots:
         Memo memo("|" + text, QSize(width, 200));
         const MemoRowBreaker& rows = memo.view->Editor().Model().Rows();
         const ReferenceRows reference = Reference(text, rows.Font(), rows.RowWidth());
-        QCOMPARE(memo.view->Editor().Model().LineCount(), reference.count);
+        QCOMPARE(memo.view->Editor().Model().MemoLineCount(), reference.count);
         QVERIFY(!reference.tooWide);
         // Walking the text by accessible lines meets as many rows as are counted.
         QAccessibleTextInterface* textInterface =
