@@ -524,40 +524,10 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     length = std::clamp<std::int64_t>(length, 0, Length() - position);
     const Located head = Locate(position);
     const Located tail = length == 0 ? head : Locate(position + length);
-    const int first = head.line;
-    const int last = tail.line;
-    const std::int64_t firstStart = head.lineStart;
-    const std::int64_t lastStart = tail.lineStart;
-    if (head.place.chunk == tail.place.chunk && first == last &&
-        std::none_of(text.begin(), text.end(), IsBreak)) {
-        // Within one line: its text spliced where it stands. A long line is a chunk by
-        // itself, and a copy of it, on every keystroke, would cost the whole line.
-        Chunk& chunk = chunks_[head.place.chunk];
-        const std::size_t textSize =
-            Open(chunk).text.size() - static_cast<std::size_t>(length) + text.size();
-        if (textSize <= 2 * ChunkUnits || LinesIn(chunk) == 1) {
-            Piece& piece = Own(chunk);
-            std::u16string& pieceText = piece.text.Writable(textSize + textSize / 8);
-            if (pieceText.capacity() < textSize) {
-                // Room for more typing, an eighth more: the string's own growth would double
-                // a long line.
-                std::u16string grown;
-                grown.reserve(textSize + textSize / 8);
-                grown.append(pieceText);
-                pieceText.swap(grown);
-            }
-            // From here on nothing allocates.
-            const auto line = static_cast<std::size_t>(head.place.line);
-            const Sums old = SumsOf(chunk);
-            pieceText.replace(head.offset + static_cast<std::size_t>(position - firstStart),
-                              static_cast<std::size_t>(length), text);
-            piece.lengths[line] = static_cast<std::uint32_t>(
-                piece.lengths[line] - length + static_cast<std::int64_t>(text.size()));
-            const Sums now = SumsOf(chunk);
-            Adjust(head.place.chunk, {now.lines - old.lines, now.units - old.units});
-            return {first, 1, 1};
-        }
-    }
+    if (head.line == tail.line && std::none_of(text.begin(), text.end(), IsBreak) &&
+        SpliceInLine(head, static_cast<std::size_t>(position - head.lineStart),
+                     static_cast<std::size_t>(length), text))
+        return {head.line, 1, 1};
     const Piece& headPiece = Open(chunks_[head.place.chunk]);
     const Piece& tailPiece = Open(chunks_[tail.place.chunk]);
     const std::u16string_view firstLine =
@@ -567,68 +537,107 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         std::u16string_view(tailPiece.text)
             .substr(tail.offset, tailPiece.lengths[static_cast<std::size_t>(tail.place.line)]);
     // The new text of the lines touched: the first one's head, the text, the last one's tail.
+    const auto headLength = static_cast<std::size_t>(position - head.lineStart);
+    const auto tailFrom = static_cast<std::size_t>(position + length - tail.lineStart);
     std::u16string joined;
-    joined.reserve(static_cast<std::size_t>(position - firstStart) + text.size() + lastLine.size() -
-                   static_cast<std::size_t>(position + length - lastStart));
-    joined.append(firstLine.substr(0, static_cast<std::size_t>(position - firstStart)));
+    joined.reserve(headLength + text.size() + lastLine.size() - tailFrom);
+    joined.append(firstLine.substr(0, headLength));
     joined.append(text);
-    joined.append(lastLine.substr(static_cast<std::size_t>(position + length - lastStart)));
+    joined.append(lastLine.substr(tailFrom));
     const std::vector<std::u16string_view> lines = SplitLines(joined);
-    const Change change{first, last - first + 1, static_cast<int>(lines.size())};
+    const Change change{head.line, tail.line - head.line + 1, static_cast<int>(lines.size())};
+    const Touched touched{head, tail, tail.offset + lastLine.size()};
+    if (!SpliceInChunk(touched, lines))
+        Repack(touched, lines);
+    return change;
+}
 
-    const ChunkPlace from = head.place;
-    const ChunkPlace to = tail.place;
-    if (from.chunk == to.chunk) {
-        // Within one chunk: splice its text and its lines in place. Their room is made first,
-        // so the splice itself cannot fail: a failed allocation leaves the text as it was.
-        Chunk& chunk = chunks_[from.chunk];
-        const std::size_t begin = head.offset;
-        const std::size_t end = tail.offset + lastLine.size();
-        std::size_t mergedSize = 0;
-        for (const std::u16string_view line : lines)
-            mergedSize += line.size();
-        const std::size_t textSize = Open(chunk).text.size() - (end - begin) + mergedSize;
-        const std::size_t lineCount = static_cast<std::size_t>(LinesIn(chunk)) -
-                                      static_cast<std::size_t>(change.removed) + lines.size();
-        if (textSize <= 2 * ChunkUnits && lineCount <= 2 * ChunkLines) {
-            std::vector<std::uint32_t> freshLengths;
-            freshLengths.reserve(lines.size());
-            for (const std::u16string_view line : lines)
-                freshLengths.push_back(static_cast<std::uint32_t>(line.size()));
-            std::u16string merged;
-            merged.reserve(mergedSize);
-            for (const std::u16string_view line : lines)
-                merged.append(line);
-            // The views above may point into the piece Own replaces: they are not used below.
-            Piece& piece = Own(chunk);
-            std::u16string& pieceText = piece.text.Writable();
-            pieceText.reserve(textSize);
-            piece.lengths.reserve(lineCount);
-            // From here on nothing allocates.
-            const Sums old = SumsOf(chunk);
-            pieceText.replace(begin, end - begin, merged);
-            const auto at = piece.lengths.erase(piece.lengths.begin() + from.line,
-                                                piece.lengths.begin() + to.line + 1);
-            piece.lengths.insert(at, freshLengths.begin(), freshLengths.end());
-            const Sums now = SumsOf(chunk);
-            Adjust(from.chunk, {now.lines - old.lines, now.units - old.units});
-            return change;
-        }
+bool MemoText::SpliceInLine(const Located& at, std::size_t from, std::size_t length,
+                            std::u16string_view text) {
+    // Its text spliced where it stands. A long line is a chunk by itself, and a copy of it,
+    // on every keystroke, would cost the whole line.
+    Chunk& chunk = chunks_[at.place.chunk];
+    const std::size_t textSize = Open(chunk).text.size() - length + text.size();
+    if (textSize > 2 * ChunkUnits && LinesIn(chunk) > 1)
+        return false;
+    Piece& piece = Own(chunk);
+    std::u16string& pieceText = piece.text.Writable(textSize + textSize / 8);
+    if (pieceText.capacity() < textSize) {
+        // Room for more typing, an eighth more: the string's own growth would double a long
+        // line.
+        std::u16string grown;
+        grown.reserve(textSize + textSize / 8);
+        grown.append(pieceText);
+        pieceText.swap(grown);
     }
-    // Across chunks, or a chunk grown too large: lay the chunks from the first to the last
-    // touched out anew. Everything is allocated
+    // From here on nothing allocates.
+    const auto line = static_cast<std::size_t>(at.place.line);
+    const Sums old = SumsOf(chunk);
+    pieceText.replace(at.offset + from, length, text);
+    piece.lengths[line] = static_cast<std::uint32_t>(piece.lengths[line] - length + text.size());
+    const Sums now = SumsOf(chunk);
+    Adjust(at.place.chunk, {now.lines - old.lines, now.units - old.units});
+    return true;
+}
+
+bool MemoText::SpliceInChunk(const Touched& touched,
+                             const std::vector<std::u16string_view>& lines) {
+    // Its text and its lines spliced in place. Their room is made first, so the splice itself
+    // cannot fail: a failed allocation leaves the text as it was.
+    const ChunkPlace from = touched.head.place;
+    const ChunkPlace to = touched.tail.place;
+    if (from.chunk != to.chunk)
+        return false;
+    Chunk& chunk = chunks_[from.chunk];
+    const std::size_t begin = touched.head.offset;
+    const std::size_t end = touched.end;
+    std::size_t mergedSize = 0;
+    for (const std::u16string_view line : lines)
+        mergedSize += line.size();
+    const std::size_t textSize = Open(chunk).text.size() - (end - begin) + mergedSize;
+    const std::size_t lineCount = static_cast<std::size_t>(LinesIn(chunk)) -
+                                  static_cast<std::size_t>(to.line - from.line + 1) + lines.size();
+    if (textSize > 2 * ChunkUnits || lineCount > 2 * ChunkLines)
+        return false;
+    std::vector<std::uint32_t> freshLengths;
+    freshLengths.reserve(lines.size());
+    for (const std::u16string_view line : lines)
+        freshLengths.push_back(static_cast<std::uint32_t>(line.size()));
+    std::u16string merged;
+    merged.reserve(mergedSize);
+    for (const std::u16string_view line : lines)
+        merged.append(line);
+    // The views above may point into the piece Own replaces: they are not used below.
+    Piece& piece = Own(chunk);
+    std::u16string& pieceText = piece.text.Writable();
+    pieceText.reserve(textSize);
+    piece.lengths.reserve(lineCount);
+    // From here on nothing allocates.
+    const Sums old = SumsOf(chunk);
+    pieceText.replace(begin, end - begin, merged);
+    const auto at =
+        piece.lengths.erase(piece.lengths.begin() + from.line, piece.lengths.begin() + to.line + 1);
+    piece.lengths.insert(at, freshLengths.begin(), freshLengths.end());
+    const Sums now = SumsOf(chunk);
+    Adjust(from.chunk, {now.lines - old.lines, now.units - old.units});
+    return true;
+}
+
+void MemoText::Repack(const Touched& touched, const std::vector<std::u16string_view>& lines) {
+    // The chunks from the first to the last touched laid out anew. Everything is allocated
     // before the old chunks are given up, so a failure changes nothing.
+    const ChunkPlace from = touched.head.place;
+    const ChunkPlace to = touched.tail.place;
     std::vector<Chunk> fresh;
     Packer packer(fresh);
-    const std::size_t lastChunk = to.chunk;
     packer.AddLines(chunks_[from.chunk], 0, static_cast<std::size_t>(from.line), 0);
     for (const std::u16string_view added : lines)
         packer.Add(added);
-    const Chunk& tailChunk = chunks_[lastChunk];
+    const Chunk& tailChunk = chunks_[to.chunk];
     packer.AddLines(tailChunk, static_cast<std::size_t>(to.line) + 1,
-                    static_cast<std::size_t>(LinesIn(tailChunk)), tail.offset + lastLine.size());
+                    static_cast<std::size_t>(LinesIn(tailChunk)), touched.end);
     packer.Flush();
-    const std::size_t replaced = lastChunk - from.chunk + 1;
+    const std::size_t replaced = to.chunk - from.chunk + 1;
     const std::size_t size = chunks_.size() - replaced + fresh.size();
     chunks_.reserve(size);
     totals_.Reserve(size);
@@ -638,7 +647,6 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk),
                    std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     RebuildTotals();
-    return change;
 }
 
 MemoText::Change MemoText::ChangeOf(std::int64_t position, std::int64_t length,

@@ -292,6 +292,20 @@ private:
         std::size_t offset = 0;
     };
     Located Locate(std::int64_t position) const;
+
+    // The three ways Replace edits, from the cheapest: within one line (false where its chunk
+    // would grow too big), within one chunk (the same), or its chunks laid out anew. The lines
+    // touched run from `head` to `tail`, whose line ends at `end` of its chunk's text; `lines`
+    // are those that replace them.
+    bool SpliceInLine(const Located& at, std::size_t from, std::size_t length,
+                      std::u16string_view text);
+    struct Touched {
+        Located head;
+        Located tail;
+        std::size_t end = 0;
+    };
+    bool SpliceInChunk(const Touched& touched, const std::vector<std::u16string_view>& lines);
+    void Repack(const Touched& touched, const std::vector<std::u16string_view>& lines);
     static std::size_t OffsetInChunk(const Chunk& chunk, int line);
 
     std::vector<Chunk> chunks_;
