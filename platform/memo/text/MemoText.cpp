@@ -659,99 +659,115 @@ MemoText::Change MemoText::ChangeOf(std::int64_t position, std::int64_t length,
 }
 
 MemoText::Change MemoText::ChangeOf(std::int64_t position, std::int64_t length,
-                                    const MemoText& piece) const {
+                                    const MemoText& incoming) const {
     position = std::clamp<std::int64_t>(position, 0, Length());
     length = std::clamp<std::int64_t>(length, 0, Length() - position);
     const int first = LineAt(position);
-    return {first, LineAt(position + length) - first + 1, piece.LineCount()};
+    return {first, LineAt(position + length) - first + 1, incoming.LineCount()};
 }
 
-MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& piece,
-                        Change& change) {
+MemoText::Cut MemoText::CutAt(std::int64_t position, std::int64_t length) const {
     position = std::clamp<std::int64_t>(position, 0, Length());
     length = std::clamp<std::int64_t>(length, 0, Length() - position);
-    const Located head = Locate(position);
-    const Located tail = Locate(position + length);
-    const std::size_t c0 = head.place.chunk;
-    const std::size_t c1 = tail.place.chunk;
-    const auto i0 = static_cast<std::size_t>(head.place.line);
-    const auto i1 = static_cast<std::size_t>(tail.place.line);
-    const Chunk& a = chunks_[c0];
-    const Chunk& b = chunks_[c1];
-    const auto p0 = static_cast<std::size_t>(position - head.lineStart);
-    const auto p1 = static_cast<std::size_t>(position + length - tail.lineStart);
-    const std::u16string_view lineA =
-        std::u16string_view(Open(a).text).substr(head.offset, Open(a).lengths[i0]);
-    const std::u16string_view lineB =
-        std::u16string_view(Open(b).text).substr(tail.offset, Open(b).lengths[i1]);
-    const std::size_t afterA = head.offset + lineA.size();
-    const std::size_t afterB = tail.offset + lineB.size();
+    Cut cut;
+    cut.head = Locate(position);
+    cut.tail = Locate(position + length);
+    cut.c0 = cut.head.place.chunk;
+    cut.c1 = cut.tail.place.chunk;
+    cut.i0 = static_cast<std::size_t>(cut.head.place.line);
+    cut.i1 = static_cast<std::size_t>(cut.tail.place.line);
+    cut.p0 = static_cast<std::size_t>(position - cut.head.lineStart);
+    cut.p1 = static_cast<std::size_t>(position + length - cut.tail.lineStart);
+    const Piece& a = Open(chunks_[cut.c0]);
+    const Piece& b = Open(chunks_[cut.c1]);
+    cut.lineA = std::u16string_view(a.text).substr(cut.head.offset, a.lengths[cut.i0]);
+    cut.lineB = std::u16string_view(b.text).substr(cut.tail.offset, b.lengths[cut.i1]);
+    cut.afterA = cut.head.offset + cut.lineA.size();
+    cut.afterB = cut.tail.offset + cut.lineB.size();
+    return cut;
+}
 
-    // Everything is built and every room made first; the texts change only at the end, where
-    // nothing allocates. What is taken out: the first line's end, the lines after it in its
-    // chunk, the chunks between (moved later), the last chunk's lines up to the last line's
-    // start.
-    std::vector<Chunk> takenHead;
-    std::vector<Chunk> takenTail;
-    {
-        Packer head(takenHead);
-        if (c0 == c1 && i0 == i1) {
-            head.Add(lineA.substr(p0, p1 - p0));
+void MemoText::TakeOut(const Cut& cut, std::vector<Chunk>& head, std::vector<Chunk>& tail) const {
+    // The first line's end, the lines after it in its chunk, and the last chunk's lines up to
+    // the last line's start; the chunks between move later.
+    const Chunk& a = chunks_[cut.c0];
+    const Chunk& b = chunks_[cut.c1];
+    Packer first(head);
+    if (cut.c0 == cut.c1 && cut.i0 == cut.i1) {
+        first.Add(cut.lineA.substr(cut.p0, cut.p1 - cut.p0));
+    } else {
+        first.Add(cut.lineA.substr(cut.p0));
+        first.AddLines(a, cut.i0 + 1, cut.c0 == cut.c1 ? cut.i1 : Open(a).lengths.size(),
+                       cut.afterA);
+        if (cut.c0 == cut.c1) {
+            first.Add(cut.lineB.substr(0, cut.p1));
         } else {
-            head.Add(lineA.substr(p0));
-            head.AddLines(a, i0 + 1, c0 == c1 ? i1 : Open(a).lengths.size(), afterA);
-            if (c0 == c1) {
-                head.Add(lineB.substr(0, p1));
-            } else {
-                Packer last(takenTail);
-                last.AddLines(b, 0, i1, 0);
-                last.Add(lineB.substr(0, p1));
-                last.Flush();
-            }
+            Packer last(tail);
+            last.AddLines(b, 0, cut.i1, 0);
+            last.Add(cut.lineB.substr(0, cut.p1));
+            last.Flush();
         }
-        head.Flush();
     }
+    first.Flush();
+}
 
-    // What goes in: the piece's first line joins the start of the first line; its last line,
-    // the end of the last. Its chunks between move in whole.
-    const std::vector<Chunk>& pieces = piece.chunks_;
+void MemoText::PutIn(const Cut& cut, const MemoText& incoming, std::vector<Chunk>& front,
+                     std::vector<Chunk>& back) const {
+    // The incoming text's first line joins the start of the first line; its last line, the
+    // end of the last. Its chunks between move in whole, later.
+    const Chunk& a = chunks_[cut.c0];
+    const Chunk& b = chunks_[cut.c1];
+    const std::vector<Chunk>& pieces = incoming.chunks_;
     const Chunk& p = pieces.front();
     const Chunk& q = pieces.back();
-    const bool oneLine = piece.LineCount() == 1;
+    const bool oneLine = incoming.LineCount() == 1;
     const std::u16string_view pieceFirst =
         std::u16string_view(Open(p).text).substr(0, Open(p).lengths[0]);
     const std::u16string_view pieceLast =
         std::u16string_view(Open(q).text).substr(Open(q).text.size() - Open(q).lengths.back());
-    std::vector<Chunk> front; // up to the piece's first chunk, the rest of that chunk with it
-    std::vector<Chunk> back;  // the rest of the piece's last chunk, and after it
-    {
-        Packer packer(front);
-        packer.AddLines(a, 0, i0, 0);
-        std::u16string joined;
-        joined.reserve(p0 + pieceFirst.size() + (oneLine ? lineB.size() - p1 : 0));
-        joined.append(lineA.substr(0, p0)).append(pieceFirst);
-        if (oneLine) {
-            joined.append(lineB.substr(p1));
-            packer.Add(joined);
-            packer.AddLines(b, i1 + 1, Open(b).lengths.size(), afterB);
-        } else {
-            packer.Add(joined);
-            const std::size_t firstEnd =
-                pieces.size() == 1 ? Open(p).lengths.size() - 1 : Open(p).lengths.size();
-            packer.AddLines(p, 1, firstEnd, pieceFirst.size());
-            packer.Flush();
-            Packer after(back);
-            if (pieces.size() > 1)
-                after.AddLines(q, 0, Open(q).lengths.size() - 1, 0);
-            joined.assign(pieceLast).append(lineB.substr(p1));
-            after.Add(joined);
-            after.AddLines(b, i1 + 1, Open(b).lengths.size(), afterB);
-            after.Flush();
-        }
+    Packer packer(front);
+    packer.AddLines(a, 0, cut.i0, 0);
+    std::u16string joined;
+    joined.reserve(cut.p0 + pieceFirst.size() + (oneLine ? cut.lineB.size() - cut.p1 : 0));
+    joined.append(cut.lineA.substr(0, cut.p0)).append(pieceFirst);
+    if (oneLine) {
+        joined.append(cut.lineB.substr(cut.p1));
+        packer.Add(joined);
+        packer.AddLines(b, cut.i1 + 1, Open(b).lengths.size(), cut.afterB);
+    } else {
+        packer.Add(joined);
+        const std::size_t firstEnd =
+            pieces.size() == 1 ? Open(p).lengths.size() - 1 : Open(p).lengths.size();
+        packer.AddLines(p, 1, firstEnd, pieceFirst.size());
         packer.Flush();
+        Packer after(back);
+        if (pieces.size() > 1)
+            after.AddLines(q, 0, Open(q).lengths.size() - 1, 0);
+        joined.assign(pieceLast).append(cut.lineB.substr(cut.p1));
+        after.Add(joined);
+        after.AddLines(b, cut.i1 + 1, Open(b).lengths.size(), cut.afterB);
+        after.Flush();
     }
+    packer.Flush();
+}
 
-    const std::size_t movedIn = pieces.size() > 2 ? pieces.size() - 2 : 0;
+MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& incoming,
+                        Change& change) {
+    // Everything is built and every room made first; the texts change only at the end, where
+    // nothing allocates.
+    const Cut cut = CutAt(position, length);
+    std::vector<Chunk> takenHead;
+    std::vector<Chunk> takenTail;
+    TakeOut(cut, takenHead, takenTail);
+    std::vector<Chunk> front; // up to the incoming first chunk, the rest of that chunk with it
+    std::vector<Chunk> back;  // the rest of the incoming last chunk, and after it
+    PutIn(cut, incoming, front, back);
+    const bool oneLine = incoming.LineCount() == 1;
+    const std::size_t pieces = incoming.chunks_.size();
+    const std::size_t c0 = cut.c0;
+    const std::size_t c1 = cut.c1;
+
+    const std::size_t movedIn = pieces > 2 ? pieces - 2 : 0;
     std::vector<Chunk> next;
     next.reserve(chunks_.size() - (c1 - c0 + 1) + front.size() + back.size() + movedIn);
     std::vector<Chunk> taken;
@@ -760,7 +776,7 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
     removed.totals_.Reserve(taken.capacity());
     MemoText emptied;
     totals_.Reserve(next.capacity());
-    change = {head.line, tail.line - head.line + 1, piece.LineCount()};
+    change = {cut.head.line, cut.tail.line - cut.head.line + 1, incoming.LineCount()};
 
     // From here on nothing allocates: chunks move, and the vectors have their room.
     auto moveAll = [](std::vector<Chunk>& to, std::vector<Chunk>& from) {
@@ -770,8 +786,8 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
         next.push_back(std::move(chunks_[c]));
     moveAll(next, front);
     if (!oneLine) {
-        for (std::size_t c = 1; c + 1 < pieces.size(); ++c)
-            next.push_back(std::move(piece.chunks_[c]));
+        for (std::size_t c = 1; c + 1 < pieces; ++c)
+            next.push_back(std::move(incoming.chunks_[c]));
         moveAll(next, back);
     }
     for (std::size_t c = c1 + 1; c < chunks_.size(); ++c)
@@ -784,44 +800,32 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
     RebuildTotals();
     removed.chunks_.swap(taken);
     removed.RebuildTotals();
-    piece = std::move(emptied);
+    incoming = std::move(emptied);
     return removed;
 }
 
 MemoText MemoText::Share(std::int64_t position, std::int64_t length) const {
-    position = std::clamp<std::int64_t>(position, 0, Length());
-    length = std::clamp<std::int64_t>(length, 0, Length() - position);
-    const Located head = Locate(position);
-    const Located tail = Locate(position + length);
-    const auto p0 = static_cast<std::size_t>(position - head.lineStart);
-    const auto p1 = static_cast<std::size_t>(position + length - tail.lineStart);
-    const Chunk& a = chunks_[head.place.chunk];
-    const Chunk& b = chunks_[tail.place.chunk];
-    const auto i0 = static_cast<std::size_t>(head.place.line);
-    const auto i1 = static_cast<std::size_t>(tail.place.line);
-    const std::u16string_view lineA =
-        std::u16string_view(Open(a).text).substr(head.offset, Open(a).lengths[i0]);
-    const std::u16string_view lineB =
-        std::u16string_view(Open(b).text).substr(tail.offset, Open(b).lengths[i1]);
+    const Cut cut = CutAt(position, length);
+    const Chunk& a = chunks_[cut.c0];
+    const Chunk& b = chunks_[cut.c1];
     // Copied: the lines of the first and the last chunk that are in the range. Shared: the
     // chunks between.
     std::vector<Chunk> chunks;
-    chunks.reserve(tail.place.chunk - head.place.chunk + 2);
+    chunks.reserve(cut.c1 - cut.c0 + 2);
     Packer packer(chunks);
-    if (head.place.chunk == tail.place.chunk && i0 == i1) {
-        packer.Add(lineA.substr(p0, p1 - p0));
+    if (cut.c0 == cut.c1 && cut.i0 == cut.i1) {
+        packer.Add(cut.lineA.substr(cut.p0, cut.p1 - cut.p0));
     } else {
-        const bool oneChunk = head.place.chunk == tail.place.chunk;
-        packer.Add(lineA.substr(p0));
-        packer.AddLines(a, i0 + 1, oneChunk ? i1 : Open(a).lengths.size(),
-                        head.offset + lineA.size());
+        const bool oneChunk = cut.c0 == cut.c1;
+        packer.Add(cut.lineA.substr(cut.p0));
+        packer.AddLines(a, cut.i0 + 1, oneChunk ? cut.i1 : Open(a).lengths.size(), cut.afterA);
         if (!oneChunk) {
             packer.Flush();
-            for (std::size_t c = head.place.chunk + 1; c < tail.place.chunk; ++c)
+            for (std::size_t c = cut.c0 + 1; c < cut.c1; ++c)
                 chunks.push_back(Chunk{chunks_[c].piece});
-            packer.AddLines(b, 0, i1, 0);
+            packer.AddLines(b, 0, cut.i1, 0);
         }
-        packer.Add(lineB.substr(0, p1));
+        packer.Add(cut.lineB.substr(0, cut.p1));
     }
     packer.Flush();
     MemoText shared;

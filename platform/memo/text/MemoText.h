@@ -74,22 +74,22 @@ public:
     Change Replace(std::int64_t position, std::int64_t length, std::u16string_view text);
     // The lines such an edit, or a Swap of `piece` in, replaces: known before it is made.
     Change ChangeOf(std::int64_t position, std::int64_t length, std::u16string_view text) const;
-    Change ChangeOf(std::int64_t position, std::int64_t length, const MemoText& piece) const;
+    Change ChangeOf(std::int64_t position, std::int64_t length, const MemoText& incoming) const;
 
     // The same edit for big texts: the `length` code units at `position` are taken out and
-    // returned as a text of their own, and `piece`'s text goes in their place, leaving `piece`
-    // empty. Whole chunks move between the texts rather than being copied, so the cost grows
-    // with the number of chunks, not with the characters; only the two lines at the edges are
+    // returned as a text of their own, and `incoming`'s text goes in their place, leaving
+    // `incoming` empty. Whole chunks move between the texts rather than being copied, so the cost
+    // grows with the number of chunks, not with the characters; only the two lines at the edges are
     // rewritten. A failure changes neither.
-    MemoText Swap(std::int64_t position, std::int64_t length, MemoText& piece, Change& change);
+    MemoText Swap(std::int64_t position, std::int64_t length, MemoText& incoming, Change& change);
 
     // The range as a text of its own that shares this one's chunks (only the lines at its two
     // ends are copied).
     MemoText Share(std::int64_t position, std::int64_t length) const;
 
     std::u16string Mid(std::int64_t position, std::int64_t length) const;
-    // The same range handed to `append(const char16_t*, std::size_t)` piece by piece (a
-    // line's text or its '\n'), for a caller that keeps it in a string of its own.
+    // The same range handed to `append(const char16_t*, std::size_t)` part by part (a line's
+    // text or its '\n'), for a caller that keeps it in a string of its own.
     template <typename Append>
     void CopyRange(std::int64_t position, std::int64_t length, Append&& append) const;
     std::u16string Text() const { return Mid(0, Length()); }
@@ -306,6 +306,31 @@ private:
     };
     bool SpliceInChunk(const Touched& touched, const std::vector<std::u16string_view>& lines);
     void Repack(const Touched& touched, const std::vector<std::u16string_view>& lines);
+
+    // Where a range starts and ends for Swap and Share: the chunks (c0, c1), the lines in them
+    // (i0, i1) and in those lines (p0, p1), the two lines' text, and where each line ends in
+    // its chunk's text.
+    struct Cut {
+        Located head;
+        Located tail;
+        std::size_t c0 = 0;
+        std::size_t c1 = 0;
+        std::size_t i0 = 0;
+        std::size_t i1 = 0;
+        std::size_t p0 = 0;
+        std::size_t p1 = 0;
+        std::u16string_view lineA;
+        std::u16string_view lineB;
+        std::size_t afterA = 0;
+        std::size_t afterB = 0;
+    };
+    Cut CutAt(std::int64_t position, std::int64_t length) const;
+    // Swap's two halves, built before anything moves: the chunks of what is taken out (but
+    // for the whole chunks between, which move), and of what is put in around the incoming
+    // text's chunks between.
+    void TakeOut(const Cut& cut, std::vector<Chunk>& head, std::vector<Chunk>& tail) const;
+    void PutIn(const Cut& cut, const MemoText& incoming, std::vector<Chunk>& front,
+               std::vector<Chunk>& back) const;
     static std::size_t OffsetInChunk(const Chunk& chunk, int line);
 
     std::vector<Chunk> chunks_;
