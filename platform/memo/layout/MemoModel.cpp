@@ -41,12 +41,18 @@ MemoModel::Breaking MemoModel::BreakFewUnknown(int end, std::int64_t limit) {
     // After an edit, or below the rows in view, the unknown lines before `end` are few:
     // break those by themselves, in order, rather than walk the text from the top.
     for (int broken = 0; broken < FewUnknownLines; ++broken) {
-        std::int64_t before = 0;
-        const int line = rowIndex_.FirstUnknown(before);
+        MemoRowIndex::Bounds bounds;
+        const int line = rowIndex_.FirstUnknown(&bounds);
         if (line >= end)
             return Breaking::AllKnown;
-        if (before >= limit)
-            return Breaking::LimitReached; // no rows past the limit are needed: left be
+        // The line is broken as far as the limit less the rows before it, or (where those are
+        // surely below the limit) less the fewest they can be, which breaks it no less far.
+        std::int64_t before = bounds.least;
+        if (bounds.most >= limit) {
+            before = rowIndex_.RowsBefore(line);
+            if (before >= limit)
+                return Breaking::LimitReached; // no rows past the limit are needed: left be
+        }
         const int rows = BreakLine(text_.Line(line), limit - before);
         if (rows < 0)
             return Breaking::LimitReached;

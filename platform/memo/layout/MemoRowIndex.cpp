@@ -1,20 +1,10 @@
 #include "MemoRowIndex.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <new>
-
-void MemoRowIndex::Block::Set(int line, int count) {
-    if (rows.empty()) {
-        if (count < 0)
-            return;
-        rows.assign(static_cast<std::size_t>(lines), -1);
-    }
-    std::int32_t& slot = rows[static_cast<std::size_t>(line)];
-    knownRows += std::max(0, count) - std::max(0, slot);
-    unknown += (count < 0 ? 1 : 0) - (slot < 0 ? 1 : 0);
-    slot = count;
-}
+#include <numeric>
 
 void MemoRowIndex::Reset(int lines) {
     blocks_.clear();
@@ -106,7 +96,7 @@ MemoRowIndex::Edit MemoRowIndex::PrepareAny(int first, int removed, int inserted
     edit.inserted = inserted;
     edit.in = in;
     const Place from = PlaceOf(first);
-    const Place to = removed > 0 ? PlaceOf(first + removed - 1) : from;
+    const Place to = removed > 1 ? PlaceOf(first + removed - 1) : from;
     const int head = from.line;                                 // of the first block, kept
     const int tailFrom = removed > 0 ? to.line + 1 : from.line; // and of the last, after
     const int tail = blocks_[to.block].lines - tailFrom;
@@ -125,6 +115,7 @@ MemoRowIndex::Edit MemoRowIndex::PrepareAny(int first, int removed, int inserted
         edit.taken.Rebuild();
     }
     edit.fromBlock = from.block;
+    edit.inBlock = from.line;
     edit.toBlock = to.block;
     if (!in && from.block == to.block && head + inserted + tail <= 2 * BlockLines) {
         // Within one block, as by a keystroke: its lines spliced in place, in room made here.
@@ -151,7 +142,7 @@ MemoRowIndex::Edit MemoRowIndex::PrepareAny(int first, int removed, int inserted
 void MemoRowIndex::Commit(Edit& edit) noexcept {
     if (edit.inPlace) {
         Block& block = blocks_[edit.fromBlock];
-        const int head = edit.first - static_cast<int>(tree_.Before(edit.fromBlock).lines);
+        const int head = edit.inBlock;
         const Sums old = block.SumsOf();
         if (edit.removed == 1 && edit.inserted == 1) {
             block.Set(head, -1); // a line edited in itself: no room needed
@@ -196,19 +187,35 @@ void MemoRowIndex::Commit(Edit& edit) noexcept {
     }
 }
 
-int MemoRowIndex::FirstUnknown(std::int64_t& rowsBefore) const {
+int MemoRowIndex::FirstUnknown(Bounds* rowsBefore) const {
     const std::size_t b = tree_.Find(&Sums::unknown, 0);
     if (b >= blocks_.size()) {
-        rowsBefore = total_.rows;
+        if (rowsBefore)
+            *rowsBefore = {total_.rows, total_.rows};
         return Lines();
     }
-    const Sums before = tree_.Before(b);
+    const Sums sums = tree_.Before(b);
+    const std::int64_t before = sums.lines;
     const Block& block = blocks_[b];
-    rowsBefore = before.rows;
-    int line = 0;
-    for (; block.RowsAt(line) >= 0; ++line)
-        rowsBefore += block.RowsAt(line);
-    return static_cast<int>(before.lines) + line;
+    if (rowsBefore)
+        *rowsBefore = {sums.rows, sums.rows + block.knownRows};
+    if (block.rows.empty())
+        return static_cast<int>(before);
+    // Sixteen at a time, their signs or-ed, which the compiler does in vector lanes.
+    constexpr std::size_t Lanes = 16;
+    const std::int32_t* rows = block.rows.data();
+    const std::size_t size = block.rows.size();
+    std::size_t at = 0;
+    for (; at + Lanes <= size; at += Lanes) {
+        std::int32_t any = 0;
+        for (std::size_t lane = 0; lane < Lanes; ++lane)
+            any |= rows[at + lane];
+        if (any < 0)
+            break;
+    }
+    while (rows[at] >= 0) // the block has an unknown line
+        ++at;
+    return static_cast<int>(before + static_cast<std::int64_t>(at));
 }
 
 std::int64_t MemoRowIndex::RowsBefore(int line) const {
@@ -218,9 +225,11 @@ std::int64_t MemoRowIndex::RowsBefore(int line) const {
     const int inBlock = line >= Lines() ? block.lines : place.line;
     if (inBlock == block.lines)
         return rows + block.knownRows;
-    for (int i = 0; i < inBlock; ++i)
-        rows += std::max(0, block.RowsAt(i));
-    return rows;
+    if (block.rows.empty())
+        return rows;
+    return std::transform_reduce(block.rows.begin(), block.rows.begin() + inBlock, rows,
+                                 std::plus<>(),
+                                 [](std::int32_t known) { return std::max(0, known); });
 }
 
 MemoRowPlace MemoRowIndex::LineOfRow(std::int64_t row) const {
@@ -255,35 +264,10 @@ MemoRowIndex::Walk::Walk(MemoRowIndex& index, int from) : index_(index) {
     Settle();
 }
 
-void MemoRowIndex::Walk::Settle() {
-    while (block_ + 1 < index_.blocks_.size() && inBlock_ >= index_.blocks_[block_].lines) {
-        inBlock_ -= index_.blocks_[block_].lines;
-        ++block_;
-    }
-}
-
-int MemoRowIndex::Walk::KnownRun(std::int64_t& rows) const {
-    const Block& block = index_.blocks_[block_];
-    if (AtEnd() || block.RowsAt(inBlock_) < 0)
-        return 0;
-    if (inBlock_ == 0 && block.unknown == 0) {
-        rows = block.knownRows;
-        return block.lines;
-    }
-    rows = block.RowsAt(inBlock_);
-    return 1;
-}
-
-int MemoRowIndex::Walk::Rows() const {
-    return index_.blocks_[block_].RowsAt(inBlock_);
-}
-
-void MemoRowIndex::Walk::SetRows(int rows) {
-    index_.SetIn(block_, inBlock_, rows);
-}
-
-void MemoRowIndex::Walk::Skip(int lines) {
-    line_ = std::min(line_ + lines, index_.Lines());
-    inBlock_ += lines;
-    Settle();
+void MemoRowIndex::Walk::Flush() noexcept {
+    if (pending_.rows == 0 && pending_.unknown == 0)
+        return;
+    index_.tree_.Add(block_, pending_);
+    index_.total_ += pending_;
+    pending_ = {};
 }

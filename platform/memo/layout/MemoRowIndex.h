@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 // Where a displayed row is: the line that holds it and the row's index in that line.
@@ -49,36 +50,24 @@ public:
     void SetRows(int line, int rows);
     std::int64_t KnownRows() const noexcept { return total_.rows; }
     int UnknownLines() const noexcept { return static_cast<int>(total_.unknown); }
-    // The first line whose rows are not known (Lines() where all are), and the rows above it.
-    int FirstUnknown(std::int64_t& rowsBefore) const;
     // Rows of the lines [0, line) whose rows are known.
     std::int64_t RowsBefore(int line) const;
+    // The first line whose rows are not known (Lines() where all are), and bounds of the rows
+    // before it, found without adding up its block: for a caller that needs them exact only
+    // near a limit.
+    struct Bounds {
+        std::int64_t least = 0;
+        std::int64_t most = 0;
+    };
+    int FirstUnknown(Bounds* rowsBefore = nullptr) const;
     // The line that holds row `row` (from 0), and the row's index inside it, counting the
     // known rows only; past them, the last line's last row.
     MemoRowPlace LineOfRow(std::int64_t row) const;
 
     // Lines from `from` on, with their rows (-1: not known), in order, for a count that goes
     // down the text: block by block, each whole block all of whose rows are known at once.
-    class Walk {
-    public:
-        Walk(MemoRowIndex& index, int from);
-        int Line() const noexcept { return line_; }
-        bool AtEnd() const noexcept { return line_ >= index_.Lines(); }
-        // The lines of the block from here on whose rows are all known, and their rows; 0
-        // where the next line's rows are not known.
-        int KnownRun(std::int64_t& rows) const;
-        // The next line's rows (-1: not known), and set them.
-        int Rows() const;
-        void SetRows(int rows);
-        void Skip(int lines);
-
-    private:
-        void Settle();
-        MemoRowIndex& index_;
-        std::size_t block_ = 0;
-        int inBlock_ = 0;
-        int line_ = 0;
-    };
+    // The rows a walk sets go into the tree a block at a time, as it leaves the block or ends.
+    class Walk;
 
     std::size_t MemoryUse() const;
 
@@ -142,6 +131,7 @@ private:
     int inserted = 0;
     bool inPlace = false; // within one block, its room made
     std::size_t fromBlock = 0;
+    int inBlock = 0;         // the first line, inside its block
     std::size_t toBlock = 0; // the blocks replaced, [fromBlock, toBlock]
     std::vector<Block> head; // the first block's lines before, and the last's after
     std::vector<Block> tail;
@@ -149,3 +139,86 @@ private:
     MemoRowIndex* in = nullptr; // or where they are
     MemoRowIndex taken{Empty{}};
 };
+
+class MemoRowIndex::Walk {
+public:
+    Walk(MemoRowIndex& index, int from);
+    ~Walk() { Flush(); }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    int Line() const noexcept { return line_; }
+    bool AtEnd() const noexcept { return line_ >= index_.Lines(); }
+    // The lines of the block from here on whose rows are all known, and their rows; 0
+    // where the next line's rows are not known.
+    int KnownRun(std::int64_t& rows) const;
+    // The next line's rows (-1: not known), and set them.
+    int Rows() const;
+    void SetRows(int rows);
+    void Skip(int lines);
+
+private:
+    void Settle();
+    void Flush() noexcept;
+    MemoRowIndex& index_;
+    Sums pending_; // of the block, not in the tree yet
+    std::size_t block_ = 0;
+    int inBlock_ = 0;
+    int line_ = 0;
+};
+
+// A count down the text goes through these for every line: inline, so its loop is tight.
+
+inline void MemoRowIndex::Block::Set(int line, int count) {
+    if (rows.empty()) {
+        if (count < 0)
+            return;
+        rows.assign(static_cast<std::size_t>(lines), -1);
+    }
+    std::int32_t& slot = rows[static_cast<std::size_t>(line)];
+    knownRows += std::max(0, count) - std::max(0, slot);
+    unknown += (count < 0 ? 1 : 0) - (slot < 0 ? 1 : 0);
+    slot = count;
+}
+
+inline void MemoRowIndex::Walk::Settle() {
+    if (block_ + 1 < index_.blocks_.size() && inBlock_ >= index_.blocks_[block_].lines)
+        Flush();
+    while (block_ + 1 < index_.blocks_.size() && inBlock_ >= index_.blocks_[block_].lines) {
+        inBlock_ -= index_.blocks_[block_].lines;
+        ++block_;
+    }
+}
+
+inline int MemoRowIndex::Walk::KnownRun(std::int64_t& rows) const {
+    const Block& block = index_.blocks_[block_];
+    if (AtEnd() || block.RowsAt(inBlock_) < 0)
+        return 0;
+    if (inBlock_ == 0 && block.unknown == 0) {
+        rows = block.knownRows;
+        return block.lines;
+    }
+    rows = block.RowsAt(inBlock_);
+    return 1;
+}
+
+inline int MemoRowIndex::Walk::Rows() const {
+    return index_.blocks_[block_].RowsAt(inBlock_);
+}
+
+inline void MemoRowIndex::Walk::SetRows(int rows) {
+    Block& block = index_.blocks_[block_];
+    const Sums old = block.SumsOf();
+    try {
+        block.Set(inBlock_, rows);
+    } catch (const std::bad_alloc&) {
+        return; // left unknown, as SetIn leaves it
+    }
+    const Sums now = block.SumsOf();
+    pending_ += Sums{0, now.rows - old.rows, now.unknown - old.unknown};
+}
+
+inline void MemoRowIndex::Walk::Skip(int lines) {
+    line_ = std::min(line_ + lines, index_.Lines());
+    inBlock_ += lines;
+    Settle();
+}

@@ -27,9 +27,12 @@ void ExpectSame(const MemoRowIndex& index, const Plain& plain, const std::string
     EXPECT_EQ(index.KnownRows(), known);
     EXPECT_EQ(index.UnknownLines(), unknown);
     const auto first = std::find_if(plain.begin(), plain.end(), [](int rows) { return rows < 0; });
-    std::int64_t before = -1;
-    EXPECT_EQ(index.FirstUnknown(before), static_cast<int>(first - plain.begin()));
-    EXPECT_EQ(before, std::accumulate(plain.begin(), first, std::int64_t{0}));
+    const int firstUnknown = static_cast<int>(first - plain.begin());
+    MemoRowIndex::Bounds bounds;
+    EXPECT_EQ(index.FirstUnknown(&bounds), firstUnknown);
+    const std::int64_t before = std::accumulate(plain.begin(), first, std::int64_t{0});
+    EXPECT_LE(bounds.least, before);
+    EXPECT_GE(bounds.most, before);
     std::int64_t row = 0;
     for (int line = 0; line < static_cast<int>(plain.size()); ++line) {
         EXPECT_EQ(index.Rows(line), plain[static_cast<std::size_t>(line)]) << "line " << line;

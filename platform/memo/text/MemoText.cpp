@@ -654,7 +654,8 @@ MemoText::Change MemoText::ChangeOf(std::int64_t position, std::int64_t length,
     position = std::clamp<std::int64_t>(position, 0, Length());
     length = std::clamp<std::int64_t>(length, 0, Length() - position);
     const int first = LineAt(position);
-    return {first, LineAt(position + length) - first + 1,
+    const int last = length == 0 ? first : LineAt(position + length);
+    return {first, last - first + 1,
             1 + static_cast<int>(std::count_if(text.begin(), text.end(), IsBreak))};
 }
 
@@ -843,16 +844,13 @@ std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
 }
 
 std::u16string_view MemoText::LineReader::Read(int line) {
-    const bool ahead = line_ >= 0 && line >= line_;
-    if (ahead && static_cast<std::size_t>(inChunk_ + (line - line_)) <
-                     text_.chunks_[chunk_].piece->Lines()) {
-        const Piece& piece = Open(text_.chunks_[chunk_]);
-        for (; line_ < line; ++line_, ++inChunk_)
-            offset_ += piece.lengths[static_cast<std::size_t>(inChunk_)];
-    } else if (ahead && line == line_ + (static_cast<int>(text_.chunks_[chunk_].piece->Lines()) -
-                                         inChunk_)) {
+    const int leftInChunk = piece_ ? static_cast<int>(piece_->lengths.size()) - inChunk_ : 0;
+    if (piece_ && line >= line_ && line - line_ < leftInChunk) {
+        for (; line_ < line; ++line_)
+            offset_ += piece_->lengths[static_cast<std::size_t>(inChunk_++)];
+    } else if (piece_ && line == line_ + leftInChunk && chunk_ + 1 < text_.chunks_.size()) {
         // The first line of the next chunk.
-        ++chunk_;
+        piece_ = &Open(text_.chunks_[++chunk_]);
         inChunk_ = 0;
         offset_ = 0;
         line_ = line;
@@ -860,12 +858,11 @@ std::u16string_view MemoText::LineReader::Read(int line) {
         const ChunkPlace place = text_.PlaceOfLine(line);
         chunk_ = place.chunk;
         inChunk_ = place.line;
+        piece_ = &Open(text_.chunks_[chunk_]);
         offset_ = OffsetInChunk(text_.chunks_[chunk_], inChunk_);
         line_ = line;
     }
-    const Piece& piece = Open(text_.chunks_[chunk_]);
-    return std::u16string_view(piece.text)
-        .substr(offset_, piece.lengths[static_cast<std::size_t>(inChunk_)]);
+    return {piece_->text.data() + offset_, piece_->lengths[static_cast<std::size_t>(inChunk_)]};
 }
 
 std::size_t MemoText::MemoryUse() const {

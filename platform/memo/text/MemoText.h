@@ -41,6 +41,8 @@
 // What this class does not do: lay anything out, or know of rows. Each edit says which lines it
 // replaced (Change), for whoever keeps something of each line beside the text.
 class MemoText {
+    struct Piece;
+
 public:
     MemoText();
 
@@ -108,9 +110,10 @@ public:
 
     private:
         const MemoText& text_;
+        const Piece* piece_ = nullptr; // of the last line read (none yet)
         std::size_t chunk_ = 0;
-        int inChunk_ = -1; // the last line read, inside its chunk (-1: none)
-        int line_ = -1;
+        int inChunk_ = 0; // that line, inside its chunk
+        int line_ = 0;
         std::size_t offset_ = 0; // where it starts in its chunk's text
     };
 
@@ -189,7 +192,6 @@ private:
         std::size_t units_ = 0;
     };
 
-    struct Piece;
     // A file's bytes as read, how to decode them, and the pieces of them decoded and kept,
     // oldest first, with their units (shared by every text that holds the pieces).
     struct Source {
