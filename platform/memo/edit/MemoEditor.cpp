@@ -36,12 +36,16 @@ MemoUpdate MemoEditor::SetText(std::u16string_view text) {
 }
 
 MemoUpdate MemoEditor::SetText(MemoText&& text) {
-    const QString old = announce_ ? PlainText() : QString();
+    MemoUpdate::Edit replaced;
+    if (announce_) {
+        replaced.removedLength = model_.Text().Length();
+        replaced.removed = MemoAnnouncedText(model_.Text(), 0, replaced.removedLength);
+    }
     model_.SetText(std::move(text));
-    return TextReplaced(old);
+    return TextReplaced(std::move(replaced));
 }
 
-MemoUpdate MemoEditor::TextReplaced(const QString& old) {
+MemoUpdate MemoEditor::TextReplaced(MemoUpdate::Edit replaced) {
     layouts_.Clear();
     layouts_.SetPreedit({});
     clickedWord_.reset();
@@ -52,8 +56,11 @@ MemoUpdate MemoEditor::TextReplaced(const QString& old) {
     MemoUpdate update;
     update.textChanged = update.caretMoved = update.scrolled = update.replacedWhole = true;
     update.DirtyAll();
-    if (announce_)
-        update.edits.push_back({0, old, PlainText()});
+    if (announce_) {
+        replaced.insertedLength = model_.Text().Length();
+        replaced.inserted = MemoAnnouncedText(model_.Text(), 0, replaced.insertedLength);
+        update.edits.push_back(std::move(replaced));
+    }
     return update;
 }
 
@@ -410,12 +417,11 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
         piece ? (*piece)->Length()
               : static_cast<std::int64_t>(std::get<std::u16string_view>(incoming).size());
     MemoUpdate update;
-    if (announce_) {
-        const std::u16string in =
-            piece ? (*piece)->Text() : std::u16string(std::get<std::u16string_view>(incoming));
+    if (announce_)
         update.edits.push_back(
-            {position, TextRange(position, position + length), QString::fromStdU16String(in)});
-    }
+            {position, length, inserted, MemoAnnouncedText(model_.Text(), position, length),
+             piece ? MemoAnnouncedText(**piece, 0, inserted)
+                   : MemoAnnouncedText(std::get<std::u16string_view>(incoming), inserted)});
     // The rows the edited lines had, to tell whether the rows below them move.
     const MemoText& store = model_.Text();
     const int firstLine = store.LineAt(position);
@@ -495,7 +501,8 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
 
 MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
     MemoUpdate update;
-    const MemoModel::Stepped stepped = undo ? model_.Undo(announce_) : model_.Redo(announce_);
+    const std::int64_t announced = announce_ ? MemoUpdate::AnnouncedUnits : 0;
+    const MemoModel::Stepped stepped = undo ? model_.Undo(announced) : model_.Redo(announced);
     const std::int64_t at = stepped.position + stepped.inserted;
     selection_.goalX = -1;
     clickedWord_.reset();
@@ -506,8 +513,10 @@ MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
     viewport_.Clamp();
     // What the step changed, once: never the whole text.
     if (announce_)
-        update.edits.push_back({stepped.position, QString::fromStdU16String(stepped.removedText),
-                                TextRange(stepped.position, at)});
+        update.edits.push_back(
+            {stepped.position, stepped.removed, stepped.inserted,
+             MemoAnnouncedText(stepped.removedText, stepped.removed),
+             MemoAnnouncedText(model_.Text(), stepped.position, stepped.inserted)});
     update.textChanged = true;
     update.DirtyAll();
     update |= Moved(at, at);

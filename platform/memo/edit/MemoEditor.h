@@ -119,7 +119,7 @@ private:
     MemoUpdate ReplaceSelection(Incoming incoming);
     MemoUpdate ReplaceSelection(const QString& text);
     MemoUpdate StepThroughHistory(bool undo);
-    MemoUpdate TextReplaced(const QString& old);
+    MemoUpdate TextReplaced(MemoUpdate::Edit replaced);
 
     MemoModel model_;
     MemoLayouts layouts_;

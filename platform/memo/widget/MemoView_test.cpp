@@ -3,6 +3,7 @@
 #include "MarkedText.h"
 #include "MemoAccessible.h"
 #include "MemoReference.h"
+#include "MemoUnits.h"
 #include "MemoView.h"
 #include "TestDecoder.h"
 
@@ -124,6 +125,14 @@ struct AccessibleEvents {
         }
     }
 };
+
+// Numbered short lines, `units` code units of them.
+QString NumberedLines(int units) {
+    QString text;
+    for (int line = 0; text.size() < units; ++line)
+        text += QString("line %1\n").arg(line);
+    return text.left(units);
+}
 
 // Turns the desktop's accessibility on as a screen reader starting does: the accessibility
 // bus's IsEnabled, which Qt's AT-SPI bridge follows. False where there is no such bus, or Qt
@@ -649,6 +658,125 @@ private slots:
                      qPrintable(AccessibleEvents::edits.join(", ") + row));
         }
         QAccessible::installUpdateHandler(nullptr);
+    }
+
+    // Each edit tells a screen reader where it was and how long a text it took out and put
+    // in, with no more of either text than the bound, cut at a character's edge: a large
+    // edit costs neither a copy of itself nor a bus message the size of it. The text
+    // interface still reads any range whole.
+    void announcementsAreBounded() {
+        constexpr auto Bound = static_cast<int>(MemoUpdate::AnnouncedUnits);
+        const QString face = QString::fromUtf16(u"\U0001F600");
+        const QString big = NumberedLines(3 * Bound);
+        const QString pairAcross = QString(Bound - 1, u'a') + face + "tail";
+        const QString pairAtEnd = QString(Bound - 2, u'b') + face;
+        using Action = std::function<MemoUpdate(MemoEditor&)>;
+        auto insert = [](const QString& text) {
+            return Action([text](MemoEditor& e) { return e.Insert(text); });
+        };
+        auto run = [](std::initializer_list<MemoCommand> commands) {
+            return Action([commands = std::vector<MemoCommand>(commands)](MemoEditor& e) {
+                MemoUpdate update;
+                for (const MemoCommand command : commands)
+                    update |= e.Run(command);
+                return update;
+            });
+        };
+        const Action none = [](MemoEditor&) { return MemoUpdate(); };
+        struct Case {
+            const char* name;
+            QString before;
+            Action prepare; // done first, and not looked at
+            Action action;
+            qint64 position;
+            QString removed; // what the edit took out and put in, whole
+            QString inserted;
+            int removedCarried; // how much of each an announcement carries
+            int insertedCarried;
+        };
+        const std::vector<Case> cases = {
+            {"a small insert, whole", "ab|", none, insert("xyz"), 2, "", "xyz", 0, 3},
+            {"an insert past the bound, cut at it", "ab|", none, insert(big), 2, "", big, 0, Bound},
+            {"a cut that would split a surrogate pair leaves the pair out", "|", none,
+             insert(pairAcross), 0, "", pairAcross, 0, Bound - 1},
+            {"an insert as long as the bound, ending in a pair, whole", "|", none,
+             insert(pairAtEnd), 0, "", pairAtEnd, 0, Bound},
+            {"a deletion past the bound", "^" + big + "|", none, run({MemoCommand::Delete}), 0, big,
+             "", Bound, 0},
+            {"a paste of the memo's own copy past the bound", "^" + big + "|",
+             run({MemoCommand::Copy, MemoCommand::TextEnd}), run({MemoCommand::Paste}), big.size(),
+             "", big, 0, Bound},
+            {"the undo of a deletion past the bound", "^" + big + "|", run({MemoCommand::Delete}),
+             run({MemoCommand::Undo}), 0, "", big, 0, Bound},
+            {"the undo of an insert past the bound, cut before a pair", "|", insert(pairAcross),
+             run({MemoCommand::Undo}), 0, pairAcross, "", Bound - 1, 0},
+            {"the redo of a deletion past the bound", "^" + big + "|",
+             run({MemoCommand::Delete, MemoCommand::Undo}), run({MemoCommand::Redo}), 0, big, "",
+             Bound, 0},
+            {"the text set anew", "|" + big, none,
+             [&](MemoEditor& e) { return e.SetText(UnitsOf(pairAcross)); }, 0, big, pairAcross,
+             Bound, Bound - 1},
+        };
+        // Offscreen there is no bus and so no events: there the editor is told to announce all
+        // the same, and what it records is looked at.
+        const bool bus = SetScreenReader(true);
+        QAccessible::installUpdateHandler(&AccessibleEvents::Handler);
+        for (const Case& c : cases) {
+            const QString row = QString(" (%1)").arg(c.name);
+            Memo memo(c.before);
+            memo.view->Apply(c.prepare);
+            AccessibleEvents::edits.clear();
+            MemoUpdate update;
+            memo.view->Apply([&](MemoEditor& e) {
+                e.SetAnnounce(true);
+                return update = c.action(e);
+            });
+            QVERIFY2(update.edits.size() == 1,
+                     qPrintable(QString::number(update.edits.size()) + row));
+            const MemoUpdate::Edit& edit = update.edits[0];
+            QVERIFY2(edit.position == c.position, row.toUtf8());
+            QVERIFY2(edit.removedLength == c.removed.size(), row.toUtf8());
+            QVERIFY2(edit.insertedLength == c.inserted.size(), row.toUtf8());
+            QVERIFY2(edit.removed == c.removed.left(c.removedCarried), row.toUtf8());
+            QVERIFY2(edit.inserted == c.inserted.left(c.insertedCarried), row.toUtf8());
+            const QString removed = c.removed.left(c.removedCarried);
+            const QString inserted = c.inserted.left(c.insertedCarried);
+            QStringList events;
+            if (update.replacedWhole) {
+                events << QString("updated %1 %2 -> %3").arg(c.position).arg(removed, inserted);
+            } else {
+                if (!removed.isEmpty())
+                    events << QString("removed %1 %2").arg(c.position).arg(removed);
+                if (!inserted.isEmpty())
+                    events << QString("inserted %1 %2").arg(c.position).arg(inserted);
+            }
+            QVERIFY2(!bus || AccessibleEvents::edits == events,
+                     qPrintable(QString("%1 events of %2 units")
+                                    .arg(AccessibleEvents::edits.size())
+                                    .arg(AccessibleEvents::edits.join("").size()) +
+                                row));
+            QAccessibleTextInterface* text =
+                QAccessible::queryAccessibleInterface(memo.view)->textInterface();
+            QVERIFY2(text->text(static_cast<int>(c.position),
+                                static_cast<int>(c.position + c.inserted.size())) == c.inserted,
+                     row.toUtf8());
+            QVERIFY2(text->text(0, text->characterCount()) == memo.view->Editor().PlainText(),
+                     row.toUtf8());
+        }
+        QAccessible::installUpdateHandler(nullptr);
+    }
+
+    // An undo gives no more of the text it takes out than it is asked for: a screen reader's
+    // share, not the whole.
+    void anUndoCopiesOnlyWhatIsAnnounced() {
+        const QString big = NumberedLines(3 * static_cast<int>(MemoUpdate::AnnouncedUnits));
+        Memo memo("|");
+        memo.view->Apply([&](MemoEditor& e) { return e.Insert(big); });
+        const MemoModel::Stepped undone =
+            memo.view->Editor().Model().Undo(MemoUpdate::AnnouncedUnits);
+        QCOMPARE(undone.removed, big.size());
+        QCOMPARE(static_cast<qint64>(undone.removedText.size()), MemoUpdate::AnnouncedUnits);
+        QVERIFY(undone.removedText == UnitsOf(big).substr(0, undone.removedText.size()));
     }
 
     // The palette's colours, a dark one too: the base behind the text, the highlight behind
