@@ -337,7 +337,9 @@ private slots:
         auto read = [&folder](const char* selection) -> QByteArray {
             QProcess xclip;
             const QString file = folder.filePath("xclip.out");
-            xclip.setStandardOutputFile(file); // a file takes it faster than a pipe read here
+            // Into a file: from a pipe this process would take the whole text into its memory,
+            // in the same event loop that serves its side of the transfer.
+            xclip.setStandardOutputFile(file);
             // Our side of the transfer runs in this event loop, which waits for nothing else.
             QEventLoop loop;
             QObject::connect(&xclip, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -669,7 +671,7 @@ private slots:
         const QString face = QString::fromUtf16(u"\U0001F600");
         const QString big = NumberedLines(3 * Bound);
         const QString pairAcross = QString(Bound - 1, u'a') + face + "tail";
-        const QString pairAtEnd = QString(Bound - 2, u'b') + face;
+        const QString pairAtBound = QString(Bound - 2, u'b') + face + "more";
         using Action = std::function<MemoUpdate(MemoEditor&)>;
         auto insert = [](const QString& text) {
             return Action([text](MemoEditor& e) { return e.Insert(text); });
@@ -699,8 +701,8 @@ private slots:
             {"an insert past the bound, cut at it", "ab|", none, insert(big), 2, "", big, 0, Bound},
             {"a cut that would split a surrogate pair leaves the pair out", "|", none,
              insert(pairAcross), 0, "", pairAcross, 0, Bound - 1},
-            {"an insert as long as the bound, ending in a pair, whole", "|", none,
-             insert(pairAtEnd), 0, "", pairAtEnd, 0, Bound},
+            {"a cut right after a surrogate pair keeps the pair", "|", none, insert(pairAtBound), 0,
+             "", pairAtBound, 0, Bound},
             {"a deletion past the bound", "^" + big + "|", none, run({MemoCommand::Delete}), 0, big,
              "", Bound, 0},
             {"a paste of the memo's own copy past the bound", "^" + big + "|",
@@ -835,8 +837,7 @@ private slots:
         QVERIFY2(model.Text().Rows(0) < 0, "the line was broken whole to be drawn");
         QVERIFY(memo.view->Editor().Layouts().HasUnfinishedLines());
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
-                                        static_cast<std::size_t>(line.size()));
+        const std::u16string_view units = UnitsOf(line);
         QCOMPARE(model.Text().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
         // Then hashed, which ends the idle work; a line begun after it leaves its rows as they
         // were.
@@ -854,11 +855,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
         const QString typed = QString(line).insert(150000, 'x');
         QCOMPARE(model.Text().Rows(0),
-                 static_cast<int>(model.Rows()
-                                      .RowStarts(std::u16string_view(
-                                          reinterpret_cast<const char16_t*>(typed.constData()),
-                                          static_cast<std::size_t>(typed.size())))
-                                      .size()));
+                 static_cast<int>(model.Rows().RowStarts(UnitsOf(typed)).size()));
     }
 
     void countsTheRowsItDraws() {
