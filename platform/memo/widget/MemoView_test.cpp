@@ -21,6 +21,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -507,6 +508,54 @@ private slots:
     }
 
     // A click while a syllable is composing keeps the syllable, committed.
+    // The input method asks where the caret and the anchor are drawn, to put its candidate
+    // window beside them: they are where they are drawn after whatever moved them.
+    void theInputMethodFindsTheCaretAndTheAnchor() {
+        using Action = std::function<void(Memo&)>;
+        const std::vector<std::pair<const char*, Action>> cases = {
+            {"a key", [](Memo& memo) { Act(memo.view, {"End"}); }},
+            {"a selection", [](Memo& memo) { Act(memo.view, {"Shift+Home"}); }},
+            {"a larger font",
+             [](Memo& memo) {
+                 QFont font = memo.view->font();
+                 if (font.pixelSize() > 0)
+                     font.setPixelSize(font.pixelSize() * 2);
+                 else
+                     font.setPointSizeF(font.pointSizeF() * 2);
+                 memo.view->setFont(font);
+             }},
+            {"a narrower view",
+             [](Memo& memo) { memo.view->SetFinalGeometry(QRect(0, 0, 120, 120)); }},
+            {"a horizontal scroll",
+             [](Memo& memo) {
+                 memo.view->SetWordWrap(false);
+                 memo.view->SetScrollBars(false, true);
+                 // Drawn, for the widest row, which sets the bar's range.
+                 memo.view->grab();
+                 QCoreApplication::processEvents();
+                 for (QScrollBar* bar : memo.view->findChildren<QScrollBar*>())
+                     if (bar->orientation() == Qt::Horizontal)
+                         bar->setValue(bar->maximum());
+             }},
+        };
+        auto asked = [](Memo& memo, Qt::InputMethodQuery query) {
+            return static_cast<QWidget*>(memo.view)->inputMethodQuery(query).toRect();
+        };
+        for (const auto& [name, action] : cases) {
+            Memo memo("one two three four five ^six| seven eight nine ten eleven twelve");
+            const QRect before = asked(memo, Qt::ImCursorRectangle);
+            action(memo);
+            const MemoEditor& editor = memo.view->Editor();
+            QVERIFY2(asked(memo, Qt::ImCursorRectangle) != before, name);
+            QVERIFY2(asked(memo, Qt::ImCursorRectangle) ==
+                         memo.view->CharacterRect(editor.Cursor()),
+                     name);
+            QVERIFY2(asked(memo, Qt::ImAnchorRectangle) ==
+                         memo.view->CharacterRect(editor.Anchor()),
+                     name);
+        }
+    }
+
     void aClickCommitsThePreedit() {
         Memo memo("ab|");
         QInputMethodEvent preedit("가", {});
