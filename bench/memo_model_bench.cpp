@@ -5,9 +5,9 @@
 #include "BenchSupport.h"
 #include "CodePage.h"
 #include "CodePageDecoder.h"
-#include "MemoFileText.h"
 #include "MemoModel.h"
 #include "MemoReference.h"
+#include "MemoTextFromFile.h"
 #include "TextFromFile.h"
 #include "WholeFile.h"
 
@@ -66,7 +66,7 @@ void BM_ModelLoad(benchmark::State& state) {
         const std::string bytes = ReadDataFile();
         file = bytes.size();
         model.SetText(TextFromFileBytes(bytes, Korean()));
-        benchmark::DoNotOptimize(model.LineCountUpTo(TableSlots));
+        benchmark::DoNotOptimize(model.MemoLineCountUpTo(TableSlots));
         memory = model.MemoryUse();
     }
     state.counters["model_per_file_byte"] = static_cast<double>(memory) / static_cast<double>(file);
@@ -94,7 +94,7 @@ void BM_ModelLoad_Streamed(benchmark::State& state) {
                          [&decoder](std::string_view block) { decoder.Feed(block); });
         decoder.Finish();
         model.SetText(text.Finish());
-        benchmark::DoNotOptimize(model.LineCountUpTo(TableSlots));
+        benchmark::DoNotOptimize(model.MemoLineCountUpTo(TableSlots));
     }
 }
 BENCHMARK(BM_ModelLoad_Streamed)->Apply(Sizes);
@@ -108,7 +108,7 @@ void BM_ModelLoad_KeptAsBytes(benchmark::State& state) {
         MemoModel model;
         model.SetFormat(MemoFont(), RowWidth);
         model.SetText(*ReadMemoText("C:\\test2.txt", std::int64_t{1} << 40, Korean()));
-        benchmark::DoNotOptimize(model.LineCountUpTo(TableSlots));
+        benchmark::DoNotOptimize(model.MemoLineCountUpTo(TableSlots));
         memory = model.MemoryUse();
     }
     const auto file = static_cast<double>(ReadDataFile().size());
@@ -208,9 +208,9 @@ BENCHMARK(BM_Decode100MiB_Floor_Iconv)->Unit(benchmark::kMillisecond);
 void TypeAndUndo(MemoModel& model, std::int64_t at) {
     model.SealUndoStep();
     model.Replace(at, 0, u"x");
-    benchmark::DoNotOptimize(model.LineCount());
+    benchmark::DoNotOptimize(model.MemoLineCount());
     model.Undo();
-    benchmark::DoNotOptimize(model.LineCount());
+    benchmark::DoNotOptimize(model.MemoLineCount());
 }
 
 void BM_ModelKeystroke_Middle100MiB(benchmark::State& state) {
@@ -218,7 +218,7 @@ void BM_ModelKeystroke_Middle100MiB(benchmark::State& state) {
     MemoModel model;
     model.SetFormat(MemoFont(), RowWidth);
     model.SetText(TextFromFileBytes(ReadDataFile(), Korean()));
-    model.LineCount();
+    model.MemoLineCount();
     const std::int64_t at = model.Text().LineStart(model.Text().LineCount() / 2) + 3;
     for (auto _ : state)
         TypeAndUndo(model, at);
@@ -229,7 +229,7 @@ void BM_ModelKeystroke_Floor_OneLine(benchmark::State& state) {
     MemoModel model;
     model.SetFormat(MemoFont(), RowWidth);
     model.SetText(u"111aaaaaaaaaa");
-    model.LineCount();
+    model.MemoLineCount();
     for (auto _ : state)
         TypeAndUndo(model, 3);
 }
@@ -243,7 +243,7 @@ void BM_ModelStoreAndCount_DesignFile(benchmark::State& state) {
     model.SetFormat(MemoFont(), RowWidth);
     for (auto _ : state) {
         model.SetText(text);
-        benchmark::DoNotOptimize(model.LineCountUpTo(TableSlots));
+        benchmark::DoNotOptimize(model.MemoLineCountUpTo(TableSlots));
     }
 }
 BENCHMARK(BM_ModelStoreAndCount_DesignFile)->Unit(benchmark::kMillisecond);
@@ -256,7 +256,7 @@ void BM_ModelFullCount_10MiB(benchmark::State& state) {
         MemoModel model;
         model.SetFormat(MemoFont(), RowWidth);
         model.SetText(text);
-        benchmark::DoNotOptimize(model.LineCount());
+        benchmark::DoNotOptimize(model.MemoLineCount());
     }
 }
 BENCHMARK(BM_ModelFullCount_10MiB)->Unit(benchmark::kMillisecond);

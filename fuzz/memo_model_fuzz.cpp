@@ -329,15 +329,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The count up to a limit first, which may leave a long line broken only so far.
         const int count = qt.Count(reference);
         const int limit = 1 + bytes.Next() * 2;
-        if (model.LineCountUpTo(limit) != std::min(count, limit))
+        if (model.MemoLineCountUpTo(limit) != std::min(count, limit))
             std::abort();
-        if (bytes.Next() % 2 == 0 && model.LineCount() != count)
+        if (bytes.Next() % 2 == 0 && model.MemoLineCount() != count)
             std::abort();
         CompareRows(model, model.Text().LineAt(changed), model.Text().LineAt(changed + changes),
                     1 + bytes.Next() % 16, qt);
     }
     // Whatever was left broken only so far, the full count at the end.
-    if (model.LineCount() != qt.Count(reference))
+    if (model.MemoLineCount() != qt.Count(reference))
         std::abort();
     return 0;
 }

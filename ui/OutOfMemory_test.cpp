@@ -148,13 +148,22 @@ private slots:
         for (int skip = 0;; ++skip) {
             QVERIFY2(skip < 100, "the paste kept failing");
             BoxWatcher watcher;
-            ArmAllocationFailure(16 << 10, skip);
+            ArmAllocationFailure(4 << 10, skip);
             QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
             if (armed) { // every allocation went through
                 armed = false;
                 QVERIFY(watcher.Texts().isEmpty());
                 QCOMPARE(memo->Editor().PlainText(), QString(before).insert(5, pasted));
                 break;
+            }
+            if (watcher.Texts().isEmpty()) {
+                // What failed was room the memo does without (the rows it keeps of a line it
+                // counted, broken again when asked for): the paste went in whole, and its undo
+                // takes it back.
+                QCOMPARE(memo->Editor().PlainText(), QString(before).insert(5, pasted));
+                QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+                QCOMPARE(memo->Editor().PlainText(), before);
+                continue;
             }
             ++failures;
             QCOMPARE(watcher.Texts(), QStringList{"Out of memory."});

@@ -51,20 +51,17 @@ std::size_t AsciiPrefix(std::string_view bytes) {
 }
 
 // Where iconv, decoding from a byte the table does not know, may hand back to the table: past
-// the next line feed, or sooner after two bytes below 0x80 in a row, which start a character
-// however the bytes before them are read (in a charset whose bytes below 0x80 are each a
-// character alone, no character of more bytes holds two of them in a row: so in every code
-// page of one- and two-byte characters, and in UTF-8). A long line with a stray byte near its
-// start is not left to iconv, which is slower than the table, to its end; but iconv takes some
-// kilobytes at a time, as each call opens it anew, so that bytes the table mostly does not know
-// cost no more than before.
+// the next line feed, or sooner after two bytes below 0x80 in a row (AfterTwoAscii), which
+// start a character however the bytes before them are read. A long line with a stray byte near
+// its start is not left to iconv, which is slower than the table, to its end; but iconv takes
+// some kilobytes at a time, as each call opens it anew, so that bytes the table mostly does not
+// know cost no more than before.
 std::size_t IconvPart(std::string_view bytes) {
     constexpr std::size_t AtLeast = 4096;
     for (std::size_t i = 1; i < bytes.size(); ++i) {
         if (bytes[i - 1] == '\n')
             return i;
-        if (i >= AtLeast && static_cast<unsigned char>(bytes[i - 1]) < 0x80 &&
-            static_cast<unsigned char>(bytes[i]) < 0x80)
+        if (i >= AtLeast && CodePageDecoder::AfterTwoAscii(bytes, i + 1))
             return i + 1;
     }
     return bytes.size();

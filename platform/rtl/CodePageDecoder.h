@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>
@@ -25,6 +26,17 @@ public:
     // The decoder of a charset, built on first use and kept; null when the charset has no
     // table (iconv does not know it, or its bytes below 0x80 are not ASCII).
     static std::shared_ptr<const CodePageDecoder> For(const std::string& charset);
+    // How many bytes of text pay for a table's building: it takes about 10 ms to build and
+    // saves about 1.7 ms a MiB against iconv, so less text is decoded sooner without one.
+    static constexpr std::size_t PaysFrom = 8 << 20;
+    // True where the two bytes before `at` are below 0x80: in a charset the table takes, whose
+    // bytes below 0x80 are each a character alone, and in every code page the program takes,
+    // whose characters of more bytes never hold two of them in a row, a character starts
+    // there however the bytes before are read. Decoding may start there anew.
+    static bool AfterTwoAscii(std::string_view bytes, std::size_t at) noexcept {
+        return at >= 2 && static_cast<unsigned char>(bytes[at - 2]) < 0x80 &&
+               static_cast<unsigned char>(bytes[at - 1]) < 0x80;
+    }
 
     using Sink = std::function<void(std::span<char16_t> piece)>;
     // DecodeCharsetInPieces(bytes, charset, scratch, onPiece), faster: the text is written into

@@ -26,8 +26,9 @@ void TextFileDecoder::Decode(std::string_view bytes) {
         scratch_.reset(new char16_t[scratchUnits_]); // written before it is read
     const std::span<char16_t> scratch(scratch_.get(), scratchUnits_);
     auto normalise = [this](std::span<char16_t> piece) { Normalise(piece); };
-    // The code page's table pays for the time it takes to build only in a big file.
-    if (!table_ && decoded_ >= TableFrom)
+    // The code page's table pays for the time it takes to build only in a big file: once that
+    // much has been decoded, the rest goes through it.
+    if (!table_ && decoded_ >= CodePageDecoder::PaysFrom)
         table_ = CodePageDecoder::For(codePage_.iconvName);
     decoded_ += bytes.size();
     if (table_)
@@ -91,18 +92,14 @@ void TextFileDecoder::Feed(std::string_view block) {
 }
 
 std::size_t TextFileDecoder::SurelyAfterACharacter(std::string_view bytes, std::size_t seen) {
-    // A byte below 0x80 never starts a longer character (lead bytes are 0x80 or more), so
-    // one after another such byte is a character by itself, and a cut after it is where a
-    // character ends; two, because a code page may put one byte below 0x80 inside a longer
-    // character, never two side by side. A code page without a table (one with shift
-    // states, say) is decoded at line feeds only.
+    // After two bytes below 0x80 in a row, where the code page has a table; a code page
+    // without one (one with shift states, say) is decoded at line feeds only.
     if (!table_)
         table_ = CodePageDecoder::For(codePage_.iconvName);
     if (!table_)
         return 0;
     for (std::size_t end = bytes.size(); end >= std::max<std::size_t>(2, seen + 1); --end)
-        if (static_cast<unsigned char>(bytes[end - 1]) < 0x80 &&
-            static_cast<unsigned char>(bytes[end - 2]) < 0x80)
+        if (CodePageDecoder::AfterTwoAscii(bytes, end))
             return end;
     return 0;
 }

@@ -41,10 +41,6 @@ private:
     // Line breaks made single '\n's in place, then handed on.
     void Normalise(std::span<char16_t> piece);
 
-    // Once this much has been decoded, the rest goes through the code page's table, which
-    // takes about 10 ms to build and saves about 1.7 ms a MiB.
-    static constexpr std::size_t TableFrom = 8 << 20;
-
     const CodePage& codePage_;
     std::shared_ptr<const CodePageDecoder> table_;
     std::size_t decoded_ = 0;

@@ -5,7 +5,7 @@
 #include "Exceptions.h"
 #include "Forms.h"
 #include "MemoAccessible.h"
-#include "MemoFileText.h"
+#include "MemoTextFromFile.h"
 #include "MemoView.h"
 #include "TextFromFile.h"
 #include "private/ButtonWidget.h"
@@ -129,11 +129,11 @@ const TPropertyTable& TMemo::Properties() const {
 }
 
 int TMemoStrings::Count() const {
-    return WidgetOf<MemoView>(memo_)->Editor().Model().LineCount();
+    return WidgetOf<MemoView>(memo_)->Editor().Model().MemoLineCount();
 }
 
 int TMemoStrings::CountUpTo(int limit) const {
-    return WidgetOf<MemoView>(memo_)->Editor().Model().LineCountUpTo(limit);
+    return WidgetOf<MemoView>(memo_)->Editor().Model().MemoLineCountUpTo(limit);
 }
 
 void TMemoStrings::LoadFromFile(const AnsiString& fileName) {

@@ -35,8 +35,8 @@ public:
     // The lines the memo shows: each displayed row counts, so a line the memo wraps counts
     // once per row; an empty last line does not count, and an empty memo has 0 lines.
     int Count() const;
-    // The same, but no more than `limit`: rows past it are not counted. Callers that never
-    // look past a limit (the record table's slots) need not pay for the whole text.
+    // The same, but no more than `limit`: rows past it are not counted, so a caller that never
+    // looks past a limit need not pay for counting the whole text.
     int CountUpTo(int limit) const;
     // Replaces the text with the file's (CR LF, lone CR and lone LF all break lines; the
     // text ends at the first NUL byte). On failure the memo keeps its text: EFOpenError when
@@ -53,14 +53,10 @@ private:
     TMemo& memo_;
 };
 
-// The largest file, in bytes, a memo takes: the largest that opens in about 3 s on our 2-core
-// test machine, measured with scripts/bench's mixed text (short lines, a tenth in Hangul, every
-// fiftieth wrapping to six rows), from process start to the window's first paint, on
-// 2026-12-17 with the file kept as its bytes were read (three runs each; the first of each
-// size cold): 1 GiB 1.1-2.5 s, 2 GiB 2.1-3.4 s, 3 GiB 3.3-5.4 s. The memo then holds about
-// 1.05 times the file's size, and no more than 32 MiB of it decoded besides long lines and what was
-// edited. It stays below 2 GiB, so that even a file of line breaks alone has fewer lines than an
-// int can count.
+// The largest file, in bytes, a memo takes; a larger one is refused before it is read. The
+// memo keeps a big file as its bytes and decodes only what it shows, so a file this large still
+// opens within a few seconds (scripts/bench measures how long); and the bound stays below 2 GiB,
+// so that even a file of line breaks alone has fewer lines than an int can count.
 inline constexpr long long MemoCapacity = 2047LL * 1024 * 1024;
 
 class TMemo : public TControl {

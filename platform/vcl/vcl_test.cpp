@@ -334,7 +334,7 @@ private slots:
         QTest::newRow("a paragraph separator") << QString("a") + QChar(0x2029) + "b" << 2;
         QTest::newRow("a lone CR") << "a\rb\n" << 2;
         QTest::newRow("10001 short lines") << QString("111abcdefghij\n").repeated(10001) << 10001;
-        QTest::newRow("more rows than the table has slots")
+        QTest::newRow("more than 10001 rows")
             << (QString("111abcdefghij\n").repeated(9990) + wide + "\n" +
                 QString("가나다라마바사 ").repeated(40) + "\n" + QString("x\n").repeated(20))
             << -1;
@@ -359,7 +359,7 @@ private slots:
         QVERIFY(memo->Editor().Model().Rows().RowWidth() > 600);
         QCOMPARE(hidden, ReferenceRowsOf(memo));
         QCOMPARE(form->Memo1->Lines->CountUpTo(hidden + 1), hidden);
-        // The bounded count the record loader and the count use: the full one, up to the table.
+        // A bounded count: the full one, up to its bound, on either side of the rows there are.
         QCOMPARE(form->Memo1->Lines->CountUpTo(10001), std::min(hidden, 10001));
         QCOMPARE(form->Memo1->Lines->CountUpTo(1), std::min(hidden, 1));
         if (expected >= 0)

@@ -2,14 +2,40 @@
 
 #include "MemoGeometry.h"
 #include "MemoMotions.h"
+#include "MemoUnits.h"
 
 #include <QTextLine>
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace {
 
-std::u16string_view ViewOf(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+// Each selecting move and the move whose way it extends the selection.
+constexpr std::array<std::pair<MemoCommand, MemoCommand>, 12> SelectingMoves = {{
+    {MemoCommand::SelectNextChar, MemoCommand::NextChar},
+    {MemoCommand::SelectPreviousChar, MemoCommand::PreviousChar},
+    {MemoCommand::SelectNextWord, MemoCommand::NextWord},
+    {MemoCommand::SelectPreviousWord, MemoCommand::PreviousWord},
+    {MemoCommand::SelectNextRow, MemoCommand::NextRow},
+    {MemoCommand::SelectPreviousRow, MemoCommand::PreviousRow},
+    {MemoCommand::SelectRowEnd, MemoCommand::RowEnd},
+    {MemoCommand::SelectRowStart, MemoCommand::RowStart},
+    {MemoCommand::SelectTextEnd, MemoCommand::TextEnd},
+    {MemoCommand::SelectTextStart, MemoCommand::TextStart},
+    {MemoCommand::SelectNextPage, MemoCommand::NextPage},
+    {MemoCommand::SelectPreviousPage, MemoCommand::PreviousPage},
+}};
+
+// The rows of the lines [first, end) by `rowsOf`, or -1 where one of them has `bound` rows or
+// more. Every line is asked, also after that.
+template <typename RowsOfLine> int SumOfRows(int first, int end, int bound, RowsOfLine&& rowsOf) {
+    int sum = 0;
+    for (int line = first; line < end; ++line) {
+        const int rows = rowsOf(line);
+        sum = sum < 0 || rows >= bound ? -1 : sum + rows;
+    }
+    return sum;
 }
 
 } // namespace
@@ -30,26 +56,26 @@ void MemoEditor::SetFormat(const QFont& font, qreal rowWidth) {
 }
 
 MemoUpdate MemoEditor::SetText(std::u16string_view text) {
-    MemoText assigned; // made whole first: should that fail, the memo is as it was
-    assigned.Assign(text);
-    return SetText(std::move(assigned));
+    MemoUpdate::Edit replaced = announce_ ? WholeTextGoing() : MemoUpdate::Edit();
+    model_.SetText(text);
+    return TextReplaced(std::move(replaced));
 }
 
 MemoUpdate MemoEditor::SetText(MemoText&& text) {
-    MemoUpdate::Edit replaced;
-    if (announce_) {
-        replaced.removedLength = model_.Text().Length();
-        replaced.removed = MemoAnnouncedText(model_.Text(), 0, replaced.removedLength);
-    }
+    MemoUpdate::Edit replaced = announce_ ? WholeTextGoing() : MemoUpdate::Edit();
     model_.SetText(std::move(text));
     return TextReplaced(std::move(replaced));
+}
+
+MemoUpdate::Edit MemoEditor::WholeTextGoing() const {
+    const std::int64_t length = model_.Text().Length();
+    return {0, length, 0, MemoAnnouncedText(model_.Text(), 0, length), QString()};
 }
 
 MemoUpdate MemoEditor::TextReplaced(MemoUpdate::Edit replaced) {
     layouts_.Clear();
     layouts_.SetPreedit({});
-    clickedWord_.reset();
-    clickedLine_.reset();
+    ForgetClicked();
     selection_.cursor = selection_.anchor = 0;
     viewport_.Reset();
     selection_.goalX = -1;
@@ -73,7 +99,7 @@ QString MemoEditor::TextRange(std::int64_t start, std::int64_t end) const {
     QString range;
     range.reserve(static_cast<qsizetype>(std::max<std::int64_t>(0, end - start)));
     model_.Text().CopyRange(start, end - start, [&range](const char16_t* units, std::size_t size) {
-        range.append(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(size));
+        range.append(QtViewOf({units, size}));
     });
     return range;
 }
@@ -99,6 +125,11 @@ MemoUpdate MemoEditor::Moved(std::int64_t cursor, std::int64_t anchor) {
     return update;
 }
 
+void MemoEditor::ForgetClicked() noexcept {
+    clickedWord_.reset();
+    clickedLine_.reset();
+}
+
 MemoUpdate MemoEditor::SetSelection(std::int64_t anchor, std::int64_t cursor) {
     selection_.goalX = -1;
     return Moved(cursor, anchor);
@@ -106,10 +137,8 @@ MemoUpdate MemoEditor::SetSelection(std::int64_t anchor, std::int64_t cursor) {
 
 MemoUpdate MemoEditor::MoveTo(std::int64_t position, bool select) {
     selection_.goalX = -1;
-    if (!select) {
-        clickedWord_.reset();
-        clickedLine_.reset();
-    }
+    if (!select)
+        ForgetClicked();
     return Moved(position, select ? selection_.anchor : position);
 }
 
@@ -118,7 +147,7 @@ MemoUpdate MemoEditor::ExtendTo(std::int64_t position, qreal x) {
         const auto [lineStart, lineEnd] = *clickedLine_;
         if (position >= lineStart && position <= lineEnd)
             return SetSelection(lineStart, lineEnd);
-        const MemoRange line = MemoMotions::LineAt(model_, position);
+        const MemoRange line = MemoMotions::LineAround(model_, position);
         return position < lineStart ? SetSelection(lineEnd, line.start)
                                     : SetSelection(lineStart, line.end);
     }
@@ -163,7 +192,7 @@ MemoUpdate MemoEditor::SelectWordAt(std::int64_t position) {
 }
 
 MemoUpdate MemoEditor::SelectLineAt(std::int64_t position) {
-    const MemoRange line = MemoMotions::LineAt(model_, position);
+    const MemoRange line = MemoMotions::LineAround(model_, position);
     MemoUpdate update = SetSelection(line.start, line.end);
     clickedWord_.reset();
     // The empty last line selects nothing, and nothing to extend by, as in Qt's editors.
@@ -185,107 +214,7 @@ std::optional<MemoUpdate> MemoEditor::Key(const QKeyEvent& event) {
 
 MemoUpdate MemoEditor::Run(MemoCommand command) {
     using enum MemoCommand;
-    using Mode = QTextLayout::CursorMode;
-    // Moves, and their selecting twins.
-    // Vertical moves keep to the goal x they set; any other move forgets it.
-    const auto move = [&](bool select, auto&& target, bool vertical = false) {
-        if (!vertical)
-            selection_.goalX = -1;
-        const std::int64_t to = target();
-        return Moved(to, select ? selection_.anchor : to);
-    };
-    const auto nextChar = [&](bool select) {
-        // Without Shift, an arrow collapses a selection to its side.
-        return move(select, [&] {
-            return !select && HasSelection()
-                       ? selection_.End()
-                       : MemoMotions::Next(model_, layouts_, selection_.cursor,
-                                           Mode::SkipCharacters);
-        });
-    };
-    const auto previousChar = [&](bool select) {
-        return move(select, [&] {
-            return !select && HasSelection()
-                       ? selection_.Start()
-                       : MemoMotions::Previous(model_, layouts_, selection_.cursor,
-                                               Mode::SkipCharacters);
-        });
-    };
-    const auto rows = [&](bool select, std::int64_t count) {
-        return move(
-            select,
-            [&] {
-                return MemoMotions::Vertical(model_, layouts_, selection_.cursor, count,
-                                             selection_.goalX, true);
-            },
-            true);
-    };
-    const auto page = [&](bool select, int direction) {
-        const std::int64_t rows = std::int64_t{direction} * viewport_.PageRows();
-        const std::int64_t to = MemoMotions::Vertical(model_, layouts_, selection_.cursor, rows,
-                                                      selection_.goalX, false);
-        // On the first page (or the last), with no row to move to, the caret and the selection
-        // stay as they are; the next vertical move starts from the caret's own x.
-        if (to == selection_.cursor) {
-            selection_.goalX = -1;
-            return viewport_.ScrollBy(rows);
-        }
-        const qreal goal = selection_.goalX;
-        MemoUpdate update = viewport_.ScrollBy(rows);
-        update |= Moved(to, select ? selection_.anchor : to);
-        selection_.goalX = goal;
-        return update;
-    };
-    const auto word = [&](bool select, bool forward) {
-        return move(select, [&] {
-            return forward ? MemoMotions::Next(model_, layouts_, selection_.cursor, Mode::SkipWords)
-                           : MemoMotions::Previous(model_, layouts_, selection_.cursor,
-                                                   Mode::SkipWords);
-        });
-    };
-    // A key that deletes ends a run of vertical moves, also where it finds nothing to take.
-    if (command == Backspace || command == Delete || command == DeleteWordBefore ||
-        command == DeleteWordAfter)
-        selection_.goalX = -1;
     switch (command) {
-    case NextChar:
-    case SelectNextChar:
-        return nextChar(command == SelectNextChar);
-    case PreviousChar:
-    case SelectPreviousChar:
-        return previousChar(command == SelectPreviousChar);
-    case NextWord:
-    case SelectNextWord:
-        return word(command == SelectNextWord, true);
-    case PreviousWord:
-    case SelectPreviousWord:
-        return word(command == SelectPreviousWord, false);
-    case NextRow:
-    case SelectNextRow:
-        return rows(command == SelectNextRow, 1);
-    case PreviousRow:
-    case SelectPreviousRow:
-        return rows(command == SelectPreviousRow, -1);
-    case RowEnd:
-    case SelectRowEnd:
-        return move(command == SelectRowEnd,
-                    [&] { return MemoMotions::RowEnd(model_, layouts_, selection_.cursor); });
-    case RowStart:
-    case SelectRowStart:
-        return move(command == SelectRowStart,
-                    [&] { return MemoMotions::RowStart(model_, layouts_, selection_.cursor); });
-    case TextEnd:
-    case SelectTextEnd:
-        return move(command == SelectTextEnd, [&] { return model_.Text().Length(); });
-    case TextStart:
-    case SelectTextStart:
-        return move(command == SelectTextStart, [] { return std::int64_t{0}; });
-    case NextPage:
-    case SelectNextPage:
-        return page(command == SelectNextPage, 1);
-    case PreviousPage:
-    case SelectPreviousPage:
-        return page(command == SelectPreviousPage, -1);
     case Undo:
         return CanUndo() ? StepThroughHistory(true) : MemoUpdate();
     case Redo:
@@ -302,97 +231,177 @@ MemoUpdate MemoEditor::Run(MemoCommand command) {
         return DeleteSelection();
     case Paste:
         return clipboard_ ? Insert(clipboard_->Text()) : MemoUpdate();
-    case SelectAll: {
-        // The view stays where it is, as in Qt's editors: the caret at the text's end may be
-        // out of it, and a click after it lands on the text the user sees.
-        selection_.goalX = -1;
-        selection_.anchor = 0;
-        selection_.cursor = model_.Text().Length();
-        model_.SealUndoStep();
-        MemoUpdate update;
-        update.caretMoved = true;
-        return update;
-    }
+    case SelectAll:
+        return SelectWholeText();
     case DeleteWordBefore:
-        if (!HasSelection())
-            selection_.anchor =
-                MemoMotions::Previous(model_, layouts_, selection_.cursor, Mode::SkipWords);
+    case DeleteWordAfter:
+    case Backspace:
+    case Delete:
+        return DeleteByKey(command);
+    case NewLine:
+        // A line break is a step of its own, and so is what is typed after it.
+        return InUndoStepOfItsOwn(
+            [this] { return ReplaceSelection(UnitsOf(QStringLiteral("\n"))); });
+    default:
+        break;
+    }
+    for (const auto& [selecting, move] : SelectingMoves) {
+        if (command == selecting)
+            return Move(move, true);
+    }
+    return Move(command, false);
+}
+
+MemoUpdate MemoEditor::Move(MemoCommand command, bool select) {
+    using enum MemoCommand;
+    using Mode = QTextLayout::CursorMode;
+    const std::int64_t cursor = selection_.cursor;
+    switch (command) {
+    case NextChar:
+        // Without Shift, an arrow collapses a selection to its side.
+        return MoveCaret(select,
+                         !select && HasSelection()
+                             ? selection_.End()
+                             : MemoMotions::Next(model_, layouts_, cursor, Mode::SkipCharacters));
+    case PreviousChar:
+        return MoveCaret(
+            select, !select && HasSelection()
+                        ? selection_.Start()
+                        : MemoMotions::Previous(model_, layouts_, cursor, Mode::SkipCharacters));
+    case NextWord:
+        return MoveCaret(select, MemoMotions::Next(model_, layouts_, cursor, Mode::SkipWords));
+    case PreviousWord:
+        return MoveCaret(select, MemoMotions::Previous(model_, layouts_, cursor, Mode::SkipWords));
+    case NextRow:
+        return MoveVertically(select, 1);
+    case PreviousRow:
+        return MoveVertically(select, -1);
+    case RowEnd:
+        return MoveCaret(select, MemoMotions::RowEnd(model_, layouts_, cursor));
+    case RowStart:
+        return MoveCaret(select, MemoMotions::RowStart(model_, layouts_, cursor));
+    case TextEnd:
+        return MoveCaret(select, model_.Text().Length());
+    case TextStart:
+        return MoveCaret(select, 0);
+    case NextPage:
+        return MovePage(select, 1);
+    case PreviousPage:
+        return MovePage(select, -1);
+    default:
+        return {};
+    }
+}
+
+MemoUpdate MemoEditor::MoveCaret(bool select, std::int64_t to) {
+    // Vertical moves keep to the goal x they set; any other move forgets it.
+    selection_.goalX = -1;
+    return Moved(to, select ? selection_.anchor : to);
+}
+
+MemoUpdate MemoEditor::MoveVertically(bool select, std::int64_t rows) {
+    const std::int64_t to =
+        MemoMotions::Vertical(model_, layouts_, selection_.cursor, rows, selection_.goalX, true);
+    return Moved(to, select ? selection_.anchor : to);
+}
+
+MemoUpdate MemoEditor::MovePage(bool select, int direction) {
+    const std::int64_t rows = std::int64_t{direction} * viewport_.PageRows();
+    const std::int64_t to =
+        MemoMotions::Vertical(model_, layouts_, selection_.cursor, rows, selection_.goalX, false);
+    // On the first page (or the last), with no row to move to, the caret and the selection
+    // stay as they are; the next vertical move starts from the caret's own x.
+    if (to == selection_.cursor) {
+        selection_.goalX = -1;
+        return viewport_.ScrollBy(rows);
+    }
+    const qreal goal = selection_.goalX;
+    MemoUpdate update = viewport_.ScrollBy(rows);
+    update |= Moved(to, select ? selection_.anchor : to);
+    selection_.goalX = goal;
+    return update;
+}
+
+MemoUpdate MemoEditor::SelectWholeText() {
+    // The view stays where it is, as in Qt's editors: the caret at the text's end may be out
+    // of it, and a click after it lands on the text the user sees.
+    selection_.goalX = -1;
+    selection_.anchor = 0;
+    selection_.cursor = model_.Text().Length();
+    model_.SealUndoStep();
+    MemoUpdate update;
+    update.caretMoved = true;
+    return update;
+}
+
+MemoUpdate MemoEditor::DeleteByKey(MemoCommand command) {
+    using enum MemoCommand;
+    using Mode = QTextLayout::CursorMode;
+    // A key that deletes ends a run of vertical moves, also where it finds nothing to take.
+    selection_.goalX = -1;
+    if (HasSelection())
+        return DeleteSelection();
+    const std::int64_t cursor = selection_.cursor;
+    switch (command) {
+    case DeleteWordBefore:
+        selection_.anchor = MemoMotions::Previous(model_, layouts_, cursor, Mode::SkipWords);
         return DeleteSelection();
     case DeleteWordAfter:
-        if (!HasSelection())
-            selection_.anchor =
-                MemoMotions::Next(model_, layouts_, selection_.cursor, Mode::SkipWords);
+        selection_.anchor = MemoMotions::Next(model_, layouts_, cursor, Mode::SkipWords);
         return DeleteSelection();
-    case NewLine: {
-        // A line break is a step of its own, and so is what is typed after it.
-        model_.SealUndoStep();
-        MemoUpdate update = ReplaceSelection(QStringLiteral("\n"));
-        model_.SealUndoStep();
-        return update;
-    }
     case Backspace: {
-        if (HasSelection())
-            return DeleteSelection();
-        if (selection_.cursor == 0)
+        if (cursor == 0)
             return {};
         // Back by one character, a surrogate pair whole.
-        const QString before =
-            TextRange(std::max<std::int64_t>(0, selection_.cursor - 2), selection_.cursor);
+        const QString before = TextRange(std::max<std::int64_t>(0, cursor - 2), cursor);
         const int units =
             before.size() == 2 && before[1].isLowSurrogate() && before[0].isHighSurrogate() ? 2 : 1;
-        return Edit(selection_.cursor - units, units, QString());
+        return Edit(cursor - units, units, std::u16string_view());
     }
     case Delete:
-        if (HasSelection())
-            return DeleteSelection();
-        if (selection_.cursor >= model_.Text().Length())
+        if (cursor >= model_.Text().Length())
             return {};
-        return Edit(selection_.cursor,
-                    MemoMotions::Next(model_, layouts_, selection_.cursor, Mode::SkipCharacters) -
-                        selection_.cursor,
-                    QString());
+        return Edit(cursor,
+                    MemoMotions::Next(model_, layouts_, cursor, Mode::SkipCharacters) - cursor,
+                    std::u16string_view());
+    default:
+        return {};
     }
-    return {};
 }
 
 // --- Edits
 
+template <typename MakeEdit> MemoUpdate MemoEditor::InUndoStepOfItsOwn(MakeEdit&& edit) {
+    model_.SealUndoStep();
+    MemoUpdate update = edit();
+    model_.SealUndoStep();
+    return update;
+}
+
 MemoUpdate MemoEditor::Type(const QString& text) {
-    return ReplaceSelection(text);
+    return ReplaceSelection(UnitsOf(text));
 }
 
 MemoUpdate MemoEditor::Insert(const QString& text) {
     if (text.isEmpty())
         return {};
-    model_.SealUndoStep();
-    MemoUpdate update = ReplaceSelection(text);
-    model_.SealUndoStep();
-    return update;
+    return InUndoStepOfItsOwn([&] { return ReplaceSelection(UnitsOf(text)); });
 }
 
 MemoUpdate MemoEditor::Insert(MemoText&& text) {
     if (text.Length() == 0)
         return {};
-    model_.SealUndoStep();
-    MemoUpdate update = ReplaceSelection(&text);
-    model_.SealUndoStep();
-    return update;
+    return InUndoStepOfItsOwn([&] { return ReplaceSelection(&text); });
 }
 
 MemoUpdate MemoEditor::DeleteSelection() {
     if (!HasSelection())
         return {};
-    model_.SealUndoStep();
-    MemoUpdate update = ReplaceSelection(QString());
-    model_.SealUndoStep();
-    return update;
+    return InUndoStepOfItsOwn([this] { return ReplaceSelection(std::u16string_view()); });
 }
 
 MemoUpdate MemoEditor::Replace(std::int64_t position, std::int64_t length, const QString& text) {
-    model_.SealUndoStep();
-    MemoUpdate update = Edit(position, length, text);
-    model_.SealUndoStep();
-    return update;
+    return InUndoStepOfItsOwn([&] { return Edit(position, length, UnitsOf(text)); });
 }
 
 MemoUpdate MemoEditor::ReplaceSelection(Incoming incoming) {
@@ -400,57 +409,64 @@ MemoUpdate MemoEditor::ReplaceSelection(Incoming incoming) {
     return Edit(start, selection_.End() - start, incoming);
 }
 
-MemoUpdate MemoEditor::ReplaceSelection(const QString& text) {
-    return ReplaceSelection(ViewOf(text));
-}
-
-MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, const QString& text) {
-    return Edit(position, length, ViewOf(text));
+std::int64_t MemoEditor::LengthOf(const Incoming& incoming) {
+    if (const auto* own = std::get_if<MemoText*>(&incoming))
+        return (*own)->Length();
+    return static_cast<std::int64_t>(std::get<std::u16string_view>(incoming).size());
 }
 
 MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming incoming) {
     const std::int64_t size = model_.Text().Length();
     position = std::clamp<std::int64_t>(position, 0, size);
     length = std::clamp<std::int64_t>(length, 0, size - position);
-    auto* const piece = std::get_if<MemoText*>(&incoming);
-    const std::int64_t inserted =
-        piece ? (*piece)->Length()
-              : static_cast<std::int64_t>(std::get<std::u16string_view>(incoming).size());
+    const std::int64_t inserted = LengthOf(incoming);
     MemoUpdate update;
-    if (announce_)
+    if (announce_) {
+        auto* const own = std::get_if<MemoText*>(&incoming);
         update.edits.push_back(
             {position, length, inserted, MemoAnnouncedText(model_.Text(), position, length),
-             piece ? MemoAnnouncedText(**piece, 0, inserted)
-                   : MemoAnnouncedText(std::get<std::u16string_view>(incoming), inserted)});
-    // The rows the edited lines had, to tell whether the rows below them move.
-    const MemoText& store = model_.Text();
-    const int firstLine = store.LineAt(position);
-    const int lastLine = store.LineAt(position + length);
-    // A line of more rows than a page (a long line is broken no further than that) counts as
-    // changing its rows.
-    const int pageBound = viewport_.PageRows() + 1;
-    auto addRows = [pageBound](int& sum, int rows) {
-        sum = sum < 0 || rows >= pageBound ? -1 : sum + rows;
-    };
-    int oldRows = -1;
-    if (lastLine - firstLine < FewLines) {
-        oldRows = 0;
-        for (int line = firstLine; line <= lastLine; ++line)
-            addRows(oldRows, model_.RowsOfLineUpTo(line, pageBound));
+             own ? MemoAnnouncedText(**own, 0, inserted)
+                 : MemoAnnouncedText(std::get<std::u16string_view>(incoming), inserted)});
     }
+    // The rows the edited lines had, to tell whether the rows below them move.
+    const MemoText& text = model_.Text();
+    const int firstLine = text.LineAt(position);
+    const int lastLine = text.LineAt(position + length);
+    const int bound = RowsBound();
+    const int rowsBefore =
+        lastLine - firstLine < FewLines
+            ? SumOfRows(firstLine, lastLine + 1, bound,
+                        [&](int line) { return model_.RowsOfLineUpTo(line, bound); })
+            : -1;
     // Inside one line, the layouts of a long one are kept where the edit left them.
     MemoLayouts::InLine inLine;
     if (firstLine == lastLine)
-        inLine = {firstLine, static_cast<int>(position - store.LineStart(firstLine)),
+        inLine = {firstLine, static_cast<int>(position - text.LineStart(firstLine)),
                   static_cast<int>(length), static_cast<int>(inserted)};
+    const MemoText::Change change = Replaced(position, length, incoming, inLine);
+    KeepSelectionThrough(position, length, inserted);
+    update.textChanged = update.caretMoved = true;
+    MarkEditedRows(update, change, inLine, rowsBefore);
+    update |= viewport_.ScrollToPosition(selection_.cursor);
+    return update;
+}
+
+MemoText::Change MemoEditor::Replaced(std::int64_t position, std::int64_t length, Incoming incoming,
+                                      const MemoLayouts::InLine& inLine) {
+    auto* const own = std::get_if<MemoText*>(&incoming);
     const MemoText::Change change =
-        piece ? model_.Replace(position, length, std::move(**piece))
-              : model_.Replace(position, length, std::get<std::u16string_view>(incoming));
+        own ? model_.Replace(position, length, std::move(**own))
+            : model_.Replace(position, length, std::get<std::u16string_view>(incoming));
     layouts_.Changed(change, inLine);
     viewport_.FollowEdit(change);
+    return change;
+}
+
+void MemoEditor::KeepSelectionThrough(std::int64_t position, std::int64_t length,
+                                      std::int64_t inserted) {
     selection_.goalX = -1;
-    // Keep the caret and the anchor where they were in the text around the edit; the caret
-    // of the one who edits goes after what was inserted.
+    // The text around the edit keeps the caret and the anchor it had; the caret of the one
+    // who edits goes after what was inserted.
     auto moved = [&](std::int64_t at) -> std::int64_t {
         if (at <= position)
             return at;
@@ -461,26 +477,28 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
     const bool atCaret = position == selection_.Start() && position + length == selection_.End();
     selection_.cursor = atCaret ? position + inserted : moved(selection_.cursor);
     selection_.anchor = atCaret ? selection_.cursor : moved(selection_.anchor);
-    // An edit ends extending by the words or lines a click selected.
-    clickedWord_.reset();
-    clickedLine_.reset();
-    update.textChanged = update.caretMoved = true;
+    ForgetClicked();
+}
+
+void MemoEditor::MarkEditedRows(MemoUpdate& update, const MemoText::Change& change,
+                                const MemoLayouts::InLine& inLine, int rowsBefore) {
     // Only the edited lines are drawn again, unless their rows grew or shrank: then the rows
     // below them move too.
-    int newRows = -1;
-    if (oldRows >= 0 && change.inserted < FewLines) {
-        newRows = 0;
-        for (int line = change.first; line < change.first + change.inserted; ++line) {
-            // To be drawn: laid out once, for its rows as well.
-            layouts_.LayOut(model_, line, pageBound);
-            addRows(newRows, model_.RowsOfLineUpTo(line, pageBound));
-        }
-    }
+    const int bound = RowsBound();
+    // To be drawn: laid out once, for its rows as well.
+    const auto laidOutRows = [&](int line) {
+        layouts_.LayOut(model_, line, bound);
+        return model_.RowsOfLineUpTo(line, bound);
+    };
+    const int rowsAfter =
+        rowsBefore >= 0 && change.inserted < FewLines
+            ? SumOfRows(change.first, change.first + change.inserted, bound, laidOutRows)
+            : -1;
     const std::int64_t from = std::max<std::int64_t>(0, viewport_.ViewRowOfLine(change.first));
     const MemoLayouts::EditedRows edited = inLine.line >= 0
-                                               ? layouts_.RowsEdited(model_, inLine.line, pageBound)
+                                               ? layouts_.RowsEdited(model_, inLine.line, bound)
                                                : MemoLayouts::EditedRows{};
-    const MemoText::RowPlace top = viewport_.Top();
+    const MemoRowPlace top = viewport_.Top();
     if (edited.first >= 0 && top.line <= inLine.line) {
         // A long line edited inside itself: only the rows the edit changed.
         const std::int64_t lineRow =
@@ -493,10 +511,8 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
         }
     } else if (from <= viewport_.PageRows()) {
         update.dirtyFrom = from;
-        update.dirtyTo = newRows >= 0 && newRows == oldRows ? from + newRows : -1;
+        update.dirtyTo = rowsAfter >= 0 && rowsAfter == rowsBefore ? from + rowsAfter : -1;
     }
-    update |= viewport_.ScrollToPosition(selection_.cursor);
-    return update;
 }
 
 MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
@@ -505,8 +521,7 @@ MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
     const MemoModel::Stepped stepped = undo ? model_.Undo(announced) : model_.Redo(announced);
     const std::int64_t at = stepped.position + stepped.inserted;
     selection_.goalX = -1;
-    clickedWord_.reset();
-    clickedLine_.reset();
+    ForgetClicked();
     layouts_.Clear();
     // The step may have taken lines from above the view: its top stays on the same line
     // number, kept in range.
@@ -548,18 +563,17 @@ MemoUpdate MemoEditor::SetPreedit(const QString& text,
 MemoUpdate MemoEditor::Commit(const QString& text, int replacementStart, int replacementLength) {
     if (text.isEmpty() && replacementLength <= 0)
         return {};
-    model_.SealUndoStep();
-    if (!HasSelection() && replacementLength > 0) {
-        const std::int64_t length = model_.Text().Length();
-        selection_.anchor =
-            std::clamp<std::int64_t>(selection_.cursor + replacementStart, 0, length);
-        selection_.cursor =
-            std::clamp<std::int64_t>(selection_.anchor + replacementLength, 0, length);
-    }
     // A commit is one undo step.
-    MemoUpdate update = ReplaceSelection(text);
-    model_.SealUndoStep();
-    return update;
+    return InUndoStepOfItsOwn([&] {
+        if (!HasSelection() && replacementLength > 0) {
+            const std::int64_t length = model_.Text().Length();
+            selection_.anchor =
+                std::clamp<std::int64_t>(selection_.cursor + replacementStart, 0, length);
+            selection_.cursor =
+                std::clamp<std::int64_t>(selection_.anchor + replacementLength, 0, length);
+        }
+        return ReplaceSelection(UnitsOf(text));
+    });
 }
 
 MemoUpdate MemoEditor::CommitPreedit() {

@@ -112,13 +112,45 @@ private:
     static constexpr int FewLines = 64;
 
     MemoUpdate Moved(std::int64_t cursor, std::int64_t anchor);
+    // An edit or a step of history ends extending by the words or lines a click selected.
+    void ForgetClicked() noexcept;
+
+    // The commands: the caret's moves (a selecting one extends the selection instead), and the
+    // rest.
+    MemoUpdate Move(MemoCommand command, bool select);
+    // To `to`, forgetting the goal x of vertical moves.
+    MemoUpdate MoveCaret(bool select, std::int64_t to);
+    // By `rows` rows, keeping to the goal x.
+    MemoUpdate MoveVertically(bool select, std::int64_t rows);
+    // A page down (`direction` 1) or up (-1), the view with the caret.
+    MemoUpdate MovePage(bool select, int direction);
+    MemoUpdate SelectWholeText();
+    // Backspace, Delete and their word-wide twins: the selection, or what the key reaches.
+    MemoUpdate DeleteByKey(MemoCommand command);
+
     // What an edit puts in: a string, or a text of its own whose chunks move in.
     using Incoming = std::variant<std::u16string_view, MemoText*>;
+    static std::int64_t LengthOf(const Incoming& incoming);
+    // Runs `edit` as an undo step of its own: what was typed before it, and what is typed after
+    // it, are steps apart.
+    template <typename MakeEdit> MemoUpdate InUndoStepOfItsOwn(MakeEdit&& edit);
     MemoUpdate Edit(std::int64_t position, std::int64_t length, Incoming incoming);
-    MemoUpdate Edit(std::int64_t position, std::int64_t length, const QString& text);
     MemoUpdate ReplaceSelection(Incoming incoming);
-    MemoUpdate ReplaceSelection(const QString& text);
+    // The edit on the text, its layouts and the view's top row.
+    MemoText::Change Replaced(std::int64_t position, std::int64_t length, Incoming incoming,
+                              const MemoLayouts::InLine& inLine);
+    // Keeps the caret and the anchor where they were in the text around an edit.
+    void KeepSelectionThrough(std::int64_t position, std::int64_t length, std::int64_t inserted);
+    // The rows a line has, counted no further than a row past a page: a line of more rows
+    // than a page (a long line is broken no further than that) counts as changing its rows.
+    int RowsBound() const noexcept { return viewport_.PageRows() + 1; }
+    // The rows of the view an edit draws again, given the rows its lines had before it (-1
+    // when not compared).
+    void MarkEditedRows(MemoUpdate& update, const MemoText::Change& change,
+                        const MemoLayouts::InLine& inLine, int rowsBefore);
     MemoUpdate StepThroughHistory(bool undo);
+    // What a text set anew takes out, for a screen reader; TextReplaced adds what it puts in.
+    MemoUpdate::Edit WholeTextGoing() const;
     MemoUpdate TextReplaced(MemoUpdate::Edit replaced);
 
     MemoModel model_;

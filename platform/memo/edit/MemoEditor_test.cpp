@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(memo.editor.Cursor(), rows[2].first + rows[2].second - (rows.size() > 3 ? 1 : 0));
         memo.Act({"Shift+Home"});
         QCOMPARE(memo.editor.Cursor(), rows[2].first);
-        QCOMPARE(memo.editor.Model().LineCount(), static_cast<int>(rows.size()));
+        QCOMPARE(memo.editor.Model().MemoLineCount(), static_cast<int>(rows.size()));
     }
 
     // A Shift+click after a triple click reaches whole lines, unless the triple click
@@ -459,7 +459,7 @@ private slots:
         QCOMPARE(editor.PlainText(), QString("line "));
         editor.Run(MemoCommand::Redo);
         QCOMPARE(editor.PlainText(), pasted);
-        QCOMPARE(editor.Model().LineCount(), lines + 1);
+        QCOMPARE(editor.Model().MemoLineCount(), lines + 1);
         QCOMPARE(editing.clipboard.String(), copied);
     }
 

@@ -31,7 +31,7 @@ Spot SpotOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
     return spot;
 }
 
-MemoText::RowPlace LastRow(MemoModel& model) {
+MemoRowPlace LastRow(MemoModel& model) {
     const int last = model.Text().LineCount() - 1;
     return {last, model.RowsOfLine(last) - 1};
 }
@@ -43,8 +43,8 @@ int Bound(std::int64_t rows) {
 }
 } // namespace
 
-std::int64_t Step(MemoModel& model, MemoText::RowPlace& place, std::int64_t rows) {
-    // A long line's rows are broken only as far as the step goes, down; up into a line, from
+std::int64_t MoveRows(MemoModel& model, MemoRowPlace& place, std::int64_t rows) {
+    // A long line's rows are broken only as far as the move goes, down; up into a line, from
     // its end, needs them all.
     const int lines = model.Text().LineCount();
     place.line = std::clamp(place.line, 0, lines - 1);
@@ -87,7 +87,7 @@ std::int64_t Step(MemoModel& model, MemoText::RowPlace& place, std::int64_t rows
     return moved;
 }
 
-std::int64_t RowsBetween(MemoModel& model, MemoText::RowPlace from, MemoText::RowPlace to,
+std::int64_t RowsBetween(MemoModel& model, MemoRowPlace from, MemoRowPlace to,
                          std::int64_t limit) {
     // Walks from `from` towards `to` only, in either direction, so a far place costs no more
     // than `limit` rows, also inside a long line.
@@ -112,7 +112,7 @@ std::int64_t RowsBetween(MemoModel& model, MemoText::RowPlace from, MemoText::Ro
                      limit + 1);
 }
 
-MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place) {
+MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoRowPlace place) {
     const MemoLayouts::LaidRow row = layouts.RowOf(model, place.line, place.rowInLine);
     const std::int64_t lineStart = model.Text().LineStart(place.line);
     const int start = layouts.FromLayout(place.line, row.Start());
@@ -120,7 +120,7 @@ MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace pla
     return {lineStart + start, lineStart + end};
 }
 
-std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place,
+std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoRowPlace place,
                            qreal x) {
     const MemoLayouts::LaidRow row = layouts.RowOf(model, place.line, place.rowInLine);
     int inLayout = row.XToCursor(x);

@@ -7,9 +7,9 @@
 #include <QTextLine>
 #include <cstdint>
 
-// Where things are in the memo as it is laid out: the row a position is drawn in, steps from
+// Where things are in the memo as it is laid out: the row a position is drawn in, moves from
 // row to row, the position at an x in a row. Rows are named by their line and their index in
-// it (MemoText::RowPlace), never by their number from the top, so nothing here breaks the
+// it (MemoRowPlace), never by their number from the top, so nothing here breaks the
 // lines above the ones it looks at.
 namespace MemoGeometry {
 
@@ -32,25 +32,25 @@ struct Spot {
     int rowInLine = 0;
 };
 Spot SpotOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position);
-inline MemoText::RowPlace PlaceOf(const Spot& spot) {
+inline MemoRowPlace PlaceOf(const Spot& spot) {
     return {spot.line, spot.rowInLine};
 }
 
 // The last row drawn: the last line's last row (an empty last line has one).
-MemoText::RowPlace LastRow(MemoModel& model);
+MemoRowPlace LastRow(MemoModel& model);
 // Moves `place` by `rows` rows (up when negative), stopping at the first and the last row;
 // returns how many rows it moved, with the sign of `rows`.
-std::int64_t Step(MemoModel& model, MemoText::RowPlace& place, std::int64_t rows);
+std::int64_t MoveRows(MemoModel& model, MemoRowPlace& place, std::int64_t rows);
 // The rows from `from` down to `to` (negative when `to` is above), looked at only as far as
 // `limit` rows: past that, limit + 1 (or its negative).
-std::int64_t RowsBetween(MemoModel& model, MemoText::RowPlace from, MemoText::RowPlace to,
+std::int64_t RowsBetween(MemoModel& model, MemoRowPlace from, MemoRowPlace to,
                          std::int64_t limit);
 
 // The text of a row, in the line: [start, end), its separator not included.
-MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place);
+MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoRowPlace place);
 // The position at x (from the row's left edge) in a row; a row that wraps keeps to itself,
 // ending before the space it wrapped at.
-std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoText::RowPlace place,
+std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoRowPlace place,
                            qreal x);
 
 } // namespace MemoGeometry

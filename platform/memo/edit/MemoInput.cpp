@@ -1,5 +1,7 @@
 #include "MemoInput.h"
 
+#include "MemoUnits.h"
+
 #include <QTextCharFormat>
 #include <algorithm>
 
@@ -35,10 +37,7 @@ QVariant AnswerInputMethodQuery(const MemoEditor& editor, Qt::InputMethodQuery q
     const std::int64_t lineStart = text.LineStart(line);
     const std::u16string_view lineText = text.Line(line);
     const auto lineLength = static_cast<std::int64_t>(lineText.size());
-    auto stringOf = [](std::u16string_view piece) {
-        return QString(reinterpret_cast<const QChar*>(piece.data()),
-                       static_cast<qsizetype>(piece.size()));
-    };
+    auto stringOf = [](std::u16string_view units) { return QtViewOf(units).toString(); };
     switch (query) {
     case Qt::ImSurroundingText:
         return stringOf(lineText);

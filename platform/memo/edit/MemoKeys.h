@@ -5,8 +5,8 @@
 #include <optional>
 
 // What the memo does on a key: the one table from keys to commands. The editor runs the
-// commands; the view reads the same table to claim these keys before the window's
-// shortcuts.
+// commands; the view reads the same table to claim these keys before the shortcuts of the
+// menus and actions around it.
 enum class MemoCommand {
     NextChar,
     PreviousChar,

@@ -55,8 +55,8 @@ std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
     if (goalX < 0)
         goalX = layouts.RowOf(model, spot.line, spot.rowInLine)
                     .CursorToX(layouts.ToLayout(spot.line, spot.positionInLine));
-    MemoText::RowPlace place = PlaceOf(spot);
-    if (MemoGeometry::Step(model, place, rows) == 0) {
+    MemoRowPlace place = PlaceOf(spot);
+    if (MemoGeometry::MoveRows(model, place, rows) == 0) {
         if (!toTextEnds || rows == 0)
             return position;
         // Gone sideways to an end of the text: the next vertical move starts from there.
@@ -106,7 +106,7 @@ MemoRange WordAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position) 
     return {lineStart + start, lineStart + end};
 }
 
-MemoRange LineAt(const MemoModel& model, std::int64_t position) {
+MemoRange LineAround(const MemoModel& model, std::int64_t position) {
     const MemoText& text = model.Text();
     const int line = text.LineAt(position);
     const std::int64_t start = text.LineStart(line);

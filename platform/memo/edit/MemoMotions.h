@@ -32,6 +32,6 @@ std::int64_t Vertical(MemoModel& model, MemoLayouts& layouts, std::int64_t posit
 // empty line or after the last word of a line.
 MemoRange WordAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position);
 // The line around a position with its line break, for a triple click.
-MemoRange LineAt(const MemoModel& model, std::int64_t position);
+MemoRange LineAround(const MemoModel& model, std::int64_t position);
 
 } // namespace MemoMotions

@@ -17,14 +17,14 @@ void MemoViewport::Clamp() {
     // No room below the last row: it is at the bottom of a full view, or the view is at the
     // top. Looked at a page down from the top, so the rows of a long line further on are not
     // broken for it.
-    MemoText::RowPlace last = top_;
-    if (MemoGeometry::Step(model_, last, pageRows_ - 1) < pageRows_ - 1) {
+    MemoRowPlace last = top_;
+    if (MemoGeometry::MoveRows(model_, last, pageRows_ - 1) < pageRows_ - 1) {
         top_ = last;
-        MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
+        MemoGeometry::MoveRows(model_, top_, -(pageRows_ - 1));
     }
 }
 
-MemoUpdate MemoViewport::ScrolledFrom(const MemoText::RowPlace& before) {
+MemoUpdate MemoViewport::ScrolledFrom(const MemoRowPlace& before) {
     Clamp();
     MemoUpdate update;
     if (!(top_ == before)) {
@@ -35,32 +35,32 @@ MemoUpdate MemoViewport::ScrolledFrom(const MemoText::RowPlace& before) {
 }
 
 MemoUpdate MemoViewport::ScrollBy(std::int64_t rows) {
-    const MemoText::RowPlace before = top_;
-    MemoGeometry::Step(model_, top_, rows);
+    const MemoRowPlace before = top_;
+    MemoGeometry::MoveRows(model_, top_, rows);
     return ScrolledFrom(before);
 }
 
 MemoUpdate MemoViewport::ScrollToPosition(std::int64_t position) {
-    const MemoText::RowPlace place =
+    const MemoRowPlace place =
         MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
     const std::int64_t row = MemoGeometry::RowsBetween(model_, top_, place, pageRows_);
     if (row >= 0 && row < pageRows_)
         return {};
-    const MemoText::RowPlace before = top_;
+    const MemoRowPlace before = top_;
     top_ = place;
     if (row >= pageRows_)
-        MemoGeometry::Step(model_, top_, -(pageRows_ - 1));
+        MemoGeometry::MoveRows(model_, top_, -(pageRows_ - 1));
     return ScrolledFrom(before);
 }
 
 MemoUpdate MemoViewport::ScrollToRowNumber(std::int64_t row) {
-    const MemoText::RowPlace before = top_;
+    const MemoRowPlace before = top_;
     top_ = model_.PlaceOfRow(row);
     return ScrolledFrom(before);
 }
 
 std::int64_t MemoViewport::ViewRowOf(std::int64_t position, std::int64_t limit) {
-    const MemoText::RowPlace place =
+    const MemoRowPlace place =
         MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
     return MemoGeometry::RowsBetween(model_, top_, place, limit);
 }
@@ -70,8 +70,8 @@ std::int64_t MemoViewport::ViewRowOfLine(int line) {
 }
 
 std::int64_t MemoViewport::PositionAt(std::int64_t row, qreal x) {
-    MemoText::RowPlace place = top_;
-    const std::int64_t moved = MemoGeometry::Step(model_, place, row);
+    MemoRowPlace place = top_;
+    const std::int64_t moved = MemoGeometry::MoveRows(model_, place, row);
     if (moved != row)
         return row < 0 ? 0 : model_.Text().Length();
     return MemoGeometry::PositionInRow(model_, layouts_, place, x);
@@ -82,7 +82,7 @@ std::int64_t MemoViewport::TopRowNumber() {
 }
 
 std::int64_t MemoViewport::DisplayRows() {
-    std::int64_t rows = model_.LineCount();
+    std::int64_t rows = model_.MemoLineCount();
     // An empty last line is not counted, but it is drawn (the caret may stand in it).
     if (model_.Text().LastLineLength() == 0)
         ++rows;

@@ -18,7 +18,7 @@ public:
     MemoViewport(const MemoViewport&) = delete;
     MemoViewport& operator=(const MemoViewport&) = delete;
 
-    MemoText::RowPlace Top() const noexcept { return top_; }
+    MemoRowPlace Top() const noexcept { return top_; }
     int PageRows() const noexcept { return pageRows_; }
     void SetPageRows(int rows);
     // The view back at the text's start (a new text).
@@ -49,10 +49,10 @@ public:
 
 private:
     // After the top row was moved from `before`: kept in range, and whether the view scrolled.
-    MemoUpdate ScrolledFrom(const MemoText::RowPlace& before);
+    MemoUpdate ScrolledFrom(const MemoRowPlace& before);
 
     MemoModel& model_;
     MemoLayouts& layouts_;
-    MemoText::RowPlace top_;
+    MemoRowPlace top_;
     int pageRows_ = 1;
 };

@@ -1,10 +1,18 @@
 #include "MemoModel.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 // Up to this many unknown lines are broken one by one, found through the index.
 constexpr int FewUnknownLines = 64;
+
+// The rows of the lines a big edit moved out, kept with them in the history.
+struct RowsAway final : MemoHistory::Step::Beside {
+    explicit RowsAway(MemoRowIndex&& taken) : rows(std::move(taken)) {}
+    std::size_t MemoryUse() const override { return sizeof(*this) + rows.MemoryUse(); }
+    MemoRowIndex rows;
+};
 } // namespace
 
 MemoModel::MemoModel() {
@@ -13,7 +21,7 @@ MemoModel::MemoModel() {
 
 void MemoModel::SetFormat(const QFont& font, qreal rowWidth) {
     breaker_.SetFormat(font, rowWidth);
-    text_.ForgetRows();
+    rowIndex_.Reset(text_.LineCount());
 }
 
 void MemoModel::SetText(std::u16string_view text) {
@@ -25,43 +33,59 @@ void MemoModel::SetText(std::u16string_view text) {
 void MemoModel::SetText(MemoText&& text) {
     ++textVersion_;
     text_ = std::move(text);
+    rowIndex_.Reset(text_.LineCount());
     history_.Clear();
-}
-
-MemoText::RowsOf MemoModel::BoundedRows() {
-    return [this](std::u16string_view line, std::int64_t limit) {
-        return breaker_.RowsOf(line, limit, textVersion_);
-    };
-}
-
-MemoText::RowsOf MemoModel::WholeRows() {
-    return [this](std::u16string_view line, std::int64_t) {
-        return breaker_.RowsOf(line, INT32_MAX, textVersion_);
-    };
 }
 
 MemoModel::Breaking MemoModel::BreakFewUnknown(int end, std::int64_t limit) {
     // After an edit, or below the rows in view, the unknown lines before `end` are few:
     // break those by themselves, in order, rather than walk the text from the top.
-    const MemoText::RowsOf rowsOf = BoundedRows();
-    std::int64_t before = 0;
     for (int broken = 0; broken < FewUnknownLines; ++broken) {
-        if (!text_.BreakFirstUnknown(end, limit, before, rowsOf))
+        std::int64_t before = 0;
+        const int line = rowIndex_.FirstUnknown(before);
+        if (line >= end)
             return Breaking::AllKnown;
         if (before >= limit)
+            return Breaking::LimitReached; // no rows past the limit are needed: left be
+        const int rows = BreakLine(text_.Line(line), limit - before);
+        if (rows < 0)
             return Breaking::LimitReached;
+        rowIndex_.SetRows(line, rows);
     }
     return Breaking::TooMany;
 }
 
-int MemoModel::LineCountUpTo(int limit) {
+std::int64_t MemoModel::CountRows(int end, std::int64_t limit, bool bounded) {
+    std::int64_t sum = 0;
+    MemoText::LineReader lines(text_);
+    for (MemoRowIndex::Walk walk(rowIndex_, 0); walk.Line() < end && sum < limit;) {
+        std::int64_t rows = 0;
+        if (const int known = walk.KnownRun(rows); known > 0 && walk.Line() + known <= end) {
+            sum += rows;
+            walk.Skip(known);
+            continue;
+        }
+        int found = walk.Rows();
+        if (found < 0) {
+            found = BreakLine(lines.Read(walk.Line()), bounded ? limit - sum : INT32_MAX);
+            if (found < 0)
+                return limit; // a long line that reaches the limit by itself: left unknown
+            walk.SetRows(found);
+        }
+        sum += found;
+        walk.Skip(1);
+    }
+    return sum;
+}
+
+int MemoModel::MemoLineCountUpTo(int limit) {
     if (limit <= 0)
         return 0;
     const int last = text_.LineCount() - 1;
     // Every row known: the count is the total, read at once.
-    if (text_.UnknownLines() == 0) {
+    if (rowIndex_.UnknownLines() == 0) {
         const std::int64_t rows =
-            text_.KnownRows() - (text_.LastLineLength() == 0 ? text_.LastLineRows() : 0);
+            rowIndex_.KnownRows() - (text_.LastLineLength() == 0 ? rowIndex_.Rows(last) : 0);
         return static_cast<int>(std::min<std::int64_t>(rows, limit));
     }
     std::int64_t count = 0;
@@ -69,10 +93,10 @@ int MemoModel::LineCountUpTo(int limit) {
     case Breaking::LimitReached:
         return limit;
     case Breaking::AllKnown:
-        count = text_.KnownRows() - std::max(0, text_.LastLineRows());
+        count = rowIndex_.KnownRows() - std::max(0, rowIndex_.Rows(last));
         break;
     case Breaking::TooMany:
-        count = text_.CountRows(last, limit, BoundedRows());
+        count = CountRows(last, limit, true);
         break;
     }
     // The last line adds its rows unless it is empty.
@@ -82,40 +106,40 @@ int MemoModel::LineCountUpTo(int limit) {
 }
 
 void MemoModel::KnowRowsOfLine(int line, int rows) {
-    if (text_.Rows(line) < 0)
-        text_.SetRows(line, std::max(1, rows));
+    if (rowIndex_.Rows(line) < 0)
+        rowIndex_.SetRows(line, std::max(1, rows));
 }
 
 std::int64_t MemoModel::RowsBeforeLine(int line) {
     if (BreakFewUnknown(line, INT64_MAX) == Breaking::TooMany)
-        text_.CountRows(line, INT64_MAX, WholeRows());
-    return text_.RowsBefore(line);
+        CountRows(line, INT64_MAX, false);
+    return rowIndex_.RowsBefore(line);
 }
 
-MemoText::RowPlace MemoModel::PlaceOfRow(std::int64_t row) {
+MemoRowPlace MemoModel::PlaceOfRow(std::int64_t row) {
     const int last = text_.LineCount() - 1;
     row = std::max<std::int64_t>(row, 0);
     const int wanted = static_cast<int>(std::min<std::int64_t>(row + 1, INT32_MAX));
     // The rows up to the one wanted, every line of them broken whole, so that the text can
     // find the row's line.
-    text_.CountRows(last, wanted, WholeRows());
+    CountRows(last, wanted, false);
     // The rows drawn: the line count, and an empty last line's one row.
-    std::int64_t drawn = LineCountUpTo(wanted);
+    std::int64_t drawn = MemoLineCountUpTo(wanted);
     if (drawn < wanted && text_.LastLineLength() == 0)
         ++drawn;
     RowsOfLine(last);
     if (row >= drawn)
         return {last, RowsOfLine(last) - 1};
-    return text_.LineOfRow(row);
+    return rowIndex_.LineOfRow(row);
 }
 
 int MemoModel::RowsOfLineUpTo(int line, std::int64_t limit) {
-    int rows = text_.Rows(line);
+    int rows = rowIndex_.Rows(line);
     if (rows < 0) {
-        rows = breaker_.RowsOf(text_.Line(line), limit, textVersion_);
+        rows = BreakLine(text_.Line(line), limit);
         if (rows < 0)
             return static_cast<int>(std::min<std::int64_t>(limit, INT32_MAX));
-        text_.SetRows(line, rows);
+        rowIndex_.SetRows(line, rows);
     }
     return rows;
 }
@@ -148,25 +172,40 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length, 
     if (length + inserted < movedEditUnits_ || (length == 0 && inserted == 0))
         return Replace(position, length, piece.Text());
     ++textVersion_;
-    // What goes out moves into the history as the chunks it was in.
+    // What goes out moves into the history as the chunks it was in, with their rows.
     MemoHistory::Prepared step = history_.PrepareMoved(position, length, inserted);
+    MemoRowIndex pieceRows;
+    pieceRows.Reset(piece.LineCount());
+    auto away = std::make_unique<RowsAway>(MemoRowIndex{});
+    const MemoText::Change expected = text_.ChangeOf(position, length, piece);
+    MemoRowIndex::Edit rows = rowIndex_.Prepare(expected.first, expected.removed, pieceRows);
     MemoText::Change change;
     MemoText removed = text_.Swap(position, length, piece, change);
-    history_.CommitMoved(std::move(step), std::move(removed));
+    rowIndex_.Commit(rows);
+    away->rows = std::move(rows).Taken();
+    history_.CommitMoved(std::move(step), std::move(removed), std::move(away));
     return change;
 }
 
 MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t length,
                                         std::u16string_view text) {
+    // The rows' room is made first: the text and its rows change together or not at all.
+    const MemoText::Change expected = text_.ChangeOf(position, length, text);
+    MemoRowIndex::Edit rows =
+        rowIndex_.Prepare(expected.first, expected.removed, expected.inserted);
     // Only the long line the breaker keeps is of use to it: a text of short lines is not
     // looked up.
-    if (!breaker_.KeepsLongLine())
-        return text_.Replace(position, length, text);
+    if (!breaker_.KeepsLongLine()) {
+        const MemoText::Change change = text_.Replace(position, length, text);
+        rowIndex_.Commit(rows);
+        return change;
+    }
     // The line the edit starts in, as it was (the version is already the new one).
     const int line = text_.LineAt(position);
     const std::int64_t offset = position - text_.LineStart(line);
     const std::u16string_view before = text_.Line(line);
     const MemoText::Change change = text_.Replace(position, length, text);
+    rowIndex_.Commit(rows);
     if (change.removed == 1 && change.inserted == 1) {
         const std::u16string_view after = text_.Line(line);
         breaker_.LineEdited({before.data(), before.size(), textVersion_ - 1},
@@ -199,9 +238,23 @@ MemoModel::Stepped MemoModel::Step(bool undo, std::int64_t removedTextUnits) {
             stepped.removedText =
                 text_.Mid(step.position, std::min(stepped.removed, removedTextUnits));
         if (step.away) {
+            // The rows of the lines coming back, where they were kept (the history may hold
+            // a step made without them).
+            auto* kept = dynamic_cast<RowsAway*>(step.beside.get());
+            const bool rowsKept = kept && kept->rows.Lines() == step.away->LineCount();
+            auto away = std::make_unique<RowsAway>(MemoRowIndex{});
+            if (!rowsKept)
+                away->rows.Reset(step.away->LineCount());
+            MemoRowIndex& in = rowsKept ? kept->rows : away->rows;
+            const MemoText::Change expected =
+                text_.ChangeOf(step.position, stepped.removed, *step.away);
+            MemoRowIndex::Edit rows = rowIndex_.Prepare(expected.first, expected.removed, in);
             MemoText::Change change;
             MemoText out = text_.Swap(step.position, stepped.removed, *step.away, change);
             *step.away = std::move(out);
+            rowIndex_.Commit(rows);
+            away->rows = std::move(rows).Taken();
+            step.beside = std::move(away);
         } else {
             ReplaceText(step.position, stepped.removed, undo ? step.removed : step.inserted);
         }

@@ -2,14 +2,16 @@
 
 #include "MemoHistory.h"
 #include "MemoRowBreaker.h"
+#include "MemoRowIndex.h"
 #include "MemoText.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// The memo's text model: the text (MemoText), the rows each line is drawn in (MemoRowBreaker)
-// and the undo history (MemoHistory), without a widget.
+// The memo's text model: the text (MemoText), the rows each line is drawn in (broken by
+// MemoRowBreaker, kept beside the text in MemoRowIndex, which each edit's change feeds) and the
+// undo history (MemoHistory), without a widget.
 //
 // Rows are counted only as far as something needs them. The memo line count (the rows less
 // an empty last row) is asked for up to a limit, and the lines are broken from the top only
@@ -42,9 +44,12 @@ public:
             ++textVersion_;
     }
 
-    // The memo line count, but no more than `limit`: exact when below it.
-    int LineCountUpTo(int limit);
-    int LineCount() { return LineCountUpTo(INT32_MAX); }
+    // The memo line count (the rows, less an empty last one; the text's LineCount is its
+    // lines), but no more than `limit`: exact when below it.
+    int MemoLineCountUpTo(int limit);
+    int MemoLineCount() { return MemoLineCountUpTo(INT32_MAX); }
+    // Each line's rows as far as they are known.
+    const MemoRowIndex& RowIndex() const noexcept { return rowIndex_; }
     // The rows of one line, broken now if they are not known yet.
     int RowsOfLine(int line) { return RowsOfLineUpTo(line, INT32_MAX); }
     // The same, but broken only as far as `limit` rows: exact when below it, else at least
@@ -56,7 +61,7 @@ public:
     std::int64_t RowsBeforeLine(int line);
     // The line that holds a displayed row, and the row's index in it; rows up to it are
     // broken first. Past the last row: the last line's last row.
-    MemoText::RowPlace PlaceOfRow(std::int64_t row);
+    MemoRowPlace PlaceOfRow(std::int64_t row);
 
     // An edit: replaces `length` code units at `position` with `text`, recorded for undo.
     // Past MovedEditUnits (removed and inserted together) the text's chunks move into the
@@ -84,17 +89,25 @@ public:
     Stepped Undo(std::int64_t removedTextUnits = 0);
     Stepped Redo(std::int64_t removedTextUnits = 0);
 
-    std::size_t MemoryUse() const { return text_.MemoryUse() + history_.MemoryUse(); }
+    std::size_t MemoryUse() const {
+        return text_.MemoryUse() + rowIndex_.MemoryUse() + history_.MemoryUse();
+    }
 
 private:
     // Breaks the unknown lines before `end` one by one, found through the index, until none
     // is left, one starts at or past `limit` rows, or too many were broken so.
     enum class Breaking { AllKnown, LimitReached, TooMany };
     Breaking BreakFewUnknown(int end, std::int64_t limit);
-    // The breaker's rows of a line for the text's counts: as far as the count's limit (a long
-    // line that reaches it is left unknown), or whole.
-    MemoText::RowsOf BoundedRows();
-    MemoText::RowsOf WholeRows();
+    // Adds up the rows of lines [0, end) from the top, until the sum reaches `limit`; a line
+    // whose rows are not known yet is broken, as far as the limit where `bounded` (a long line
+    // that reaches it by itself is left unknown), else whole, and keeps its rows. Returns the
+    // sum, which is exact when below `limit`. Lines past the stop are not looked at.
+    std::int64_t CountRows(int end, std::int64_t limit, bool bounded);
+    // The rows of a line's text, broken as far as `limit` (-1: at least that many).
+    int BreakLine(std::u16string_view line, std::int64_t limit) {
+        return breaker_.RowsOf(line, limit, textVersion_);
+    }
+
     Stepped Step(bool undo, std::int64_t removedTextUnits);
     // The text's own replace, told to the breaker where it stays inside one line. The version
     // must have moved on by one for it.
@@ -102,6 +115,7 @@ private:
                                  std::u16string_view text);
 
     MemoText text_;
+    MemoRowIndex rowIndex_;
     MemoRowBreaker breaker_;
     MemoHistory history_;
     std::int64_t movedEditUnits_ = MovedEditUnits;

@@ -29,7 +29,7 @@ QString NumberedLines(MemoModel& model, int count) {
     for (int i = 0; i < count; ++i)
         text += QString("line %1\n").arg(i);
     model.SetText(View(text));
-    model.LineCount();
+    model.MemoLineCount();
     return text;
 }
 
@@ -117,7 +117,7 @@ private slots:
                     QCOMPARE(QString::fromStdU16String(copy.Text()), copied);
                     const ReferenceRows rows = Reference(reference, font, width);
                     QVERIFY(!rows.tooWide);
-                    QCOMPARE(model.LineCount(), rows.count);
+                    QCOMPARE(model.MemoLineCount(), rows.count);
                 }
             }
         }
@@ -156,7 +156,7 @@ private slots:
             model.SetText(View(text));
             const ReferenceRows rows = Reference(text, font, width);
             QVERIFY(!rows.tooWide);
-            QCOMPARE(model.LineCount(), rows.count);
+            QCOMPARE(model.MemoLineCount(), rows.count);
         }
     }
 
@@ -172,15 +172,15 @@ private slots:
             MemoModel bounded;
             bounded.SetFormat(font, 689);
             bounded.SetText(View(text));
-            const int capped = bounded.LineCountUpTo(10001);
+            const int capped = bounded.MemoLineCountUpTo(10001);
             if (lines > 10001)
-                QVERIFY2(bounded.Text().UnknownLines() > 0, "lines past the limit were broken");
+                QVERIFY2(bounded.RowIndex().UnknownLines() > 0, "lines past the limit were broken");
             MemoModel full;
             full.SetFormat(font, 689);
             full.SetText(View(text));
-            const int total = full.LineCount();
+            const int total = full.MemoLineCount();
             QCOMPARE(capped, std::min(total, 10001));
-            QCOMPARE(bounded.LineCount(), total);
+            QCOMPARE(bounded.MemoLineCount(), total);
         }
     }
 
@@ -213,20 +213,21 @@ private slots:
             model.SetFormat(font, 689);
             model.SetText(View(text));
             if (typedAt >= 0) {
-                model.LineCountUpTo(5); // its first rows found before the edit
+                model.MemoLineCountUpTo(5); // its first rows found before the edit
                 model.Replace(model.Text().LineStart(longLine) + typedAt, 0, u"x");
             }
         };
         MemoModel full;
         made(full);
-        const int total = full.LineCount();
+        const int total = full.MemoLineCount();
         MemoModel bounded;
         made(bounded);
-        QCOMPARE(bounded.LineCountUpTo(limit), std::min(total, limit));
+        QCOMPARE(bounded.MemoLineCountUpTo(limit), std::min(total, limit));
         const int rowsBefore = longLine; // one row each
         if (total > limit && rowsBefore < limit)
-            QVERIFY2(bounded.Text().Rows(longLine) < 0, "the long line was broken past the limit");
-        QCOMPARE(bounded.LineCount(), total);
+            QVERIFY2(bounded.RowIndex().Rows(longLine) < 0,
+                     "the long line was broken past the limit");
+        QCOMPARE(bounded.MemoLineCount(), total);
         QCOMPARE(bounded.RowsOfLine(longLine), full.RowsOfLine(longLine));
     }
 
@@ -239,17 +240,17 @@ private slots:
             text +=
                 i % 7 == 0 ? QString("word ").repeated(i % 40) + "\n" : QString("line %1\n").arg(i);
         model.SetText(View(text));
-        const int count = model.LineCount();
+        const int count = model.MemoLineCount();
         const MemoText& store = model.Text();
         // The view breaks every line it shows, the empty last one too.
         for (int line = 0; line < store.LineCount(); ++line)
             model.RowsOfLine(line);
         std::int64_t row = 0;
         for (int line = 0; line < store.LineCount(); ++line) {
-            QCOMPARE(store.RowsBefore(line), row);
-            const int rows = store.Rows(line);
+            QCOMPARE(model.RowIndex().RowsBefore(line), row);
+            const int rows = model.RowIndex().Rows(line);
             for (int r = 0; r < rows; ++r, ++row) {
-                const MemoText::RowPlace place = store.LineOfRow(row);
+                const MemoRowPlace place = model.RowIndex().LineOfRow(row);
                 QCOMPARE(place.line, line);
                 QCOMPARE(place.rowInLine, r);
             }
@@ -309,7 +310,6 @@ private slots:
             QCOMPARE(built.Length(), whole.Length());
             // The last line is in the last chunk, as in the text assigned whole.
             QCOMPARE(built.LastLineLength(), whole.LastLineLength());
-            QCOMPARE(built.LastLineRows(), whole.LastLineRows());
             QVERIFY(built.Text() == whole.Text());
             QVERIFY(QString::fromStdU16String(built.Text()) == text);
             for (int line = 0; line < whole.LineCount(); line += 97)
@@ -354,21 +354,21 @@ private slots:
         model.Redo();
         model.Redo();
         QCOMPARE(model.PlainText(), u"start two words");
-        QCOMPARE(model.LineCount(), 1);
+        QCOMPARE(model.MemoLineCount(), 1);
     }
 
     // An edit re-breaks only the lines it touches: the rows of the others stay known.
     void anEditForgetsOnlyTheLinesItTouches() {
         MemoModel model;
         NumberedLines(model, 20000);
-        QCOMPARE(model.LineCount(), 20000);
-        const int unknown = model.Text().UnknownLines(); // the empty last line is never needed
+        QCOMPARE(model.MemoLineCount(), 20000);
+        const int unknown = model.RowIndex().UnknownLines(); // the empty last line is never needed
         const std::int64_t middle = model.Text().LineStart(10000) + 2;
         model.Replace(middle, 0, u"x");
-        QCOMPARE(model.Text().UnknownLines(), unknown + 1);
+        QCOMPARE(model.RowIndex().UnknownLines(), unknown + 1);
         model.Replace(middle, 0, QString("word ").repeated(100).toStdU16String());
-        QVERIFY(model.LineCount() > 20000);
-        QCOMPARE(model.Text().UnknownLines(), unknown);
+        QVERIFY(model.MemoLineCount() > 20000);
+        QCOMPARE(model.RowIndex().UnknownLines(), unknown);
     }
 
     // A copy shares the text's chunks: whatever is done to either afterwards, the other stays
@@ -427,7 +427,7 @@ private slots:
             break;
         }
         QCOMPARE(QString::fromStdU16String(model.PlainText()), expected);
-        QCOMPARE(model.LineCount(), Reference(expected, MemoFont(), action == 4 ? 60 : 300).count);
+        QCOMPARE(model.MemoLineCount(), Reference(expected, MemoFont(), action == 4 ? 60 : 300).count);
         QCOMPARE(QString::fromStdU16String(copy.Text()),
                  action == 3 ? QString(copied).insert(7, "w") : copied);
     }
@@ -437,8 +437,8 @@ private slots:
     void aMovedEditKeepsTheRowsOfTheLinesItMoves() {
         MemoModel model;
         const QString text = NumberedLines(model, 20000);
-        QCOMPARE(model.LineCount(), 20000);
-        const int unknown = model.Text().UnknownLines();
+        QCOMPARE(model.MemoLineCount(), 20000);
+        const int unknown = model.RowIndex().UnknownLines();
         const std::int64_t from = model.Text().LineStart(100) + 2;
         const std::int64_t to = model.Text().LineStart(19900) + 3;
         QVERIFY(to - from >= MemoModel::MovedEditUnits);
@@ -446,14 +446,14 @@ private slots:
         QCOMPARE(change.first, 100);
         QCOMPARE(change.removed, 19801);
         QCOMPARE(change.inserted, 1);
-        QCOMPARE(model.Text().UnknownLines(), unknown + 1); // the joined line
-        QCOMPARE(model.LineCount(), 200);                   // 100 lines, the joined one, 99
+        QCOMPARE(model.RowIndex().UnknownLines(), unknown + 1); // the joined line
+        QCOMPARE(model.MemoLineCount(), 200);                       // 100 lines, the joined one, 99
         model.Undo();
         QCOMPARE(QString::fromStdU16String(model.PlainText()), text);
-        QCOMPARE(model.Text().UnknownLines(), unknown + 2); // the lines at the edges
-        QCOMPARE(model.LineCount(), 20000);
+        QCOMPARE(model.RowIndex().UnknownLines(), unknown + 2); // the lines at the edges
+        QCOMPARE(model.MemoLineCount(), 20000);
         model.Redo();
-        QCOMPARE(model.LineCount(), 200);
+        QCOMPARE(model.MemoLineCount(), 200);
         QCOMPARE(QString::fromStdU16String(model.PlainText()),
                  QString(text).replace(from, to - from, "cut"));
     }
@@ -492,7 +492,7 @@ private slots:
         model.ForgetDecoded(0);
         QVERIFY(model.TextVersion() != version);
         QCOMPARE(QString::fromStdU16String(model.PlainText()), whole);
-        QCOMPARE(model.LineCount(), Reference(whole, MemoFont(), 300).count);
+        QCOMPARE(model.MemoLineCount(), Reference(whole, MemoFont(), 300).count);
         // A copy, then an edit in a chunk given up: the copy keeps what it had.
         model.ForgetDecoded(0);
         const std::int64_t middle = model.Text().LineStart(lines.size() / 2);

@@ -64,8 +64,10 @@ MemoHistory::Prepared MemoHistory::PrepareMoved(std::int64_t position, std::int6
     return prepared;
 }
 
-void MemoHistory::CommitMoved(Prepared&& prepared, MemoText&& removed) noexcept {
+void MemoHistory::CommitMoved(Prepared&& prepared, MemoText&& removed,
+                              std::unique_ptr<Step::Beside> beside) noexcept {
     *prepared.step.away = std::move(removed);
+    prepared.step.beside = std::move(beside);
     Push(std::move(prepared.step));
     sealed_ = true; // the next edit starts a step of its own
 }
@@ -124,6 +126,8 @@ std::size_t MemoHistory::MemoryUse() const {
         bytes += (step.removed.capacity() + step.inserted.capacity()) * sizeof(char16_t);
         if (step.away)
             bytes += sizeof(MemoText) + step.away->MemoryUse();
+        if (step.beside)
+            bytes += step.beside->MemoryUse();
     }
     return bytes;
 }

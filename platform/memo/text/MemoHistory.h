@@ -24,6 +24,13 @@ public:
         std::u16string inserted;
         // A big edit's: the text out of the memo, and the two lengths; the strings stay empty.
         std::unique_ptr<MemoText> away;
+        // What the history's owner keeps of the lines away (their rows), moved in and out with
+        // them; the history does not look into it.
+        struct Beside {
+            virtual ~Beside() = default;
+            virtual std::size_t MemoryUse() const = 0;
+        };
+        std::unique_ptr<Beside> beside;
         std::int64_t removedLength = 0;
         std::int64_t insertedLength = 0;
         std::int64_t RemovedLength() const {
@@ -44,11 +51,13 @@ public:
     };
     Prepared Prepare(std::int64_t position, std::u16string removed, std::u16string inserted);
     void Commit(Prepared&& prepared) noexcept;
-    // A big edit's step, in the same two halves: the removed text is given to Commit once it
-    // was taken out of the memo. Such a step never grows.
+    // A big edit's step, in the same two halves: the removed text (and what the owner keeps
+    // beside it, made before) is given to Commit once it was taken out of the memo. Such a
+    // step never grows.
     Prepared PrepareMoved(std::int64_t position, std::int64_t removedLength,
                           std::int64_t insertedLength);
-    void CommitMoved(Prepared&& prepared, MemoText&& removed) noexcept;
+    void CommitMoved(Prepared&& prepared, MemoText&& removed,
+                     std::unique_ptr<Step::Beside> beside = nullptr) noexcept;
     // Starts a new step with the next edit, even where it would extend this one.
     void Seal() noexcept { sealed_ = true; }
     void Clear();

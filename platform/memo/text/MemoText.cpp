@@ -1,7 +1,6 @@
 #include "MemoText.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <iterator>
@@ -84,60 +83,11 @@ std::size_t EndOfBreakBefore(std::string_view bytes, std::size_t from, std::size
 
 } // namespace
 
-// --- Totals
-
-void MemoText::Totals::Link() {
-    // A node is whole once the nodes before it have added themselves to their parents.
-    for (std::size_t i = 1; i < tree_.size(); ++i)
-        if (const std::size_t parent = i + (i & (~i + 1)); parent < tree_.size())
-            tree_[parent] += tree_[i];
-}
-
-void MemoText::Totals::Add(std::size_t index, const Sums& delta) {
-    for (std::size_t i = index + 1; i < tree_.size(); i += i & (~i + 1))
-        tree_[i] += delta;
-}
-
-MemoText::Sums MemoText::Totals::Before(std::size_t index) const {
-    Sums sum;
-    for (std::size_t i = index; i > 0; i -= i & (~i + 1))
-        sum += tree_[i];
-    return sum;
-}
-
-std::size_t MemoText::Totals::Find(std::int64_t Sums::*field, std::int64_t value) const {
-    const std::size_t size = tree_.size() - 1;
-    std::size_t position = 0;
-    for (std::size_t step = std::bit_floor(size); step > 0; step >>= 1) {
-        if (position + step <= size && tree_[position + step].*field <= value) {
-            position += step;
-            value -= tree_[position].*field;
-        }
-    }
-    return position;
-}
-
 // --- Sums and chunks
-
-MemoText::Sums& MemoText::Sums::operator+=(const Sums& other) {
-    lines += other.lines;
-    units += other.units;
-    rows += other.rows;
-    unknown += other.unknown;
-    return *this;
-}
 
 MemoText::Sums MemoText::SumsOf(const Chunk& chunk) {
     const auto lines = static_cast<std::int64_t>(chunk.piece->Lines());
-    return {lines, static_cast<std::int64_t>(chunk.piece->Units()) + lines, chunk.knownRows,
-            chunk.unknown};
-}
-
-MemoText::Chunk MemoText::Unbroken(std::shared_ptr<Piece> piece) {
-    Chunk chunk;
-    chunk.unknown = static_cast<int>(piece->Lines());
-    chunk.piece = std::move(piece);
-    return chunk;
+    return {lines, static_cast<std::int64_t>(chunk.piece->Units()) + lines};
 }
 
 MemoText::Piece& MemoText::Own(Chunk& chunk) {
@@ -313,7 +263,7 @@ MemoText MemoText::FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t
         }
         piece->lineCount = static_cast<std::uint32_t>(breaks.lines + (last ? 1 : 0));
         piece->unitCount = source->decoder->Units(piece->bytes) - breaks.units;
-        chunks.push_back(Unbroken(std::move(piece)));
+        chunks.push_back(Chunk{std::move(piece)});
         if (last)
             break;
         start = end;
@@ -387,21 +337,19 @@ MemoText::PieceText MemoText::Packer::TextOf(std::u16string_view text) const {
     return blocks_ ? blocks_->Write(text) : PieceText(text);
 }
 
-void MemoText::Packer::Add(std::u16string_view line, std::int32_t rows) {
+void MemoText::Packer::Add(std::u16string_view line) {
     if (!lengths_.empty() &&
         (lengths_.size() == ChunkLines || text_.size() + line.size() > ChunkUnits))
         Flush();
     if (line.size() > ChunkUnits) {
-        AddLong(TextOf(line), rows);
+        AddLong(TextOf(line));
         return;
     }
     text_.append(line);
     lengths_.push_back(static_cast<std::uint32_t>(line.size()));
-    rows_.push_back(rows);
-    anyKnown_ = anyKnown_ || rows >= 0;
 }
 
-void MemoText::Packer::AddLong(PieceText line, std::int32_t rows) {
+void MemoText::Packer::AddLong(PieceText line) {
     if (!lengths_.empty())
         Flush();
     {
@@ -409,23 +357,16 @@ void MemoText::Packer::AddLong(PieceText line, std::int32_t rows) {
         const auto length = static_cast<std::uint32_t>(line.size());
         piece->text = std::move(line);
         piece->lengths.push_back(length);
-        Chunk chunk = Unbroken(std::move(piece));
-        if (rows >= 0) {
-            chunk.rows.push_back(rows);
-            chunk.knownRows = rows;
-            chunk.unknown = 0;
-        }
-        out_.push_back(std::move(chunk));
+        out_.push_back(Chunk{std::move(piece)});
     }
 }
 
 void MemoText::Packer::AddLines(const Chunk& source, std::size_t from, std::size_t to,
-                                std::size_t offset, Rows rows) {
+                                std::size_t offset) {
     const Piece& piece = Open(source);
     for (std::size_t i = from; i < to; ++i) {
         const std::size_t length = piece.lengths[i];
-        Add(std::u16string_view(piece.text).substr(offset, length),
-            rows == Rows::Kept ? RowsIn(source, static_cast<int>(i)) : -1);
+        Add(std::u16string_view(piece.text).substr(offset, length));
         offset += length;
     }
 }
@@ -437,30 +378,18 @@ void MemoText::Packer::Flush() {
     auto piece = std::make_shared<Piece>();
     piece->text = TextOf(text_);
     piece->lengths.assign(lengths_.begin(), lengths_.end());
-    Chunk chunk = Unbroken(std::move(piece));
-    if (anyKnown_) {
-        chunk.rows.assign(rows_.begin(), rows_.end());
-        for (const std::int32_t rows : rows_) {
-            if (rows >= 0) {
-                chunk.knownRows += rows;
-                --chunk.unknown;
-            }
-        }
-    }
-    out_.push_back(std::move(chunk));
+    out_.push_back(Chunk{std::move(piece)});
     text_.clear();
     lengths_.clear();
-    rows_.clear();
-    anyKnown_ = false;
 }
 
 // --- MemoText
 
 MemoText::MemoText() {
-    // One empty line, its rows unknown.
+    // One empty line.
     auto piece = std::make_shared<Piece>();
     piece->lengths.push_back(0);
-    chunks_.push_back(Unbroken(std::move(piece)));
+    chunks_.push_back(Chunk{std::move(piece)});
     RebuildTotals();
 }
 
@@ -503,12 +432,12 @@ void MemoText::Builder::AppendToLine(std::u16string_view text) {
 void MemoText::Builder::EndLine(std::u16string_view rest) {
     if (!long_.Empty()) {
         long_.Append(rest);
-        packer_.AddLong(long_.Take(), -1);
+        packer_.AddLong(long_.Take());
     } else if (line_.empty()) {
-        packer_.Add(rest, -1);
+        packer_.Add(rest);
     } else {
         line_.append(rest);
-        packer_.Add(line_, -1);
+        packer_.Add(line_);
         line_.clear();
     }
 }
@@ -595,46 +524,10 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     length = std::clamp<std::int64_t>(length, 0, Length() - position);
     const Located head = Locate(position);
     const Located tail = length == 0 ? head : Locate(position + length);
-    const int first = head.line;
-    const int last = tail.line;
-    const std::int64_t firstStart = head.lineStart;
-    const std::int64_t lastStart = tail.lineStart;
-    if (head.place.chunk == tail.place.chunk && first == last &&
-        std::none_of(text.begin(), text.end(), IsBreak)) {
-        // Within one line: its text spliced where it stands. A long line is a chunk by
-        // itself, and a copy of it, on every keystroke, would cost the whole line.
-        Chunk& chunk = chunks_[head.place.chunk];
-        const std::size_t textSize =
-            Open(chunk).text.size() - static_cast<std::size_t>(length) + text.size();
-        if (textSize <= 2 * ChunkUnits || LinesIn(chunk) == 1) {
-            Piece& piece = Own(chunk);
-            std::u16string& pieceText = piece.text.Writable(textSize + textSize / 8);
-            if (pieceText.capacity() < textSize) {
-                // Room for more typing, an eighth more: the string's own growth would double
-                // a long line.
-                std::u16string grown;
-                grown.reserve(textSize + textSize / 8);
-                grown.append(pieceText);
-                pieceText.swap(grown);
-            }
-            // From here on nothing allocates.
-            const auto line = static_cast<std::size_t>(head.place.line);
-            const Sums old = SumsOf(chunk);
-            pieceText.replace(head.offset + static_cast<std::size_t>(position - firstStart),
-                              static_cast<std::size_t>(length), text);
-            piece.lengths[line] = static_cast<std::uint32_t>(
-                piece.lengths[line] - length + static_cast<std::int64_t>(text.size()));
-            if (!chunk.rows.empty() && chunk.rows[line] >= 0) {
-                chunk.knownRows -= chunk.rows[line];
-                chunk.rows[line] = -1;
-                ++chunk.unknown;
-            }
-            const Sums now = SumsOf(chunk);
-            Adjust(head.place.chunk, {now.lines - old.lines, now.units - old.units,
-                                      now.rows - old.rows, now.unknown - old.unknown});
-            return {first, 1, 1};
-        }
-    }
+    if (head.line == tail.line && std::none_of(text.begin(), text.end(), IsBreak) &&
+        SpliceInLine(head, static_cast<std::size_t>(position - head.lineStart),
+                     static_cast<std::size_t>(length), text))
+        return {head.line, 1, 1};
     const Piece& headPiece = Open(chunks_[head.place.chunk]);
     const Piece& tailPiece = Open(chunks_[tail.place.chunk]);
     const std::u16string_view firstLine =
@@ -644,87 +537,107 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         std::u16string_view(tailPiece.text)
             .substr(tail.offset, tailPiece.lengths[static_cast<std::size_t>(tail.place.line)]);
     // The new text of the lines touched: the first one's head, the text, the last one's tail.
+    const auto headLength = static_cast<std::size_t>(position - head.lineStart);
+    const auto tailFrom = static_cast<std::size_t>(position + length - tail.lineStart);
     std::u16string joined;
-    joined.reserve(static_cast<std::size_t>(position - firstStart) + text.size() + lastLine.size() -
-                   static_cast<std::size_t>(position + length - lastStart));
-    joined.append(firstLine.substr(0, static_cast<std::size_t>(position - firstStart)));
+    joined.reserve(headLength + text.size() + lastLine.size() - tailFrom);
+    joined.append(firstLine.substr(0, headLength));
     joined.append(text);
-    joined.append(lastLine.substr(static_cast<std::size_t>(position + length - lastStart)));
+    joined.append(lastLine.substr(tailFrom));
     const std::vector<std::u16string_view> lines = SplitLines(joined);
-    const Change change{first, last - first + 1, static_cast<int>(lines.size())};
+    const Change change{head.line, tail.line - head.line + 1, static_cast<int>(lines.size())};
+    const Touched touched{head, tail, tail.offset + lastLine.size()};
+    if (!SpliceInChunk(touched, lines))
+        Repack(touched, lines);
+    return change;
+}
 
-    const ChunkPlace from = head.place;
-    const ChunkPlace to = tail.place;
-    if (from.chunk == to.chunk) {
-        // Within one chunk: splice its text and its lines in place. Their room is made first,
-        // so the splice itself cannot fail: a failed allocation leaves the text as it was.
-        Chunk& chunk = chunks_[from.chunk];
-        const std::size_t begin = head.offset;
-        const std::size_t end = tail.offset + lastLine.size();
-        std::size_t mergedSize = 0;
-        for (const std::u16string_view line : lines)
-            mergedSize += line.size();
-        const std::size_t textSize = Open(chunk).text.size() - (end - begin) + mergedSize;
-        const std::size_t lineCount = static_cast<std::size_t>(LinesIn(chunk)) -
-                                      static_cast<std::size_t>(change.removed) + lines.size();
-        if (textSize <= 2 * ChunkUnits && lineCount <= 2 * ChunkLines) {
-            std::vector<std::uint32_t> freshLengths;
-            freshLengths.reserve(lines.size());
-            for (const std::u16string_view line : lines)
-                freshLengths.push_back(static_cast<std::uint32_t>(line.size()));
-            std::u16string merged;
-            merged.reserve(mergedSize);
-            for (const std::u16string_view line : lines)
-                merged.append(line);
-            // The views above may point into the piece Own replaces: they are not used below.
-            Piece& piece = Own(chunk);
-            std::u16string& pieceText = piece.text.Writable();
-            pieceText.reserve(textSize);
-            piece.lengths.reserve(lineCount);
-            if (!chunk.rows.empty())
-                chunk.rows.reserve(lineCount);
-            // From here on nothing allocates.
-            std::int64_t removedRows = 0;
-            int removedUnknown = 0;
-            for (int i = from.line; i <= to.line; ++i) {
-                const int rows = RowsIn(chunk, i);
-                if (rows < 0)
-                    ++removedUnknown;
-                else
-                    removedRows += rows;
-            }
-            const Sums old = SumsOf(chunk);
-            pieceText.replace(begin, end - begin, merged);
-            const auto at = piece.lengths.erase(piece.lengths.begin() + from.line,
-                                                piece.lengths.begin() + to.line + 1);
-            piece.lengths.insert(at, freshLengths.begin(), freshLengths.end());
-            if (!chunk.rows.empty()) {
-                const auto rowsAt = chunk.rows.erase(chunk.rows.begin() + from.line,
-                                                     chunk.rows.begin() + to.line + 1);
-                chunk.rows.insert(rowsAt, lines.size(), -1);
-            }
-            chunk.knownRows -= removedRows;
-            chunk.unknown += change.inserted - removedUnknown;
-            const Sums now = SumsOf(chunk);
-            Adjust(from.chunk, {now.lines - old.lines, now.units - old.units, now.rows - old.rows,
-                                now.unknown - old.unknown});
-            return change;
-        }
+bool MemoText::SpliceInLine(const Located& at, std::size_t from, std::size_t length,
+                            std::u16string_view text) {
+    // Its text spliced where it stands. A long line is a chunk by itself, and a copy of it,
+    // on every keystroke, would cost the whole line.
+    Chunk& chunk = chunks_[at.place.chunk];
+    const std::size_t textSize = Open(chunk).text.size() - length + text.size();
+    if (textSize > 2 * ChunkUnits && LinesIn(chunk) > 1)
+        return false;
+    Piece& piece = Own(chunk);
+    std::u16string& pieceText = piece.text.Writable(textSize + textSize / 8);
+    if (pieceText.capacity() < textSize) {
+        // Room for more typing, an eighth more: the string's own growth would double a long
+        // line.
+        std::u16string grown;
+        grown.reserve(textSize + textSize / 8);
+        grown.append(pieceText);
+        pieceText.swap(grown);
     }
-    // Across chunks, or a chunk grown too large: lay the chunks from the first to the last
-    // touched out anew, keeping the rows of the lines not touched. Everything is allocated
+    // From here on nothing allocates.
+    const auto line = static_cast<std::size_t>(at.place.line);
+    const Sums old = SumsOf(chunk);
+    pieceText.replace(at.offset + from, length, text);
+    piece.lengths[line] = static_cast<std::uint32_t>(piece.lengths[line] - length + text.size());
+    const Sums now = SumsOf(chunk);
+    Adjust(at.place.chunk, {now.lines - old.lines, now.units - old.units});
+    return true;
+}
+
+bool MemoText::SpliceInChunk(const Touched& touched,
+                             const std::vector<std::u16string_view>& lines) {
+    // Its text and its lines spliced in place. Their room is made first, so the splice itself
+    // cannot fail: a failed allocation leaves the text as it was.
+    const ChunkPlace from = touched.head.place;
+    const ChunkPlace to = touched.tail.place;
+    if (from.chunk != to.chunk)
+        return false;
+    Chunk& chunk = chunks_[from.chunk];
+    const std::size_t begin = touched.head.offset;
+    const std::size_t end = touched.end;
+    std::size_t mergedSize = 0;
+    for (const std::u16string_view line : lines)
+        mergedSize += line.size();
+    const std::size_t textSize = Open(chunk).text.size() - (end - begin) + mergedSize;
+    const std::size_t lineCount = static_cast<std::size_t>(LinesIn(chunk)) -
+                                  static_cast<std::size_t>(to.line - from.line + 1) + lines.size();
+    if (textSize > 2 * ChunkUnits || lineCount > 2 * ChunkLines)
+        return false;
+    std::vector<std::uint32_t> freshLengths;
+    freshLengths.reserve(lines.size());
+    for (const std::u16string_view line : lines)
+        freshLengths.push_back(static_cast<std::uint32_t>(line.size()));
+    std::u16string merged;
+    merged.reserve(mergedSize);
+    for (const std::u16string_view line : lines)
+        merged.append(line);
+    // The views above may point into the piece Own replaces: they are not used below.
+    Piece& piece = Own(chunk);
+    std::u16string& pieceText = piece.text.Writable();
+    pieceText.reserve(textSize);
+    piece.lengths.reserve(lineCount);
+    // From here on nothing allocates.
+    const Sums old = SumsOf(chunk);
+    pieceText.replace(begin, end - begin, merged);
+    const auto at =
+        piece.lengths.erase(piece.lengths.begin() + from.line, piece.lengths.begin() + to.line + 1);
+    piece.lengths.insert(at, freshLengths.begin(), freshLengths.end());
+    const Sums now = SumsOf(chunk);
+    Adjust(from.chunk, {now.lines - old.lines, now.units - old.units});
+    return true;
+}
+
+void MemoText::Repack(const Touched& touched, const std::vector<std::u16string_view>& lines) {
+    // The chunks from the first to the last touched laid out anew. Everything is allocated
     // before the old chunks are given up, so a failure changes nothing.
+    const ChunkPlace from = touched.head.place;
+    const ChunkPlace to = touched.tail.place;
     std::vector<Chunk> fresh;
     Packer packer(fresh);
-    const std::size_t lastChunk = to.chunk;
     packer.AddLines(chunks_[from.chunk], 0, static_cast<std::size_t>(from.line), 0);
     for (const std::u16string_view added : lines)
-        packer.Add(added, -1);
-    const Chunk& tailChunk = chunks_[lastChunk];
+        packer.Add(added);
+    const Chunk& tailChunk = chunks_[to.chunk];
     packer.AddLines(tailChunk, static_cast<std::size_t>(to.line) + 1,
-                    static_cast<std::size_t>(LinesIn(tailChunk)), tail.offset + lastLine.size());
+                    static_cast<std::size_t>(LinesIn(tailChunk)), touched.end);
     packer.Flush();
-    const std::size_t replaced = lastChunk - from.chunk + 1;
+    const std::size_t replaced = to.chunk - from.chunk + 1;
     const std::size_t size = chunks_.size() - replaced + fresh.size();
     chunks_.reserve(size);
     totals_.Reserve(size);
@@ -734,95 +647,127 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
     chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk),
                    std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     RebuildTotals();
-    return change;
 }
 
-MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& piece,
-                        Change& change) {
+MemoText::Change MemoText::ChangeOf(std::int64_t position, std::int64_t length,
+                                    std::u16string_view text) const {
     position = std::clamp<std::int64_t>(position, 0, Length());
     length = std::clamp<std::int64_t>(length, 0, Length() - position);
-    const Located head = Locate(position);
-    const Located tail = Locate(position + length);
-    const std::size_t c0 = head.place.chunk;
-    const std::size_t c1 = tail.place.chunk;
-    const auto i0 = static_cast<std::size_t>(head.place.line);
-    const auto i1 = static_cast<std::size_t>(tail.place.line);
-    const Chunk& a = chunks_[c0];
-    const Chunk& b = chunks_[c1];
-    const auto p0 = static_cast<std::size_t>(position - head.lineStart);
-    const auto p1 = static_cast<std::size_t>(position + length - tail.lineStart);
-    const std::u16string_view lineA =
-        std::u16string_view(Open(a).text).substr(head.offset, Open(a).lengths[i0]);
-    const std::u16string_view lineB =
-        std::u16string_view(Open(b).text).substr(tail.offset, Open(b).lengths[i1]);
-    const std::size_t afterA = head.offset + lineA.size();
-    const std::size_t afterB = tail.offset + lineB.size();
+    const int first = LineAt(position);
+    return {first, LineAt(position + length) - first + 1,
+            1 + static_cast<int>(std::count_if(text.begin(), text.end(), IsBreak))};
+}
 
-    // Everything is built and every room made first; the texts change only at the end, where
-    // nothing allocates. What is taken out: the first line's end, the lines after it in its
-    // chunk, the chunks between (moved later), the last chunk's lines up to the last line's
-    // start.
-    std::vector<Chunk> takenHead;
-    std::vector<Chunk> takenTail;
-    {
-        Packer head(takenHead);
-        if (c0 == c1 && i0 == i1) {
-            head.Add(lineA.substr(p0, p1 - p0), -1);
+MemoText::Change MemoText::ChangeOf(std::int64_t position, std::int64_t length,
+                                    const MemoText& incoming) const {
+    position = std::clamp<std::int64_t>(position, 0, Length());
+    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    const int first = LineAt(position);
+    return {first, LineAt(position + length) - first + 1, incoming.LineCount()};
+}
+
+MemoText::Cut MemoText::CutAt(std::int64_t position, std::int64_t length) const {
+    position = std::clamp<std::int64_t>(position, 0, Length());
+    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    Cut cut;
+    cut.head = Locate(position);
+    cut.tail = Locate(position + length);
+    cut.c0 = cut.head.place.chunk;
+    cut.c1 = cut.tail.place.chunk;
+    cut.i0 = static_cast<std::size_t>(cut.head.place.line);
+    cut.i1 = static_cast<std::size_t>(cut.tail.place.line);
+    cut.p0 = static_cast<std::size_t>(position - cut.head.lineStart);
+    cut.p1 = static_cast<std::size_t>(position + length - cut.tail.lineStart);
+    const Piece& a = Open(chunks_[cut.c0]);
+    const Piece& b = Open(chunks_[cut.c1]);
+    cut.lineA = std::u16string_view(a.text).substr(cut.head.offset, a.lengths[cut.i0]);
+    cut.lineB = std::u16string_view(b.text).substr(cut.tail.offset, b.lengths[cut.i1]);
+    cut.afterA = cut.head.offset + cut.lineA.size();
+    cut.afterB = cut.tail.offset + cut.lineB.size();
+    return cut;
+}
+
+void MemoText::TakeOut(const Cut& cut, std::vector<Chunk>& head, std::vector<Chunk>& tail) const {
+    // The first line's end, the lines after it in its chunk, and the last chunk's lines up to
+    // the last line's start; the chunks between move later.
+    const Chunk& a = chunks_[cut.c0];
+    const Chunk& b = chunks_[cut.c1];
+    Packer first(head);
+    if (cut.c0 == cut.c1 && cut.i0 == cut.i1) {
+        first.Add(cut.lineA.substr(cut.p0, cut.p1 - cut.p0));
+    } else {
+        first.Add(cut.lineA.substr(cut.p0));
+        first.AddLines(a, cut.i0 + 1, cut.c0 == cut.c1 ? cut.i1 : Open(a).lengths.size(),
+                       cut.afterA);
+        if (cut.c0 == cut.c1) {
+            first.Add(cut.lineB.substr(0, cut.p1));
         } else {
-            head.Add(lineA.substr(p0), -1);
-            head.AddLines(a, i0 + 1, c0 == c1 ? i1 : Open(a).lengths.size(), afterA);
-            if (c0 == c1) {
-                head.Add(lineB.substr(0, p1), -1);
-            } else {
-                Packer last(takenTail);
-                last.AddLines(b, 0, i1, 0);
-                last.Add(lineB.substr(0, p1), -1);
-                last.Flush();
-            }
+            Packer last(tail);
+            last.AddLines(b, 0, cut.i1, 0);
+            last.Add(cut.lineB.substr(0, cut.p1));
+            last.Flush();
         }
-        head.Flush();
     }
+    first.Flush();
+}
 
-    // What goes in: the piece's first line joins the start of the first line; its last line,
-    // the end of the last. Its chunks between move in whole.
-    const std::vector<Chunk>& pieces = piece.chunks_;
+void MemoText::PutIn(const Cut& cut, const MemoText& incoming, std::vector<Chunk>& front,
+                     std::vector<Chunk>& back) const {
+    // The incoming text's first line joins the start of the first line; its last line, the
+    // end of the last. Its chunks between move in whole, later.
+    const Chunk& a = chunks_[cut.c0];
+    const Chunk& b = chunks_[cut.c1];
+    const std::vector<Chunk>& pieces = incoming.chunks_;
     const Chunk& p = pieces.front();
     const Chunk& q = pieces.back();
-    const bool oneLine = piece.LineCount() == 1;
+    const bool oneLine = incoming.LineCount() == 1;
     const std::u16string_view pieceFirst =
         std::u16string_view(Open(p).text).substr(0, Open(p).lengths[0]);
     const std::u16string_view pieceLast =
         std::u16string_view(Open(q).text).substr(Open(q).text.size() - Open(q).lengths.back());
-    std::vector<Chunk> front; // up to the piece's first chunk, the rest of that chunk with it
-    std::vector<Chunk> back;  // the rest of the piece's last chunk, and after it
-    {
-        Packer packer(front);
-        packer.AddLines(a, 0, i0, 0);
-        std::u16string joined;
-        joined.reserve(p0 + pieceFirst.size() + (oneLine ? lineB.size() - p1 : 0));
-        joined.append(lineA.substr(0, p0)).append(pieceFirst);
-        if (oneLine) {
-            joined.append(lineB.substr(p1));
-            packer.Add(joined, -1);
-            packer.AddLines(b, i1 + 1, Open(b).lengths.size(), afterB);
-        } else {
-            packer.Add(joined, -1);
-            const std::size_t firstEnd =
-                pieces.size() == 1 ? Open(p).lengths.size() - 1 : Open(p).lengths.size();
-            packer.AddLines(p, 1, firstEnd, pieceFirst.size());
-            packer.Flush();
-            Packer after(back);
-            if (pieces.size() > 1)
-                after.AddLines(q, 0, Open(q).lengths.size() - 1, 0);
-            joined.assign(pieceLast).append(lineB.substr(p1));
-            after.Add(joined, -1);
-            after.AddLines(b, i1 + 1, Open(b).lengths.size(), afterB);
-            after.Flush();
-        }
+    Packer packer(front);
+    packer.AddLines(a, 0, cut.i0, 0);
+    std::u16string joined;
+    joined.reserve(cut.p0 + pieceFirst.size() + (oneLine ? cut.lineB.size() - cut.p1 : 0));
+    joined.append(cut.lineA.substr(0, cut.p0)).append(pieceFirst);
+    if (oneLine) {
+        joined.append(cut.lineB.substr(cut.p1));
+        packer.Add(joined);
+        packer.AddLines(b, cut.i1 + 1, Open(b).lengths.size(), cut.afterB);
+    } else {
+        packer.Add(joined);
+        const std::size_t firstEnd =
+            pieces.size() == 1 ? Open(p).lengths.size() - 1 : Open(p).lengths.size();
+        packer.AddLines(p, 1, firstEnd, pieceFirst.size());
         packer.Flush();
+        Packer after(back);
+        if (pieces.size() > 1)
+            after.AddLines(q, 0, Open(q).lengths.size() - 1, 0);
+        joined.assign(pieceLast).append(cut.lineB.substr(cut.p1));
+        after.Add(joined);
+        after.AddLines(b, cut.i1 + 1, Open(b).lengths.size(), cut.afterB);
+        after.Flush();
     }
+    packer.Flush();
+}
 
-    const std::size_t movedIn = pieces.size() > 2 ? pieces.size() - 2 : 0;
+MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& incoming,
+                        Change& change) {
+    // Everything is built and every room made first; the texts change only at the end, where
+    // nothing allocates.
+    const Cut cut = CutAt(position, length);
+    std::vector<Chunk> takenHead;
+    std::vector<Chunk> takenTail;
+    TakeOut(cut, takenHead, takenTail);
+    std::vector<Chunk> front; // up to the incoming first chunk, the rest of that chunk with it
+    std::vector<Chunk> back;  // the rest of the incoming last chunk, and after it
+    PutIn(cut, incoming, front, back);
+    const bool oneLine = incoming.LineCount() == 1;
+    const std::size_t pieces = incoming.chunks_.size();
+    const std::size_t c0 = cut.c0;
+    const std::size_t c1 = cut.c1;
+
+    const std::size_t movedIn = pieces > 2 ? pieces - 2 : 0;
     std::vector<Chunk> next;
     next.reserve(chunks_.size() - (c1 - c0 + 1) + front.size() + back.size() + movedIn);
     std::vector<Chunk> taken;
@@ -831,7 +776,7 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
     removed.totals_.Reserve(taken.capacity());
     MemoText emptied;
     totals_.Reserve(next.capacity());
-    change = {head.line, tail.line - head.line + 1, piece.LineCount()};
+    change = {cut.head.line, cut.tail.line - cut.head.line + 1, incoming.LineCount()};
 
     // From here on nothing allocates: chunks move, and the vectors have their room.
     auto moveAll = [](std::vector<Chunk>& to, std::vector<Chunk>& from) {
@@ -841,8 +786,8 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
         next.push_back(std::move(chunks_[c]));
     moveAll(next, front);
     if (!oneLine) {
-        for (std::size_t c = 1; c + 1 < pieces.size(); ++c)
-            next.push_back(std::move(piece.chunks_[c]));
+        for (std::size_t c = 1; c + 1 < pieces; ++c)
+            next.push_back(std::move(incoming.chunks_[c]));
         moveAll(next, back);
     }
     for (std::size_t c = c1 + 1; c < chunks_.size(); ++c)
@@ -855,44 +800,32 @@ MemoText MemoText::Swap(std::int64_t position, std::int64_t length, MemoText& pi
     RebuildTotals();
     removed.chunks_.swap(taken);
     removed.RebuildTotals();
-    piece = std::move(emptied);
+    incoming = std::move(emptied);
     return removed;
 }
 
 MemoText MemoText::Share(std::int64_t position, std::int64_t length) const {
-    position = std::clamp<std::int64_t>(position, 0, Length());
-    length = std::clamp<std::int64_t>(length, 0, Length() - position);
-    const Located head = Locate(position);
-    const Located tail = Locate(position + length);
-    const auto p0 = static_cast<std::size_t>(position - head.lineStart);
-    const auto p1 = static_cast<std::size_t>(position + length - tail.lineStart);
-    const Chunk& a = chunks_[head.place.chunk];
-    const Chunk& b = chunks_[tail.place.chunk];
-    const auto i0 = static_cast<std::size_t>(head.place.line);
-    const auto i1 = static_cast<std::size_t>(tail.place.line);
-    const std::u16string_view lineA =
-        std::u16string_view(Open(a).text).substr(head.offset, Open(a).lengths[i0]);
-    const std::u16string_view lineB =
-        std::u16string_view(Open(b).text).substr(tail.offset, Open(b).lengths[i1]);
+    const Cut cut = CutAt(position, length);
+    const Chunk& a = chunks_[cut.c0];
+    const Chunk& b = chunks_[cut.c1];
     // Copied: the lines of the first and the last chunk that are in the range. Shared: the
     // chunks between.
     std::vector<Chunk> chunks;
-    chunks.reserve(tail.place.chunk - head.place.chunk + 2);
+    chunks.reserve(cut.c1 - cut.c0 + 2);
     Packer packer(chunks);
-    if (head.place.chunk == tail.place.chunk && i0 == i1) {
-        packer.Add(lineA.substr(p0, p1 - p0), -1);
+    if (cut.c0 == cut.c1 && cut.i0 == cut.i1) {
+        packer.Add(cut.lineA.substr(cut.p0, cut.p1 - cut.p0));
     } else {
-        const bool oneChunk = head.place.chunk == tail.place.chunk;
-        packer.Add(lineA.substr(p0), -1);
-        packer.AddLines(a, i0 + 1, oneChunk ? i1 : Open(a).lengths.size(),
-                        head.offset + lineA.size(), Packer::Rows::Unknown);
+        const bool oneChunk = cut.c0 == cut.c1;
+        packer.Add(cut.lineA.substr(cut.p0));
+        packer.AddLines(a, cut.i0 + 1, oneChunk ? cut.i1 : Open(a).lengths.size(), cut.afterA);
         if (!oneChunk) {
             packer.Flush();
-            for (std::size_t c = head.place.chunk + 1; c < tail.place.chunk; ++c)
-                chunks.push_back(Unbroken(chunks_[c].piece));
-            packer.AddLines(b, 0, i1, 0, Packer::Rows::Unknown);
+            for (std::size_t c = cut.c0 + 1; c < cut.c1; ++c)
+                chunks.push_back(Chunk{chunks_[c].piece});
+            packer.AddLines(b, 0, cut.i1, 0);
         }
-        packer.Add(lineB.substr(0, p1), -1);
+        packer.Add(cut.lineB.substr(0, cut.p1));
     }
     packer.Flush();
     MemoText shared;
@@ -909,148 +842,30 @@ std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
     return out;
 }
 
-int MemoText::Rows(int line) const {
-    const ChunkPlace place = PlaceOfLine(line);
-    return RowsIn(chunks_[place.chunk], place.line);
-}
-
-void MemoText::SetRowsIn(std::size_t chunkIndex, int lineInChunk, int rows) {
-    Chunk& chunk = chunks_[chunkIndex];
-    if (chunk.rows.empty()) {
-        if (rows < 0)
-            return;
-        chunk.rows.assign(static_cast<std::size_t>(LinesIn(chunk)), -1);
+std::u16string_view MemoText::LineReader::Read(int line) {
+    const bool ahead = line_ >= 0 && line >= line_;
+    if (ahead && static_cast<std::size_t>(inChunk_ + (line - line_)) <
+                     text_.chunks_[chunk_].piece->Lines()) {
+        const Piece& piece = Open(text_.chunks_[chunk_]);
+        for (; line_ < line; ++line_, ++inChunk_)
+            offset_ += piece.lengths[static_cast<std::size_t>(inChunk_)];
+    } else if (ahead && line == line_ + (static_cast<int>(text_.chunks_[chunk_].piece->Lines()) -
+                                         inChunk_)) {
+        // The first line of the next chunk.
+        ++chunk_;
+        inChunk_ = 0;
+        offset_ = 0;
+        line_ = line;
+    } else {
+        const ChunkPlace place = text_.PlaceOfLine(line);
+        chunk_ = place.chunk;
+        inChunk_ = place.line;
+        offset_ = OffsetInChunk(text_.chunks_[chunk_], inChunk_);
+        line_ = line;
     }
-    std::int32_t& slot = chunk.rows[static_cast<std::size_t>(lineInChunk)];
-    const std::int64_t oldKnown = slot < 0 ? 0 : slot;
-    const int oldUnknown = slot < 0 ? 1 : 0;
-    slot = rows;
-    const std::int64_t newKnown = rows < 0 ? 0 : rows;
-    const int newUnknown = rows < 0 ? 1 : 0;
-    chunk.knownRows += newKnown - oldKnown;
-    chunk.unknown += newUnknown - oldUnknown;
-    Adjust(chunkIndex, {0, 0, newKnown - oldKnown, newUnknown - oldUnknown});
-}
-
-void MemoText::SetRows(int line, int rows) {
-    const ChunkPlace place = PlaceOfLine(line);
-    SetRowsIn(place.chunk, place.line, rows);
-}
-
-void MemoText::ForgetRows() {
-    for (Chunk& chunk : chunks_) {
-        std::vector<std::int32_t>().swap(chunk.rows);
-        chunk.knownRows = 0;
-        chunk.unknown = LinesIn(chunk);
-    }
-    RebuildTotals();
-}
-
-std::int64_t MemoText::RowsBefore(int line) const {
-    const ChunkPlace place = PlaceOfLine(std::min(line, LineCount() - 1));
-    std::int64_t rows = totals_.Before(place.chunk).rows;
-    const Chunk& chunk = chunks_[place.chunk];
-    const int inChunk = line >= LineCount() ? LinesIn(chunk) : place.line;
-    for (int i = 0; i < inChunk; ++i)
-        rows += std::max(0, RowsIn(chunk, i));
-    return rows;
-}
-
-MemoText::RowPlace MemoText::LineOfRow(std::int64_t row) const {
-    const std::size_t c = std::min(totals_.Find(&Sums::rows, row), chunks_.size() - 1);
-    const Sums before = totals_.Before(c);
-    std::int64_t left = row - before.rows;
-    const Chunk& chunk = chunks_[c];
-    int line = static_cast<int>(before.lines);
-    for (int i = 0; i < LinesIn(chunk); ++i) {
-        const int rows = std::max(0, RowsIn(chunk, i));
-        if (left < rows)
-            return {line, static_cast<int>(left)};
-        left -= rows;
-        ++line;
-    }
-    return {line - 1, std::max(0, RowsIn(chunk, LinesIn(chunk) - 1) - 1)};
-}
-
-bool MemoText::BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rowsBefore,
-                                 const RowsOf& rowsOf) {
-    const std::size_t c = totals_.Find(&Sums::unknown, 0);
-    if (c >= chunks_.size())
-        return false;
-    const Chunk& chunk = chunks_[c];
-    const Sums before = totals_.Before(c);
-    int line = static_cast<int>(before.lines);
-    std::int64_t rows = before.rows;
-    std::size_t offset = 0;
-    for (int i = 0; i < LinesIn(chunk) && line < end; ++i, ++line) {
-        const std::uint32_t length = Open(chunk).lengths[static_cast<std::size_t>(i)];
-        const int known = RowsIn(chunk, i);
-        if (known < 0) {
-            rowsBefore = rows;
-            if (rows >= limit)
-                return true; // the caller needs no rows past its limit: leave the line be
-            const int found =
-                rowsOf(std::u16string_view(Open(chunk).text).substr(offset, length), limit - rows);
-            if (found < 0)
-                rowsBefore = limit;
-            else
-                SetRowsIn(c, i, found);
-            return true;
-        }
-        rows += known;
-        offset += length;
-    }
-    return false;
-}
-
-std::int64_t MemoText::CountRows(int end, std::int64_t limit, const RowsOf& rowsOf) {
-    std::int64_t sum = 0;
-    int line = 0;
-    for (std::size_t c = 0; c < chunks_.size() && line < end && sum < limit; ++c) {
-        Chunk& chunk = chunks_[c];
-        const int count = LinesIn(chunk);
-        if (chunk.unknown == 0 && line + count <= end) {
-            sum += chunk.knownRows;
-            line += count;
-            continue;
-        }
-        if (chunk.rows.empty())
-            chunk.rows.assign(static_cast<std::size_t>(count), -1);
-        // The chunk's lines broken here go into the totals at once, not line by line, and
-        // also when breaking a line fails.
-        struct Broken {
-            MemoText& text;
-            std::size_t chunk;
-            std::int64_t lines = 0;
-            std::int64_t rows = 0;
-            ~Broken() {
-                if (lines == 0)
-                    return;
-                text.chunks_[chunk].knownRows += rows;
-                text.chunks_[chunk].unknown -= static_cast<int>(lines);
-                text.Adjust(chunk, {0, 0, rows, -lines});
-            }
-        } broken{*this, c};
-        std::size_t offset = 0;
-        for (int i = 0; i < count && line < end && sum < limit; ++i, ++line) {
-            std::int32_t& rows = chunk.rows[static_cast<std::size_t>(i)];
-            const std::uint32_t length = Open(chunk).lengths[static_cast<std::size_t>(i)];
-            if (rows < 0) {
-                const int found = rowsOf(
-                    std::u16string_view(Open(chunk).text).substr(offset, length), limit - sum);
-                if (found < 0) {
-                    sum = limit; // a long line that reaches the limit by itself: left unknown
-                    break;
-                }
-                rows = found;
-                ++broken.lines;
-                broken.rows += rows;
-            }
-            sum += rows;
-            offset += length;
-        }
-    }
-    return sum;
+    const Piece& piece = Open(text_.chunks_[chunk_]);
+    return std::u16string_view(piece.text)
+        .substr(offset_, piece.lengths[static_cast<std::size_t>(inChunk_)]);
 }
 
 std::size_t MemoText::MemoryUse() const {
@@ -1058,6 +873,6 @@ std::size_t MemoText::MemoryUse() const {
     for (const Chunk& chunk : chunks_)
         bytes += sizeof(Piece) + chunk.piece->text.capacity() * sizeof(char16_t) +
                  chunk.piece->lengths.capacity() * sizeof(std::uint32_t) +
-                 chunk.piece->bytes.size() + chunk.rows.capacity() * sizeof(std::int32_t);
+                 chunk.piece->bytes.size();
     return bytes;
 }

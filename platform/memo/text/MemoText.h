@@ -2,26 +2,27 @@
 
 #include "MemoBlock.h"
 #include "MemoDecoder.h"
+#include "MemoPrefixSums.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // The memo's text, held once in UTF-16, as lines (a '\n' between two lines, none after the
-// last), with the displayed rows of each line cached beside it.
+// last).
 //
 // The lines live in chunks of about a thousand code units, each a contiguous string of its
-// lines' text with their lengths and rows alongside. An edit rewrites only the chunks that
-// hold the lines it touches, so it costs in proportion to the edit and those lines, never to
-// the whole text; and every line is one contiguous run of text, as a layout wants it. (A gap
-// buffer would move its gap across the text on every jump of the caret, and a piece table
-// would break lines into pieces.) Per-chunk totals sit in a Fenwick tree, so that a position,
-// a line and a row are found from one another in O(log chunks) plus the lines of one chunk.
+// lines' text with their lengths alongside. An edit rewrites only the chunks that hold the
+// lines it touches, so it costs in proportion to the edit and those lines, never to the whole
+// text; and every line is one contiguous run of text, as a layout wants it. (A gap buffer
+// would copy all the text between its gap and an edit far from the last one, and a piece
+// table would break lines into pieces.) Per-chunk totals sit in a Fenwick tree, so that a
+// position and a line are found from one another in O(log chunks) plus the lines of one
+// chunk.
 //
 // A chunk's text is shared, never written while another text holds it: Share gives a text of
 // a range whose whole chunks are the same strings as this one's, so a copy of any size (the
@@ -37,8 +38,8 @@
 // owner says no line's text is held (ForgetDecoded), so that reading the whole text does not
 // keep it twice.
 //
-// What this class does not do: lay anything out. Rows are given to it (SetRows) by the model
-// that breaks lines; -1 means not known yet.
+// What this class does not do: lay anything out, or know of rows. Each edit says which lines it
+// replaced (Change), for whoever keeps something of each line beside the text.
 class MemoText {
 public:
     MemoText();
@@ -63,66 +64,55 @@ public:
     // The line a position falls in (a separator belongs to the line it ends).
     int LineAt(std::int64_t position) const;
 
-    // Lines [first, first + removed) were replaced by `inserted` new lines, rows unknown.
+    // Lines [first, first + removed) were replaced by `inserted` new lines.
     struct Change {
+        bool operator==(const Change&) const = default;
         int first = 0;
         int removed = 0;
         int inserted = 0;
     };
     Change Replace(std::int64_t position, std::int64_t length, std::u16string_view text);
+    // The lines such an edit, or a Swap of `piece` in, replaces: known before it is made.
+    Change ChangeOf(std::int64_t position, std::int64_t length, std::u16string_view text) const;
+    Change ChangeOf(std::int64_t position, std::int64_t length, const MemoText& incoming) const;
 
     // The same edit for big texts: the `length` code units at `position` are taken out and
-    // returned as a text of their own, and `piece`'s text goes in their place, leaving `piece`
-    // empty. Whole chunks move between the texts rather than being copied, and the lines in
-    // them keep their rows, so the cost grows with the number of chunks, not with the
-    // characters; only the two lines at the edges are rewritten. A failure changes neither.
-    MemoText Swap(std::int64_t position, std::int64_t length, MemoText& piece, Change& change);
+    // returned as a text of their own, and `incoming`'s text goes in their place, leaving
+    // `incoming` empty. Whole chunks move between the texts rather than being copied, so the cost
+    // grows with the number of chunks, not with the characters; only the two lines at the edges are
+    // rewritten. A failure changes neither.
+    MemoText Swap(std::int64_t position, std::int64_t length, MemoText& incoming, Change& change);
 
     // The range as a text of its own that shares this one's chunks (only the lines at its two
-    // ends are copied), its rows unknown.
+    // ends are copied).
     MemoText Share(std::int64_t position, std::int64_t length) const;
 
     std::u16string Mid(std::int64_t position, std::int64_t length) const;
-    // The same range handed to `append(const char16_t*, std::size_t)` piece by piece (a
-    // line's text or its '\n'), for a caller that keeps it in a string of its own.
+    // The same range handed to `append(const char16_t*, std::size_t)` part by part (a line's
+    // text or its '\n'), for a caller that keeps it in a string of its own.
     template <typename Append>
     void CopyRange(std::int64_t position, std::int64_t length, Append&& append) const;
     std::u16string Text() const { return Mid(0, Length()); }
 
-    int Rows(int line) const;
-    // The last line's length and rows, at once.
+    // The last line's length, at once.
     std::uint32_t LastLineLength() const { return Open(chunks_.back()).lengths.back(); }
-    int LastLineRows() const noexcept {
-        return RowsIn(chunks_.back(), LinesIn(chunks_.back()) - 1);
-    }
-    void SetRows(int line, int rows);
-    void ForgetRows();
-    // Rows of the lines [0, line); every one of them must be known.
-    std::int64_t RowsBefore(int line) const;
-    // The line that holds row `row` (counted from 0) and the row's index inside it; the rows
-    // up to it must be known.
-    struct RowPlace {
-        int line = 0;
-        int rowInLine = 0;
-        bool operator==(const RowPlace&) const = default;
-    };
-    RowPlace LineOfRow(std::int64_t row) const;
 
-    // How many rows a line's text makes, for the two calls below that break lines: -1 where
-    // it makes at least `limit` and was broken no further (a long line), which leaves its
-    // rows unknown.
-    using RowsOf = std::function<int(std::u16string_view line, std::int64_t limit)>;
-    // The first line whose rows are not known before `end`, with the rows before it; gives it
-    // `rowsOf(its text)` rows unless those rows before reach `limit` (or its own rows do: then
-    // `rowsBefore` is the limit). False when there is no such line.
-    bool BreakFirstUnknown(int end, std::int64_t limit, std::int64_t& rowsBefore,
-                           const RowsOf& rowsOf);
-    // Adds up the rows of lines [0, end) from the top, until the sum reaches `limit`; a line
-    // whose rows are not known yet gets them from `rowsOf(its text)`, and keeps them. Returns
-    // the sum, which is exact when below `limit`. Lines past the stop are not looked at.
-    std::int64_t CountRows(int end, std::int64_t limit, const RowsOf& rowsOf);
-    std::int64_t KnownRows() const noexcept { return total_.rows; }
-    int UnknownLines() const noexcept { return static_cast<int>(total_.unknown); }
+    // Lines read one after the other, each chunk found once, as a count down the text reads
+    // them. A line's view stays good until the text changes or gives up what it decoded.
+    class LineReader {
+    public:
+        explicit LineReader(const MemoText& text) : text_(text) {}
+        // The text of `line`: stepped to from the last line read where it is after it in the
+        // same chunk, else looked up.
+        std::u16string_view Read(int line);
+
+    private:
+        const MemoText& text_;
+        std::size_t chunk_ = 0;
+        int inChunk_ = -1; // the last line read, inside its chunk (-1: none)
+        int line_ = -1;
+        std::size_t offset_ = 0; // where it starts in its chunk's text
+    };
 
     // Bytes held by the text and its index, for the memory figures.
     std::size_t MemoryUse() const;
@@ -224,13 +214,9 @@ private:
         std::size_t Lines() const noexcept { return source ? lineCount : lengths.size(); }
         std::size_t Units() const noexcept { return source ? unitCount : text.size(); }
     };
-    // What each text keeps of its own: the rows of the piece's lines, none allocated while
-    // no row of them is known.
+    // A text's place for a piece, which other texts may share.
     struct Chunk {
         std::shared_ptr<Piece> piece;
-        std::vector<std::int32_t> rows; // empty, or one for each line (-1: not known)
-        std::int64_t knownRows = 0;
-        int unknown = 0;
     };
     static int LinesIn(const Chunk& chunk) noexcept {
         return static_cast<int>(chunk.piece->Lines());
@@ -247,11 +233,6 @@ private:
     static void Decode(const Piece& from, Piece& to, Bytes bytes = Bytes::Kept);
     // Bytes of a long line decoded at a time, where they are given back as they go.
     static constexpr std::size_t DecodedPart = std::size_t{2} << 20;
-    static int RowsIn(const Chunk& chunk, int line) noexcept {
-        return chunk.rows.empty() ? -1 : chunk.rows[static_cast<std::size_t>(line)];
-    }
-    // A chunk of the piece's lines, none of their rows known.
-    static Chunk Unbroken(std::shared_ptr<Piece> piece);
     // The piece to write in: copied first when another text holds it too.
     static Piece& Own(Chunk& chunk);
 
@@ -259,29 +240,15 @@ private:
     struct Sums {
         std::int64_t lines = 0;
         std::int64_t units = 0; // the lines' text and their separators
-        std::int64_t rows = 0;  // of the lines whose rows are known
-        std::int64_t unknown = 0;
-        Sums& operator+=(const Sums& other);
+        Sums& operator+=(const Sums& other) {
+            lines += other.lines;
+            units += other.units;
+            return *this;
+        }
     };
     static Sums SumsOf(const Chunk& chunk);
-    // A Fenwick tree of the chunks' sums: all four in one, so an update walks one path.
-    class Totals {
-    public:
-        void Reset(std::size_t size) { tree_.assign(size + 1, Sums{}); }
-        // After Reset, each chunk's own sums go in by Set, then Link makes the tree of them in
-        // one pass (no walk per chunk). Neither allocates.
-        void Set(std::size_t index, const Sums& sums) { tree_[index + 1] = sums; }
-        void Link();
-        void Reserve(std::size_t size) { tree_.reserve(size + 1); }
-        void Add(std::size_t index, const Sums& delta);
-        Sums Before(std::size_t index) const; // the sums of the chunks [0, index)
-        // The largest index whose prefix Before(index).*field is <= value: the chunk that holds
-        // the value'th line, unit or row.
-        std::size_t Find(std::int64_t Sums::*field, std::int64_t value) const;
-
-    private:
-        std::vector<Sums> tree_;
-    };
+    // The chunks' sums, both in one tree, so an update walks one path.
+    using Totals = MemoPrefixSums<Sums>;
     // Adds a change of one chunk to the tree and to the total at once.
     void Adjust(std::size_t chunk, const Sums& delta);
     void RebuildTotals();
@@ -293,14 +260,11 @@ private:
         // Pieces go into blocks through `blocks` where one is given.
         explicit Packer(std::vector<Chunk>& out, BlockWriter* blocks = nullptr)
             : out_(out), blocks_(blocks) {}
-        void Add(std::u16string_view line, std::int32_t rows);
+        void Add(std::u16string_view line);
         // A line longer than a chunk, its text made already: a chunk by itself.
-        void AddLong(PieceText line, std::int32_t rows);
-        // The lines [from, to) of a chunk, starting at `offset` in its text, with their rows or
-        // (for a text that may be laid out elsewhere) without.
-        enum class Rows { Kept, Unknown };
-        void AddLines(const Chunk& source, std::size_t from, std::size_t to, std::size_t offset,
-                      Rows rows = Rows::Kept);
+        void AddLong(PieceText line);
+        // The lines [from, to) of a chunk, starting at `offset` in its text.
+        void AddLines(const Chunk& source, std::size_t from, std::size_t to, std::size_t offset);
         // Closes the chunk being filled, so that what is added next starts one of its own.
         void Flush();
 
@@ -311,8 +275,6 @@ private:
         BlockWriter* blocks_;
         std::u16string text_; // the chunk being filled
         std::vector<std::uint32_t> lengths_;
-        std::vector<std::int32_t> rows_;
-        bool anyKnown_ = false;
     };
 
     // Where a line is stored: its chunk, and its line inside the chunk.
@@ -330,8 +292,46 @@ private:
         std::size_t offset = 0;
     };
     Located Locate(std::int64_t position) const;
+
+    // The three ways Replace edits, from the cheapest: within one line (false where its chunk
+    // would grow too big), within one chunk (the same), or its chunks laid out anew. The lines
+    // touched run from `head` to `tail`, whose line ends at `end` of its chunk's text; `lines`
+    // are those that replace them.
+    bool SpliceInLine(const Located& at, std::size_t from, std::size_t length,
+                      std::u16string_view text);
+    struct Touched {
+        Located head;
+        Located tail;
+        std::size_t end = 0;
+    };
+    bool SpliceInChunk(const Touched& touched, const std::vector<std::u16string_view>& lines);
+    void Repack(const Touched& touched, const std::vector<std::u16string_view>& lines);
+
+    // Where a range starts and ends for Swap and Share: the chunks (c0, c1), the lines in them
+    // (i0, i1) and in those lines (p0, p1), the two lines' text, and where each line ends in
+    // its chunk's text.
+    struct Cut {
+        Located head;
+        Located tail;
+        std::size_t c0 = 0;
+        std::size_t c1 = 0;
+        std::size_t i0 = 0;
+        std::size_t i1 = 0;
+        std::size_t p0 = 0;
+        std::size_t p1 = 0;
+        std::u16string_view lineA;
+        std::u16string_view lineB;
+        std::size_t afterA = 0;
+        std::size_t afterB = 0;
+    };
+    Cut CutAt(std::int64_t position, std::int64_t length) const;
+    // Swap's two halves, built before anything moves: the chunks of what is taken out (but
+    // for the whole chunks between, which move), and of what is put in around the incoming
+    // text's chunks between.
+    void TakeOut(const Cut& cut, std::vector<Chunk>& head, std::vector<Chunk>& tail) const;
+    void PutIn(const Cut& cut, const MemoText& incoming, std::vector<Chunk>& front,
+               std::vector<Chunk>& back) const;
     static std::size_t OffsetInChunk(const Chunk& chunk, int line);
-    void SetRowsIn(std::size_t chunkIndex, int lineInChunk, int rows);
 
     std::vector<Chunk> chunks_;
     Totals totals_;

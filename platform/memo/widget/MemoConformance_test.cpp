@@ -235,7 +235,7 @@ struct Pair {
     }
     State MemoState() {
         return {memo->Editor().PlainText(), memo->Editor().Cursor(), memo->Editor().Anchor(),
-                memo->Editor().Model().LineCount()};
+                memo->Editor().Model().MemoLineCount()};
     }
     State QtState() const {
         QTextDocument* document = qt->document();
@@ -477,7 +477,7 @@ struct Pair {
         QTest::mouseRelease(mouse, Qt::LeftButton, {}, to);
     }
     // The memo's top row before the action being played.
-    MemoText::RowPlace topBefore;
+    MemoRowPlace topBefore;
     // Where in the memo's text the last mouse action pressed; where in the memo it pressed
     // and let go.
     qint64 pressedAt = -1;
@@ -538,7 +538,7 @@ struct Pair {
     // only where the view shows the rows it showed then (not while the double click's own
     // scroll, to keep the word it selects in view, or any other, has moved them), so that it
     // lands on the text it was on.
-    MemoText::RowPlace topAtDoubleClick;
+    MemoRowPlace topAtDoubleClick;
     static constexpr int TimingMargin = 100; // ms
     // Whether the key being played edits the memo's text, even where the text comes out the
     // same (a line break typed over a line break).
@@ -546,7 +546,7 @@ struct Pair {
     // Before an action is played: where it lands, whether it is a third click, and whether
     // it edits.
     // The memo's row of a position, and the x of a position in its row, by its layout.
-    MemoText::RowPlace RowOf(qint64 position) {
+    MemoRowPlace RowOf(qint64 position) {
         MemoEditor& editor = memo->Editor();
         return MemoGeometry::PlaceOf(
             MemoGeometry::SpotOf(editor.Model(), editor.Layouts(), position));
@@ -563,11 +563,11 @@ struct Pair {
     // tops, for CODECOUNT_CONFORMANCE_TRACE.
     QString DescribeCaretRows() {
         MemoEditor& editor = memo->Editor();
-        const MemoText::RowPlace caret = RowOf(editor.Cursor());
+        const MemoRowPlace caret = RowOf(editor.Cursor());
         QString rows = QString("the memo's rows");
         for (int step = -1; step <= 1; ++step) {
-            MemoText::RowPlace place = caret;
-            if (MemoGeometry::Step(editor.Model(), place, step) != step)
+            MemoRowPlace place = caret;
+            if (MemoGeometry::MoveRows(editor.Model(), place, step) != step)
                 continue;
             const MemoRange span = MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), place);
             rows += QString(" %1-%2").arg(span.start).arg(span.end);
@@ -592,14 +592,14 @@ struct Pair {
         return rows;
     }
     // The row `rows` rows from a row, stopping at the first and the last.
-    MemoText::RowPlace RowsOn(MemoText::RowPlace place, qint64 rows) {
-        MemoGeometry::Step(memo->Editor().Model(), place, rows);
+    MemoRowPlace RowsOn(MemoRowPlace place, qint64 rows) {
+        MemoGeometry::MoveRows(memo->Editor().Model(), place, rows);
         return place;
     }
     // Whether `position` is in the row `place`, and of its cursor positions the one nearest
     // x by the layout, within a pixel. A row broken inside a word ends past its letters, at
     // the next row's start; one wrapped at a space ends before the space.
-    bool NearestInRow(MemoText::RowPlace place, qreal x, qint64 position) {
+    bool NearestInRow(MemoRowPlace place, qreal x, qint64 position) {
         MemoEditor& editor = memo->Editor();
         const MemoRange span = MemoGeometry::RowSpan(editor.Model(), editor.Layouts(), place);
         const qint64 lineStart = editor.Model().Text().LineStart(place.line);
@@ -684,9 +684,9 @@ struct Pair {
         return top == ScrolledTo(from, row, shown) ||
                (through && top == ScrolledTo(ScrolledTo(from, *through, shown), row, shown));
     }
-    MemoText::RowPlace topPlaceBefore;
+    MemoRowPlace topPlaceBefore;
     // Before a key is played: the caret's row and the x a vertical move goes to.
-    MemoText::RowPlace caretRowBefore;
+    MemoRowPlace caretRowBefore;
     qreal goalBefore = 0;
     void Aiming(const Action& action) {
         caretRowBefore = RowOf(memo->Editor().Cursor());
@@ -967,7 +967,7 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          "as in GTK's and the Windows edit boxes; Qt's editor stays where it is",
          [](Pair& pair, const Action& action, const State&) {
              MemoEditor& editor = pair.memo->Editor();
-             const MemoText::RowPlace last = MemoGeometry::LastRow(editor.Model());
+             const MemoRowPlace last = MemoGeometry::LastRow(editor.Model());
              const MemoGeometry::Spot spot = CaretSpot(pair);
              return IsKey(action, {QKeySequence("Down"), QKeySequence("Shift+Down")}) &&
                     spot.line == last.line && spot.rowInLine == last.rowInLine;
@@ -995,8 +995,8 @@ const std::vector<Deliberate>& DeliberateDifferences() {
          [](Pair& pair, const Action& action, const State&, const State& memo, const State& qt) {
              const bool collapsed = memo.cursor == memo.anchor && qt.cursor == qt.anchor;
              const bool down = action.key[0].key() == Qt::Key_Down;
-             const MemoText::RowPlace row = pair.RowsOn(pair.caretRowBefore, down ? 1 : -1);
-             const MemoText::RowPlace qtRow = pair.RowOf(qt.cursor);
+             const MemoRowPlace row = pair.RowsOn(pair.caretRowBefore, down ? 1 : -1);
+             const MemoRowPlace qtRow = pair.RowOf(qt.cursor);
              return memo.text == qt.text && (memo.anchor == qt.anchor || collapsed) &&
                     pair.NearestInRow(row, pair.goalBefore, memo.cursor) &&
                     (qtRow == row || pair.RowsOn(row, 1) == qtRow);
@@ -1077,8 +1077,8 @@ const std::vector<Deliberate>& DeliberateDifferences() {
                  if (inMemo + 1 != inQt || inMemo >= memo.text.size() ||
                      (memo.text[inMemo] != ' ' && memo.text[inMemo] != '\t'))
                      return false;
-                 const MemoText::RowPlace row = pair.RowOf(inMemo);
-                 const MemoText::RowPlace next = pair.RowOf(inQt);
+                 const MemoRowPlace row = pair.RowOf(inMemo);
+                 const MemoRowPlace next = pair.RowOf(inQt);
                  return next.line == row.line && next.rowInLine == row.rowInLine + 1;
              };
              if (memo.text != qt.text)
@@ -1230,7 +1230,7 @@ const std::vector<Deliberate>& DeliberateDifferences() {
             const State& qt) {
              const bool select = action.key[0].keyboardModifiers() & Qt::ShiftModifier;
              const bool down = action.key[0].key() == Qt::Key_PageDown;
-             const MemoText::RowPlace row =
+             const MemoRowPlace row =
                  pair.RowsOn(pair.caretRowBefore, down ? pair.RowsShown() : -pair.RowsShown());
              const bool lands = row == pair.caretRowBefore
                                     ? memo.cursor == before.cursor

@@ -16,7 +16,7 @@ qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
     // would tell a layout to draw all its rows.)
     const QRectF drawn = QRectF(area.intersected(paint.dirty));
     const qreal rowHeight = layouts.RowHeight();
-    const MemoText::RowPlace first = editor.Viewport().Top();
+    const MemoRowPlace first = editor.Viewport().Top();
     const std::int64_t selectionStart = editor.Selection().Start();
     const std::int64_t selectionEnd = editor.Selection().End();
     const MemoGeometry::Spot caret = MemoGeometry::SpotOf(model, layouts, editor.Cursor());

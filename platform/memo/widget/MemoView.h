@@ -116,7 +116,7 @@ private:
     // waiting.
     static constexpr int IdleRows = 256;
     QPoint tripleClickPoint_;
-    MemoText::RowPlace tripleClickTop_;
+    MemoRowPlace tripleClickTop_;
     QPoint dragPoint_;
     bool dragging_ = false;
     int wheelDelta_ = 0; // eighths of a degree not yet scrolled

@@ -454,7 +454,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!layouts.HasIdleWork(memo.view->Editor().Model()), 20000);
         const QString committed = QString(line).insert(150, QString("가"));
         QCOMPARE(
-            memo.view->Editor().Model().Text().Rows(0),
+            memo.view->Editor().Model().RowIndex().Rows(0),
             static_cast<int>(memo.view->Editor().Model().Rows().RowStarts(View(committed)).size()));
     }
 
@@ -474,7 +474,7 @@ private slots:
         QApplication::sendEvent(memo.view, &preedit);
         QCOMPARE(memo.view->Editor().Preedit(), longSyllables);
         QCOMPARE(memo.view->Editor().PlainText(), QString("ab"));
-        QCOMPARE(memo.view->Editor().Model().LineCount(), 1);
+        QCOMPARE(memo.view->Editor().Model().MemoLineCount(), 1);
         const QRect cursor =
             static_cast<QWidget*>(memo.view)->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         QVERIFY2(cursor.top() > caretBefore.top() || cursor.left() > caretBefore.left(),
@@ -604,11 +604,11 @@ private slots:
         QCOMPARE(start, expected[1]);
         QCOMPARE(second, text.mid(expected[1], expected[2] - expected[1]));
 
-        const int before = memo.view->Editor().Model().LineCount();
+        const int before = memo.view->Editor().Model().MemoLineCount();
         QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
         QVERIFY(editable);
         editable->insertText(0, "new\n");
-        QCOMPARE(memo.view->Editor().Model().LineCount(), before + 1);
+        QCOMPARE(memo.view->Editor().Model().MemoLineCount(), before + 1);
         QCOMPARE(memo.view->Editor().PlainText(), "new\n" + text);
         editable->deleteText(0, 4);
         QCOMPARE(memo.view->Editor().PlainText(), text);
@@ -883,27 +883,27 @@ private slots:
         Memo memo("|" + line);
         memo.view->repaint();
         MemoModel& model = memo.view->Editor().Model();
-        QVERIFY2(model.Text().Rows(0) < 0, "the line was broken whole to be drawn");
+        QVERIFY2(model.RowIndex().Rows(0) < 0, "the line was broken whole to be drawn");
         QVERIFY(memo.view->Editor().Layouts().HasUnfinishedLines());
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
         const std::u16string_view units = UnitsOf(line);
-        QCOMPARE(model.Text().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
+        QCOMPARE(model.RowIndex().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
         // Then hashed, which ends the idle work; a line begun after it leaves its rows as they
         // were.
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasIdleWork(model), 20000);
         Act(memo.view, {"Ctrl+End", "Return", "type:y"});
         memo.view->repaint();
-        QCOMPARE(model.Text().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
+        QCOMPARE(model.RowIndex().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
         Act(memo.view, {"Backspace", "Backspace"});
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->Editor().Cursor())));
         // Typed in the middle: broken again as far as the view needs, then on while idle.
         memo.view->Apply([&](MemoEditor& e) { return e.SetSelection(150000, 150000); });
         Act(memo.view, {"type:x"});
         memo.view->repaint();
-        QVERIFY(model.Text().Rows(0) < 0);
+        QVERIFY(model.RowIndex().Rows(0) < 0);
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
         const QString typed = QString(line).insert(150000, 'x');
-        QCOMPARE(model.Text().Rows(0),
+        QCOMPARE(model.RowIndex().Rows(0),
                  static_cast<int>(model.Rows().RowStarts(UnitsOf(typed)).size()));
     }
 
@@ -916,7 +916,7 @@ private slots:
         Memo memo("|" + text, QSize(width, 200));
         const MemoRowBreaker& rows = memo.view->Editor().Model().Rows();
         const ReferenceRows reference = Reference(text, rows.Font(), rows.RowWidth());
-        QCOMPARE(memo.view->Editor().Model().LineCount(), reference.count);
+        QCOMPARE(memo.view->Editor().Model().MemoLineCount(), reference.count);
         QVERIFY(!reference.tooWide);
         // Walking the text by accessible lines meets as many rows as are counted.
         QAccessibleTextInterface* textInterface =

@@ -1,4 +1,4 @@
-#include "MemoFileText.h"
+#include "MemoTextFromFile.h"
 
 #include "Charset.h"
 #include "CodePageDecoder.h"
@@ -10,8 +10,9 @@
 
 namespace {
 
-// Below this the table, which takes about 10 ms to build, would cost more than it saves.
-constexpr std::size_t KeptAsBytesFrom = 8 << 20;
+// A file kept as its bytes is read through the code page's table, which a smaller file does
+// not pay for.
+constexpr std::size_t KeptAsBytesFrom = CodePageDecoder::PaysFrom;
 
 class CodePageMemoDecoder final : public MemoDecoder {
 public:
@@ -35,11 +36,8 @@ public:
 
     std::string_view ParagraphSeparator() const override { return separator_; }
 
-    // The table takes only charsets whose bytes below 0x80 are each a character alone (it
-    // checks so as it is made), and the program takes code pages of one- and two-byte
-    // characters, and UTF-8, whose sequences go on in bytes from 0x80: no character holds
-    // two bytes below 0x80 in a row. iconv, where it decodes what the table does not know,
-    // reads these charsets without a state.
+    // As CodePageDecoder::AfterTwoAscii says of every charset the table takes; iconv, where
+    // it decodes what the table does not know, reads these charsets without a state.
     bool CutsAfterTwoAscii() const noexcept override { return true; }
 
 private:

@@ -7,7 +7,8 @@
 // such bytes put across every chunk's end.
 #include "Charset.h"
 #include "CodePage.h"
-#include "MemoFileText.h"
+#include "CodePageDecoder.h"
+#include "MemoTextFromFile.h"
 #include "TestDrive.h"
 
 #include <algorithm>
@@ -29,7 +30,8 @@ constexpr std::size_t DecodedPart = std::size_t{2} << 20; // a long line's bytes
 constexpr std::size_t IconvLeast = 4096;      // iconv's bytes, at least, from one the table lacks
 constexpr std::size_t DecoderScratch = 4096;  // units: the memo decoder's scratch
 constexpr std::size_t FileScratch = 32 << 10; // units: a small file's decoder's scratch
-constexpr std::size_t KeptAsBytesFrom = 8 << 20; // a file this big is kept as its bytes
+// A file this big is kept as its bytes (the code page's table pays for itself from there).
+constexpr std::size_t KeptAsBytesFrom = CodePageDecoder::PaysFrom;
 
 constexpr const char* TestedCodePages[] = {"949", "932", "936", "950", "1252", "65001"};
 
@@ -359,7 +361,7 @@ TEST_P(BytesAcrossAnEdge, ReadAsTheWholeDecode) {
     EXPECT_GT(cases, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoFileEdges, BytesAcrossAnEdge, testing::ValuesIn(Kinds),
+INSTANTIATE_TEST_SUITE_P(MemoTextFromFileEdges, BytesAcrossAnEdge, testing::ValuesIn(Kinds),
                          [](const testing::TestParamInfo<Kind>& info) { return info.param.name; });
 
 // --- Short lines in each code page's own characters
@@ -463,7 +465,7 @@ int ShortLines(std::string& bytes, std::size_t size, const CodePage& codePage,
     return aimed;
 }
 
-TEST(MemoFileEdges, ShortLinesPastChunksInEachCodePagesOwnCharacters) {
+TEST(MemoTextFromFileEdges, ShortLinesPastChunksInEachCodePagesOwnCharacters) {
     const TestDrive drive;
     for (const char* number : TestedCodePages) {
         const CodePage codePage = CodePageFromSetting(number);

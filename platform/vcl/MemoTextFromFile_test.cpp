@@ -5,9 +5,10 @@
 // edited alike; and in a model, in rows (against Qt's layout), through edits, undo and redo,
 // with what was decoded given up between them.
 #include "CodePage.h"
-#include "MemoFileText.h"
+#include "CodePageDecoder.h"
 #include "MemoModel.h"
 #include "MemoReference.h"
+#include "MemoTextFromFile.h"
 #include "TestDrive.h"
 #include "TextFromFile.h"
 
@@ -90,7 +91,7 @@ void ForEachRandomFile(int runs, std::uint32_t seed, std::size_t least, std::siz
 
 } // namespace
 
-TEST(MemoFileText, BytesKeptReadAsTheWholeDecode) {
+TEST(MemoTextFromFile, BytesKeptReadAsTheWholeDecode) {
     ForEachRandomFile(
         12, 20261217, 1000, 200 << 10,
         [](const CodePage& codePage, const std::string& bytes, std::mt19937& random) {
@@ -125,7 +126,7 @@ TEST(MemoFileText, BytesKeptReadAsTheWholeDecode) {
         });
 }
 
-TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
+TEST(MemoTextFromFile, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
     const QFont font = MemoFont();
     constexpr qreal Width = 300;
     ForEachRandomFile(
@@ -138,7 +139,7 @@ TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
             MemoModel model;
             model.SetFormat(font, Width);
             model.SetText(KeptAsBytes(bytes, codePage));
-            ASSERT_EQ(model.LineCount(), Reference(reference, font, Width).count);
+            ASSERT_EQ(model.MemoLineCount(), Reference(reference, font, Width).count);
             std::vector<QString> undone;
             for (int step = 0; step < 30; ++step) {
                 if (step % 5 == 4 && model.CanUndo()) {
@@ -165,13 +166,13 @@ TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
                 model.ForgetDecoded(random() % 2 == 0 ? 0 : 1 << 20);
                 ASSERT_TRUE(QString::fromStdU16String(model.PlainText()) == reference) << step;
             }
-            EXPECT_EQ(model.LineCount(), Reference(reference, font, Width).count);
+            EXPECT_EQ(model.MemoLineCount(), Reference(reference, font, Width).count);
             while (model.CanUndo())
                 model.Undo();
             EXPECT_TRUE(QString::fromStdU16String(model.PlainText()) == whole);
             model.Redo();
             EXPECT_EQ(
-                model.LineCountUpTo(200),
+                model.MemoLineCountUpTo(200),
                 std::min(
                     200,
                     Reference(QString::fromStdU16String(model.PlainText()), font, Width).count));
@@ -188,7 +189,7 @@ TEST(MemoFileText, BytesKeptBreakEditUndoAndRedoAsTheWholeDecode) {
 // A line longer than a chunk of bytes is counted from the search that found its end, not read
 // again for its breaks: each way it can end, with a paragraph separator in it or none, and
 // lines after it.
-TEST(MemoFileText, LineLongerThanAChunkEndsAsTheWholeDecode) {
+TEST(MemoTextFromFile, LineLongerThanAChunkEndsAsTheWholeDecode) {
     const std::string line(40000, 'a');
     const std::string separator = "\xE2\x80\xA9";
     struct Row {
@@ -230,7 +231,7 @@ TEST(MemoFileText, LineLongerThanAChunkEndsAsTheWholeDecode) {
     }
 }
 
-TEST(MemoFileText, LongLinesDecodedInPartsAsTheWholeDecode) {
+TEST(MemoTextFromFile, LongLinesDecodedInPartsAsTheWholeDecode) {
     constexpr std::size_t MiB = 1 << 20;
     constexpr std::size_t Part = 2 * MiB; // as the memo decodes a long line
     for (const char* number : TestedCodePages) {
@@ -285,18 +286,19 @@ TEST(MemoFileText, LongLinesDecodedInPartsAsTheWholeDecode) {
 
 // Through the file: a file big enough to be kept as bytes, cut at its NUL, and a small one
 // decoded whole, each as TextFromFileBytes gives it.
-TEST(MemoFileText, ReadsBigFilesAsBytesAndCutsThemAtTheirNul) {
+TEST(MemoTextFromFile, ReadsBigFilesAsBytesAndCutsThemAtTheirNul) {
     const CodePage codePage = CodePageFromSetting("949");
     std::mt19937 random(17);
+    constexpr std::size_t Big = CodePageDecoder::PaysFrom + (1 << 20); // kept as its bytes
     const struct {
         const char* name;
         std::size_t size;
         std::size_t nulAt; // npos: none
     } cases[] = {
         {"small", 5000, std::string::npos},
-        {"big", 9 << 20, std::string::npos},
-        {"big, a NUL inside", 9 << 20, 3 << 20},
-        {"big, a NUL first", 9 << 20, 0},
+        {"big", Big, std::string::npos},
+        {"big, a NUL inside", Big, 3 << 20},
+        {"big, a NUL first", Big, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,7 +319,7 @@ TEST(MemoFileText, ReadsBigFilesAsBytesAndCutsThemAtTheirNul) {
 // A charset that has U+2029 elsewhere than in UTF-8 (GB18030, in four bytes the table does not
 // know) would break lines where the bytes show none: it is decoded whole. Every tested code
 // page is kept as bytes.
-TEST(MemoFileText, KeepsBytesOnlyWhereLinesShowOnThem) {
+TEST(MemoTextFromFile, KeepsBytesOnlyWhereLinesShowOnThem) {
     for (const char* number : TestedCodePages)
         EXPECT_TRUE(MemoDecoderFor(CodePageFromSetting(number))) << number;
     EXPECT_EQ(MemoDecoderFor(CodePageFromSetting("65001"))->ParagraphSeparator(), "\xE2\x80\xA9");
