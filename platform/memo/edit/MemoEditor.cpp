@@ -56,18 +56,23 @@ void MemoEditor::SetFormat(const QFont& font, qreal rowWidth) {
 }
 
 MemoUpdate MemoEditor::SetText(std::u16string_view text) {
-    const QString old = announce_ ? PlainText() : QString();
+    MemoUpdate::Edit replaced = announce_ ? WholeTextGoing() : MemoUpdate::Edit();
     model_.SetText(text);
-    return TextReplaced(old);
+    return TextReplaced(std::move(replaced));
 }
 
 MemoUpdate MemoEditor::SetText(MemoText&& text) {
-    const QString old = announce_ ? PlainText() : QString();
+    MemoUpdate::Edit replaced = announce_ ? WholeTextGoing() : MemoUpdate::Edit();
     model_.SetText(std::move(text));
-    return TextReplaced(old);
+    return TextReplaced(std::move(replaced));
 }
 
-MemoUpdate MemoEditor::TextReplaced(const QString& old) {
+MemoUpdate::Edit MemoEditor::WholeTextGoing() const {
+    const std::int64_t length = model_.Text().Length();
+    return {0, length, 0, MemoAnnouncedText(model_.Text(), 0, length), QString()};
+}
+
+MemoUpdate MemoEditor::TextReplaced(MemoUpdate::Edit replaced) {
     layouts_.Clear();
     layouts_.SetPreedit({});
     ForgetClicked();
@@ -77,8 +82,11 @@ MemoUpdate MemoEditor::TextReplaced(const QString& old) {
     MemoUpdate update;
     update.textChanged = update.caretMoved = update.scrolled = update.replacedWhole = true;
     update.DirtyAll();
-    if (announce_)
-        update.edits.push_back({0, old, PlainText()});
+    if (announce_) {
+        replaced.insertedLength = model_.Text().Length();
+        replaced.inserted = MemoAnnouncedText(model_.Text(), 0, replaced.insertedLength);
+        update.edits.push_back(std::move(replaced));
+    }
     return update;
 }
 
@@ -415,10 +423,10 @@ MemoUpdate MemoEditor::Edit(std::int64_t position, std::int64_t length, Incoming
     MemoUpdate update;
     if (announce_) {
         auto* const own = std::get_if<MemoText*>(&incoming);
-        const std::u16string in =
-            own ? (*own)->Text() : std::u16string(std::get<std::u16string_view>(incoming));
         update.edits.push_back(
-            {position, TextRange(position, position + length), QString::fromStdU16String(in)});
+            {position, length, inserted, MemoAnnouncedText(model_.Text(), position, length),
+             own ? MemoAnnouncedText(**own, 0, inserted)
+                 : MemoAnnouncedText(std::get<std::u16string_view>(incoming), inserted)});
     }
     // The rows the edited lines had, to tell whether the rows below them move.
     const MemoText& text = model_.Text();
@@ -509,7 +517,8 @@ void MemoEditor::MarkEditedRows(MemoUpdate& update, const MemoText::Change& chan
 
 MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
     MemoUpdate update;
-    const MemoModel::Stepped stepped = undo ? model_.Undo(announce_) : model_.Redo(announce_);
+    const std::int64_t announced = announce_ ? MemoUpdate::AnnouncedUnits : 0;
+    const MemoModel::Stepped stepped = undo ? model_.Undo(announced) : model_.Redo(announced);
     const std::int64_t at = stepped.position + stepped.inserted;
     selection_.goalX = -1;
     ForgetClicked();
@@ -519,8 +528,10 @@ MemoUpdate MemoEditor::StepThroughHistory(bool undo) {
     viewport_.Clamp();
     // What the step changed, once: never the whole text.
     if (announce_)
-        update.edits.push_back({stepped.position, QString::fromStdU16String(stepped.removedText),
-                                TextRange(stepped.position, at)});
+        update.edits.push_back(
+            {stepped.position, stepped.removed, stepped.inserted,
+             MemoAnnouncedText(stepped.removedText, stepped.removed),
+             MemoAnnouncedText(model_.Text(), stepped.position, stepped.inserted)});
     update.textChanged = true;
     update.DirtyAll();
     update |= Moved(at, at);

@@ -149,7 +149,9 @@ private:
     void MarkEditedRows(MemoUpdate& update, const MemoText::Change& change,
                         const MemoLayouts::InLine& inLine, int rowsBefore);
     MemoUpdate StepThroughHistory(bool undo);
-    MemoUpdate TextReplaced(const QString& old);
+    // What a text set anew takes out, for a screen reader; TextReplaced adds what it puts in.
+    MemoUpdate::Edit WholeTextGoing() const;
+    MemoUpdate TextReplaced(MemoUpdate::Edit replaced);
 
     MemoModel model_;
     MemoLayouts layouts_;

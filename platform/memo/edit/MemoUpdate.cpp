@@ -1,5 +1,8 @@
 #include "MemoUpdate.h"
 
+#include "MemoText.h"
+
+#include <QChar>
 #include <algorithm>
 
 MemoUpdate& MemoUpdate::operator|=(const MemoUpdate& other) {
@@ -19,4 +22,18 @@ MemoUpdate& MemoUpdate::operator|=(const MemoUpdate& other) {
     edits.insert(edits.end(), other.edits.begin(), other.edits.end());
     replacedWhole = replacedWhole || other.replacedWhole;
     return *this;
+}
+
+QString MemoAnnouncedText(std::u16string_view head, std::int64_t length) {
+    auto carried = static_cast<std::size_t>(std::min(length, MemoUpdate::AnnouncedUnits));
+    carried = std::min(carried, head.size());
+    if (carried < static_cast<std::size_t>(length) && carried > 0 &&
+        QChar::isHighSurrogate(head[carried - 1]))
+        --carried;
+    return QString::fromUtf16(head.data(), static_cast<qsizetype>(carried));
+}
+
+QString MemoAnnouncedText(const MemoText& text, std::int64_t position, std::int64_t length) {
+    return MemoAnnouncedText(text.Mid(position, std::min(length, MemoUpdate::AnnouncedUnits)),
+                             length);
 }

@@ -221,15 +221,15 @@ MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t leng
     return change;
 }
 
-MemoModel::Stepped MemoModel::Undo(bool withRemovedText) {
-    return Step(true, withRemovedText);
+MemoModel::Stepped MemoModel::Undo(std::int64_t removedTextUnits) {
+    return Step(true, removedTextUnits);
 }
 
-MemoModel::Stepped MemoModel::Redo(bool withRemovedText) {
-    return Step(false, withRemovedText);
+MemoModel::Stepped MemoModel::Redo(std::int64_t removedTextUnits) {
+    return Step(false, removedTextUnits);
 }
 
-MemoModel::Stepped MemoModel::Step(bool undo, bool withRemovedText) {
+MemoModel::Stepped MemoModel::Step(bool undo, std::int64_t removedTextUnits) {
     if (undo ? !history_.CanUndo() : !history_.CanRedo())
         return {};
     MemoHistory::Step& step = undo ? history_.Undo() : history_.Redo();
@@ -240,8 +240,9 @@ MemoModel::Stepped MemoModel::Step(bool undo, bool withRemovedText) {
     stepped.inserted = undo ? step.RemovedLength() : step.InsertedLength();
     ++textVersion_;
     try {
-        if (withRemovedText)
-            stepped.removedText = text_.Mid(step.position, stepped.removed);
+        if (removedTextUnits > 0)
+            stepped.removedText =
+                text_.Mid(step.position, std::min(stepped.removed, removedTextUnits));
         if (step.away) {
             // The rows of the lines coming back, where they were kept (the history may hold
             // a step made without them).

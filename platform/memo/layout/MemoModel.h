@@ -77,16 +77,17 @@ public:
     void SealUndoStep() noexcept { history_.Seal(); }
     bool CanUndo() const noexcept { return history_.CanUndo(); }
     bool CanRedo() const noexcept { return history_.CanRedo(); }
-    // Take back, or do again, one step: where it replaced what, and the text that went out
-    // (given only when asked for, for a screen reader). The caret goes after what came in.
+    // Take back, or do again, one step: where it replaced what, and the first
+    // `removedTextUnits` code units of the text that went out (for a screen reader, which is
+    // told no more of it). The caret goes after what came in.
     struct Stepped {
         std::int64_t position = 0;
         std::int64_t removed = 0; // code units that went out of the text
         std::int64_t inserted = 0;
         std::u16string removedText;
     };
-    Stepped Undo(bool withRemovedText = false);
-    Stepped Redo(bool withRemovedText = false);
+    Stepped Undo(std::int64_t removedTextUnits = 0);
+    Stepped Redo(std::int64_t removedTextUnits = 0);
 
     std::size_t MemoryUse() const {
         return text_.MemoryUse() + rowIndex_.MemoryUse() + history_.MemoryUse();
@@ -107,7 +108,7 @@ private:
         return breaker_.RowsOf(line, limit, textVersion_);
     }
 
-    Stepped Step(bool undo, bool withRemovedText);
+    Stepped Step(bool undo, std::int64_t removedTextUnits);
     // The text's own replace, told to the breaker where it stays inside one line. The version
     // must have moved on by one for it.
     MemoText::Change ReplaceText(std::int64_t position, std::int64_t length,

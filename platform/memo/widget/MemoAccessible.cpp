@@ -1,6 +1,7 @@
 #include "MemoAccessible.h"
 
 #include "MemoGeometry.h"
+#include "MemoUnits.h"
 #include "MemoView.h"
 
 #include <QTextBoundaryFinder>
@@ -160,7 +161,7 @@ void MemoAccessible::Around(int offset, QAccessible::TextBoundaryType type, int*
         return;
     }
     const std::u16string_view lineText = text.Line(line);
-    const QString string(reinterpret_cast<const QChar*>(lineText.data()), lineLength);
+    const QString string = QtViewOf(lineText).toString();
     QTextBoundaryFinder finder(FinderType(type), string);
     finder.setPosition(offset - lineStart);
     const qsizetype next = finder.toNextBoundary();

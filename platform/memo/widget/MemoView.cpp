@@ -3,15 +3,13 @@
 #include "MemoAnnounce.h"
 #include "MemoGeometry.h"
 #include "MemoInput.h"
-#include "MemoMimeData.h"
 #include "MemoPainter.h"
+#include "MemoUnits.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -22,44 +20,16 @@ namespace {
 constexpr int Margin = 4;
 constexpr int DragScrollInterval = 50; // ms between rows while a drag is past an edge
 
-// What a paste from the clipboard or the primary selection inserts: a memo's own copy as
-// the text it is, shared again; another program's text made into one.
-MemoText PastedText(QClipboard::Mode mode) {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
-    if (const MemoMimeData* own = MemoMimeData::Own(data))
-        return own->Text().Share(0, own->Text().Length());
-    MemoText text;
-    if (data && data->hasText()) {
-        const QString pasted = data->text();
-        text.Assign(std::u16string_view(reinterpret_cast<const char16_t*>(pasted.utf16()),
-                                        static_cast<std::size_t>(pasted.size())));
-    }
-    return text;
-}
-
-// The system's clipboard.
-class SystemClipboard : public MemoClipboard {
-public:
-    bool HasText() const override {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        return data && data->hasText();
-    }
-    MemoText Text() const override { return PastedText(QClipboard::Clipboard); }
-    void SetText(MemoText&& text) override {
-        QGuiApplication::clipboard()->setMimeData(new MemoMimeData(std::move(text)));
-    }
-};
-
 } // namespace
 
 MemoView::MemoView(QWidget* parent)
-    : QFrame(parent), clipboard_(std::make_unique<SystemClipboard>()),
-      bars_(this, [this](Qt::Orientation orientation, int value) {
+    : QFrame(parent), bars_(this, [this](Qt::Orientation orientation, int value) {
           MemoGuarded([&] {
               if (orientation == Qt::Vertical) {
                   Apply([&](MemoEditor& e) { return e.Viewport().ScrollToRowNumber(value); });
               } else {
                   xOffset_ = value;
+                  UpdateMicroFocus();
                   update();
               }
           });
@@ -71,26 +41,21 @@ MemoView::MemoView(QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression, false);
     setCursor(Qt::IBeamCursor);
-    editor_.SetClipboard(clipboard_.get());
+    editor_.SetClipboard(&clipboard_);
     UpdateFormat();
 }
 
 // --- Text and format
 
 void MemoView::SetText(std::u16string_view text) {
-    MemoText assigned; // made whole first: should that fail, the memo is as it was
-    assigned.Assign(text);
-    SetText(std::move(assigned));
+    Apply([&](MemoEditor& e) { return e.SetText(text); });
 }
 
 void MemoView::SetText(const QString& text) {
-    SetText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                static_cast<std::size_t>(text.size())));
+    SetText(UnitsOf(text));
 }
 
 void MemoView::SetText(MemoText&& text) {
-    widestRow_ = 0;
-    xOffset_ = 0;
     Apply([&](MemoEditor& e) { return e.SetText(std::move(text)); });
 }
 
@@ -124,6 +89,7 @@ void MemoView::UpdateFormat() {
     editor_.SetFormat(font(), wordWrap_ ? std::max(1, TextArea().width()) : 0);
     editor_.Viewport().SetPageRows(PageRows());
     UpdateScrollBars();
+    UpdateMicroFocus();
     update();
 }
 
@@ -138,10 +104,8 @@ void MemoView::resizeEvent(QResizeEvent* event) {
 void MemoView::changeEvent(QEvent* event) {
     MemoGuarded([&] {
         QFrame::changeEvent(event);
-        if (event->type() == QEvent::FontChange) {
+        if (event->type() == QEvent::FontChange)
             UpdateFormat();
-            updateMicroFocus();
-        }
     });
 }
 
@@ -152,6 +116,11 @@ void MemoView::PrepareToApply() {
 }
 
 void MemoView::Show(const MemoUpdate& change) {
+    if (change.replacedWhole) {
+        // The scroll went with the text it showed.
+        widestRow_ = 0;
+        xOffset_ = 0;
+    }
     const qreal rowHeight = editor_.Layouts().RowHeight();
     const QRect frame = contentsRect();
     if (change.textChanged || change.scrolled)
@@ -177,9 +146,8 @@ void MemoView::Show(const MemoUpdate& change) {
         } else {
             update();
         }
-        if (editor_.HasSelection() && QGuiApplication::clipboard()->supportsSelection())
-            QGuiApplication::clipboard()->setMimeData(new MemoMimeData(editor_.SelectionCopy()),
-                                                      QClipboard::Selection);
+        if (editor_.HasSelection() && clipboard_.HasSelection())
+            clipboard_.SetSelection(editor_.SelectionCopy());
     }
     if (QAccessible::isActive())
         AnnounceMemoUpdate(this, editor_, change);
@@ -187,6 +155,13 @@ void MemoView::Show(const MemoUpdate& change) {
         RestartBlink();
     shownCursor_ = editor_.Cursor();
     shownAnchor_ = editor_.Anchor();
+    UpdateMicroFocus();
+}
+
+void MemoView::UpdateMicroFocus() {
+    cursorRect_ = CharacterRect(editor_.Cursor());
+    anchorRect_ =
+        editor_.Anchor() == editor_.Cursor() ? cursorRect_ : CharacterRect(editor_.Anchor());
     updateMicroFocus();
 }
 
@@ -386,8 +361,8 @@ void MemoView::mousePressEvent(QMouseEvent* event) {
             dragging_ = true;
             dragPoint_ = point;
         } else if (event->button() == Qt::MiddleButton) {
-            if (QGuiApplication::clipboard()->supportsSelection()) {
-                MemoText text = PastedText(QClipboard::Selection);
+            if (clipboard_.HasSelection()) {
+                MemoText text = clipboard_.SelectionText();
                 Apply([&](MemoEditor& e) {
                     MemoUpdate update = e.MoveTo(PositionAt(point), false);
                     update |= e.Insert(std::move(text));
@@ -478,14 +453,13 @@ void MemoView::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query) const {
-    auto* self = const_cast<MemoView*>(this);
     switch (query) {
     case Qt::ImEnabled:
         return isEnabled();
     case Qt::ImCursorRectangle:
-        return self->CharacterRect(editor_.Cursor());
+        return cursorRect_;
     case Qt::ImAnchorRectangle:
-        return self->CharacterRect(editor_.Anchor());
+        return anchorRect_;
     case Qt::ImFont:
         return font();
     case Qt::ImInputItemClipRectangle:

@@ -4,11 +4,11 @@
 #include "MemoErrors.h"
 #include "MemoMenu.h"
 #include "MemoScrollBars.h"
+#include "MemoSystemClipboard.h"
 
 #include <QBasicTimer>
 #include <QFrame>
 #include <cstdint>
-#include <memory>
 
 class QMenu;
 
@@ -23,7 +23,6 @@ class QMenu;
 class MemoView : public QFrame {
 public:
     explicit MemoView(QWidget* parent);
-    ~MemoView() override = default;
 
     // The memo's editing, its text and its rows: what the view shows. Edits made from
     // outside go through Apply, so that the view shows them.
@@ -86,18 +85,23 @@ private:
     QRect TextArea() const;
     int PageRows() const;
     void UpdateFormat();
+    // Places the caret's and the anchor's rectangles, which the input method reads through a
+    // const query, and tells it they may have moved: after an update, a format or a scroll.
+    void UpdateMicroFocus();
     QRect CaretRect(std::int64_t position);
     void RestartBlink();
     void UpdateScrollBars();
     void ScrollHorizontally(std::int64_t position);
     void CommitPreedit();
 
+    MemoSystemClipboard clipboard_; // before the editor that holds it
     MemoEditor editor_;
-    std::unique_ptr<MemoClipboard> clipboard_;
     MemoMenuTexts menuTexts_;
     // The caret and anchor as last drawn, to redraw only what a move changes.
     std::int64_t shownCursor_ = 0;
     std::int64_t shownAnchor_ = 0;
+    QRect cursorRect_; // as the input method is told them
+    QRect anchorRect_;
     int xOffset_ = 0;     // unwrapped: how far the rows are scrolled to the left
     qreal widestRow_ = 0; // unwrapped: the widest row drawn since the text was set
     bool wordWrap_ = true;
@@ -108,7 +112,9 @@ private:
     // Finds the rest of the rows of a long line in view while the program is idle, so that a
     // jump to its end finds them known, then hashes the line to know it again after a change.
     QBasicTimer idleBreaking_;
-    static constexpr int IdleRows = 256; // a few milliseconds of breaking at a time
+    // Rows broken between two events: few enough that a key pressed meanwhile is not kept
+    // waiting.
+    static constexpr int IdleRows = 256;
     QPoint tripleClickPoint_;
     MemoRowPlace tripleClickTop_;
     QPoint dragPoint_;

@@ -3,6 +3,7 @@
 #include "MarkedText.h"
 #include "MemoAccessible.h"
 #include "MemoReference.h"
+#include "MemoUnits.h"
 #include "MemoView.h"
 #include "TestDecoder.h"
 
@@ -20,6 +21,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +126,14 @@ struct AccessibleEvents {
         }
     }
 };
+
+// Numbered short lines, `units` code units of them.
+QString NumberedLines(int units) {
+    QString text;
+    for (int line = 0; text.size() < units; ++line)
+        text += QString("line %1\n").arg(line);
+    return text.left(units);
+}
 
 // Turns the desktop's accessibility on as a screen reader starting does: the accessibility
 // bus's IsEnabled, which Qt's AT-SPI bridge follows. False where there is no such bus, or Qt
@@ -328,7 +338,9 @@ private slots:
         auto read = [&folder](const char* selection) -> QByteArray {
             QProcess xclip;
             const QString file = folder.filePath("xclip.out");
-            xclip.setStandardOutputFile(file); // a file takes it faster than a pipe read here
+            // Into a file: from a pipe this process would take the whole text into its memory,
+            // in the same event loop that serves its side of the transfer.
+            xclip.setStandardOutputFile(file);
             // Our side of the transfer runs in this event loop, which waits for nothing else.
             QEventLoop loop;
             QObject::connect(&xclip, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -496,6 +508,54 @@ private slots:
     }
 
     // A click while a syllable is composing keeps the syllable, committed.
+    // The input method asks where the caret and the anchor are drawn, to put its candidate
+    // window beside them: they are where they are drawn after whatever moved them.
+    void theInputMethodFindsTheCaretAndTheAnchor() {
+        using Action = std::function<void(Memo&)>;
+        const std::vector<std::pair<const char*, Action>> cases = {
+            {"a key", [](Memo& memo) { Act(memo.view, {"End"}); }},
+            {"a selection", [](Memo& memo) { Act(memo.view, {"Shift+Home"}); }},
+            {"a larger font",
+             [](Memo& memo) {
+                 QFont font = memo.view->font();
+                 if (font.pixelSize() > 0)
+                     font.setPixelSize(font.pixelSize() * 2);
+                 else
+                     font.setPointSizeF(font.pointSizeF() * 2);
+                 memo.view->setFont(font);
+             }},
+            {"a narrower view",
+             [](Memo& memo) { memo.view->SetFinalGeometry(QRect(0, 0, 120, 120)); }},
+            {"a horizontal scroll",
+             [](Memo& memo) {
+                 memo.view->SetWordWrap(false);
+                 memo.view->SetScrollBars(false, true);
+                 // Drawn, for the widest row, which sets the bar's range.
+                 memo.view->grab();
+                 QCoreApplication::processEvents();
+                 for (QScrollBar* bar : memo.view->findChildren<QScrollBar*>())
+                     if (bar->orientation() == Qt::Horizontal)
+                         bar->setValue(bar->maximum());
+             }},
+        };
+        auto asked = [](Memo& memo, Qt::InputMethodQuery query) {
+            return static_cast<QWidget*>(memo.view)->inputMethodQuery(query).toRect();
+        };
+        for (const auto& [name, action] : cases) {
+            Memo memo("one two three four five ^six| seven eight nine ten eleven twelve");
+            const QRect before = asked(memo, Qt::ImCursorRectangle);
+            action(memo);
+            const MemoEditor& editor = memo.view->Editor();
+            QVERIFY2(asked(memo, Qt::ImCursorRectangle) != before, name);
+            QVERIFY2(asked(memo, Qt::ImCursorRectangle) ==
+                         memo.view->CharacterRect(editor.Cursor()),
+                     name);
+            QVERIFY2(asked(memo, Qt::ImAnchorRectangle) ==
+                         memo.view->CharacterRect(editor.Anchor()),
+                     name);
+        }
+    }
+
     void aClickCommitsThePreedit() {
         Memo memo("ab|");
         QInputMethodEvent preedit("가", {});
@@ -651,6 +711,125 @@ private slots:
         QAccessible::installUpdateHandler(nullptr);
     }
 
+    // Each edit tells a screen reader where it was and how long a text it took out and put
+    // in, with no more of either text than the bound, cut at a character's edge: a large
+    // edit costs neither a copy of itself nor a bus message the size of it. The text
+    // interface still reads any range whole.
+    void announcementsAreBounded() {
+        constexpr auto Bound = static_cast<int>(MemoUpdate::AnnouncedUnits);
+        const QString face = QString::fromUtf16(u"\U0001F600");
+        const QString big = NumberedLines(3 * Bound);
+        const QString pairAcross = QString(Bound - 1, u'a') + face + "tail";
+        const QString pairAtBound = QString(Bound - 2, u'b') + face + "more";
+        using Action = std::function<MemoUpdate(MemoEditor&)>;
+        auto insert = [](const QString& text) {
+            return Action([text](MemoEditor& e) { return e.Insert(text); });
+        };
+        auto run = [](std::initializer_list<MemoCommand> commands) {
+            return Action([commands = std::vector<MemoCommand>(commands)](MemoEditor& e) {
+                MemoUpdate update;
+                for (const MemoCommand command : commands)
+                    update |= e.Run(command);
+                return update;
+            });
+        };
+        const Action none = [](MemoEditor&) { return MemoUpdate(); };
+        struct Case {
+            const char* name;
+            QString before;
+            Action prepare; // done first, and not looked at
+            Action action;
+            qint64 position;
+            QString removed; // what the edit took out and put in, whole
+            QString inserted;
+            int removedCarried; // how much of each an announcement carries
+            int insertedCarried;
+        };
+        const std::vector<Case> cases = {
+            {"a small insert, whole", "ab|", none, insert("xyz"), 2, "", "xyz", 0, 3},
+            {"an insert past the bound, cut at it", "ab|", none, insert(big), 2, "", big, 0, Bound},
+            {"a cut that would split a surrogate pair leaves the pair out", "|", none,
+             insert(pairAcross), 0, "", pairAcross, 0, Bound - 1},
+            {"a cut right after a surrogate pair keeps the pair", "|", none, insert(pairAtBound), 0,
+             "", pairAtBound, 0, Bound},
+            {"a deletion past the bound", "^" + big + "|", none, run({MemoCommand::Delete}), 0, big,
+             "", Bound, 0},
+            {"a paste of the memo's own copy past the bound", "^" + big + "|",
+             run({MemoCommand::Copy, MemoCommand::TextEnd}), run({MemoCommand::Paste}), big.size(),
+             "", big, 0, Bound},
+            {"the undo of a deletion past the bound", "^" + big + "|", run({MemoCommand::Delete}),
+             run({MemoCommand::Undo}), 0, "", big, 0, Bound},
+            {"the undo of an insert past the bound, cut before a pair", "|", insert(pairAcross),
+             run({MemoCommand::Undo}), 0, pairAcross, "", Bound - 1, 0},
+            {"the redo of a deletion past the bound", "^" + big + "|",
+             run({MemoCommand::Delete, MemoCommand::Undo}), run({MemoCommand::Redo}), 0, big, "",
+             Bound, 0},
+            {"the text set anew", "|" + big, none,
+             [&](MemoEditor& e) { return e.SetText(UnitsOf(pairAcross)); }, 0, big, pairAcross,
+             Bound, Bound - 1},
+        };
+        // Offscreen there is no bus and so no events: there the editor is told to announce all
+        // the same, and what it records is looked at.
+        const bool bus = SetScreenReader(true);
+        QAccessible::installUpdateHandler(&AccessibleEvents::Handler);
+        for (const Case& c : cases) {
+            const QString row = QString(" (%1)").arg(c.name);
+            Memo memo(c.before);
+            memo.view->Apply(c.prepare);
+            AccessibleEvents::edits.clear();
+            MemoUpdate update;
+            memo.view->Apply([&](MemoEditor& e) {
+                e.SetAnnounce(true);
+                return update = c.action(e);
+            });
+            QVERIFY2(update.edits.size() == 1,
+                     qPrintable(QString::number(update.edits.size()) + row));
+            const MemoUpdate::Edit& edit = update.edits[0];
+            QVERIFY2(edit.position == c.position, row.toUtf8());
+            QVERIFY2(edit.removedLength == c.removed.size(), row.toUtf8());
+            QVERIFY2(edit.insertedLength == c.inserted.size(), row.toUtf8());
+            QVERIFY2(edit.removed == c.removed.left(c.removedCarried), row.toUtf8());
+            QVERIFY2(edit.inserted == c.inserted.left(c.insertedCarried), row.toUtf8());
+            const QString removed = c.removed.left(c.removedCarried);
+            const QString inserted = c.inserted.left(c.insertedCarried);
+            QStringList events;
+            if (update.replacedWhole) {
+                events << QString("updated %1 %2 -> %3").arg(c.position).arg(removed, inserted);
+            } else {
+                if (!removed.isEmpty())
+                    events << QString("removed %1 %2").arg(c.position).arg(removed);
+                if (!inserted.isEmpty())
+                    events << QString("inserted %1 %2").arg(c.position).arg(inserted);
+            }
+            QVERIFY2(!bus || AccessibleEvents::edits == events,
+                     qPrintable(QString("%1 events of %2 units")
+                                    .arg(AccessibleEvents::edits.size())
+                                    .arg(AccessibleEvents::edits.join("").size()) +
+                                row));
+            QAccessibleTextInterface* text =
+                QAccessible::queryAccessibleInterface(memo.view)->textInterface();
+            QVERIFY2(text->text(static_cast<int>(c.position),
+                                static_cast<int>(c.position + c.inserted.size())) == c.inserted,
+                     row.toUtf8());
+            QVERIFY2(text->text(0, text->characterCount()) == memo.view->Editor().PlainText(),
+                     row.toUtf8());
+        }
+        QAccessible::installUpdateHandler(nullptr);
+    }
+
+    // An undo gives no more of the text it takes out than it is asked for: a screen reader's
+    // share, not the whole.
+    void anUndoCopiesOnlyWhatIsAnnounced() {
+        const QString big = NumberedLines(3 * static_cast<int>(MemoUpdate::AnnouncedUnits));
+        Memo memo("|");
+        memo.view->Apply([&](MemoEditor& e) { return e.Insert(big); });
+        const MemoModel::Stepped undone =
+            memo.view->Editor().Model().Undo(MemoUpdate::AnnouncedUnits);
+        QCOMPARE(undone.removed, big.size());
+        QCOMPARE(static_cast<qint64>(undone.removedText.size()), MemoUpdate::AnnouncedUnits);
+        QVERIFY(undone.removedText == UnitsOf(big).substr(0, undone.removedText.size()));
+    }
+
     // The palette's colours, a dark one too: the base behind the text, the highlight behind
     // a selection.
     void drawsInThePaletteColours() {
@@ -707,8 +886,7 @@ private slots:
         QVERIFY2(model.RowIndex().Rows(0) < 0, "the line was broken whole to be drawn");
         QVERIFY(memo.view->Editor().Layouts().HasUnfinishedLines());
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
-                                        static_cast<std::size_t>(line.size()));
+        const std::u16string_view units = UnitsOf(line);
         QCOMPARE(model.RowIndex().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
         // Then hashed, which ends the idle work; a line begun after it leaves its rows as they
         // were.
@@ -726,11 +904,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
         const QString typed = QString(line).insert(150000, 'x');
         QCOMPARE(model.RowIndex().Rows(0),
-                 static_cast<int>(model.Rows()
-                                      .RowStarts(std::u16string_view(
-                                          reinterpret_cast<const char16_t*>(typed.constData()),
-                                          static_cast<std::size_t>(typed.size())))
-                                      .size()));
+                 static_cast<int>(model.Rows().RowStarts(UnitsOf(typed)).size()));
     }
 
     void countsTheRowsItDraws() {
