@@ -698,9 +698,11 @@ ScriptsKept ScriptsKeptBy(std::u16string_view line, std::size_t head, std::int64
     const std::size_t removed = oldTail - std::min(head, oldTail);
     const QChar::Script scriptBefore = ScriptBefore(line, head);
     const QChar::Script scriptAfter = ScriptBefore(line, static_cast<std::size_t>(tail));
-    return {scriptBefore != QChar::Script_Common ||
-                (removed == 0 && scriptAfter == QChar::Script_Common),
-            removed == 0 && scriptAfter == scriptBefore};
+    ScriptsKept kept;
+    kept.head = scriptBefore != QChar::Script_Common ||
+                (removed == 0 && scriptAfter == QChar::Script_Common);
+    kept.tail = removed == 0 && scriptAfter == scriptBefore;
+    return kept;
 }
 
 std::size_t BlocksOf(std::u16string_view line) {
