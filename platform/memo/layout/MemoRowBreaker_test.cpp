@@ -3,6 +3,7 @@
 // still breaks quickly, with the memo's breaker laying the long ones out a window at a time.
 #include "MemoReference.h"
 #include "MemoRowBreaker.h"
+#include "MemoUnits.h"
 #include "RowWidths.h"
 
 #include <QFontMetricsF>
@@ -309,8 +310,7 @@ private slots:
         QTextLayout whole(line);
         LayOutWholeAsQt(whole, width);
         const int rows = whole.lineCount();
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
-                                        static_cast<std::size_t>(line.size()));
+        const std::u16string_view units = UnitsOf(line);
         for (const bool checked : Checkings) {
             for (const int limit : {1, rows / 2, rows - 1, rows, rows + 1, rows + 100}) {
                 if (limit <= 0)
