@@ -1,6 +1,5 @@
 #include "MemoRowBreaker.h"
 
-#include "MemoFixed.h"
 #include "MemoUnits.h"
 
 #include <QFontMetricsF>
@@ -21,9 +20,6 @@ constexpr qreal UnwrappedWidth = 1e7;
 constexpr int QtPiece = MemoPieceEnds::Length;
 // How many of the units before a window are laid out before it, for where Qt may break in it.
 constexpr qsizetype BreakContextUnits = 16;
-// How much of a character's advance a row surely takes for it, whatever its neighbours: a
-// kerning pair or a ligature takes back far less than half.
-constexpr qreal LeastAdvanceShare = 0.5;
 
 } // namespace
 
@@ -35,51 +31,17 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
                                      : QTextOption::NoWrap);
     anywhere_ = option_;
     anywhere_.setWrapMode(QTextOption::WrapAnywhere);
-    const QFontMetricsF metrics(font_);
-    spaceAdvance_ = metrics.horizontalAdvance(QLatin1Char(' '));
+    bounds_.SetFont(font);
     lastLong_ = Kept();
     words_.SetFormat(font, rowWidth);
     wordsTrusted_ = true;
     wordsChecked_ = false;
     wrapTrusted_ = true;
     wrapChecked_ = false;
-    asciiBounds_.assign(0x80, 0.0F);
-    widestAscii_ = 0;
-    for (char16_t unit = 0x20; unit < 0x7F; ++unit) {
-        const auto bound =
-            static_cast<float>(std::ceil(metrics.horizontalAdvance(QChar(unit))) + 1);
-        asciiBounds_[unit] = bound;
-        widestAscii_ = std::max<qreal>(widestAscii_, bound);
-    }
-    latinLeast_.assign(MemoWordAdvances::LettersEnd, 0.0F);
-    narrowestLeast_ = 0;
-    for (char16_t unit = 0; unit < MemoWordAdvances::LettersEnd; ++unit) {
-        if (!MemoWordAdvances::Measures(unit))
-            continue;
-        latinLeast_[unit] =
-            static_cast<float>(metrics.horizontalAdvance(QChar(unit)) * LeastAdvanceShare);
-        if (unit < 0x80 && (narrowestLeast_ == 0 || latinLeast_[unit] < narrowestLeast_))
-            narrowestLeast_ = latinLeast_[unit];
-    }
 }
 
 bool MemoRowBreaker::SurelyFits(std::u16string_view line) const {
-    const qreal available = rowWidth_ - WidthReserve;
-    if (static_cast<qreal>(line.size()) * widestAscii_ <= available) {
-        for (const char16_t unit : line)
-            if (unit < 0x20 || unit >= 0x7F)
-                return false;
-        return true;
-    }
-    qreal width = 0;
-    for (const char16_t unit : line) {
-        if (unit < 0x20 || unit >= 0x7F)
-            return false;
-        width += asciiBounds_[unit];
-        if (width > available)
-            return false;
-    }
-    return true;
+    return bounds_.SurelyWithin(line, rowWidth_ - WidthReserve);
 }
 
 namespace {
@@ -570,7 +532,7 @@ void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
 
 std::size_t MemoRowBreaker::WideSpaces() const {
     // Only a run of spaces wider than a row can end a row so: most lines have none.
-    return static_cast<std::size_t>(rowWidth_ / std::max<qreal>(spaceAdvance_, 0.01)) + 1;
+    return static_cast<std::size_t>(rowWidth_ / std::max<qreal>(bounds_.SpaceAdvance(), 0.01)) + 1;
 }
 
 bool MemoRowBreaker::HasWideSpaces(std::u16string_view line, std::size_t from,
@@ -608,7 +570,7 @@ void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& st
         int spaces = piece;
         while (spaces > *row && line[static_cast<std::size_t>(spaces - 1)] == u' ')
             --spaces;
-        if ((piece - spaces) * spaceAdvance_ > rowWidth_)
+        if ((piece - spaces) * bounds_.SpaceAdvance() > rowWidth_)
             added.push_back(piece);
     }
     if (added.empty())
@@ -984,10 +946,10 @@ bool MemoRowBreaker::EndMatters(std::u16string_view line, std::size_t end) const
     // Among words of printable ASCII that each fit a row, the rows end at spaces, wherever
     // the pieces end; a run of spaces wider than a row, or a word Qt breaks anywhere, ends
     // its rows where the pieces' glyphs make them.
-    if (lastLong_.wideSpaces || widestAscii_ <= 0)
+    if (lastLong_.wideSpaces || bounds_.WidestAscii() <= 0)
         return true;
-    const auto fitting =
-        static_cast<std::size_t>(std::max<qreal>(0, rowWidth_ - WidthReserve) / widestAscii_);
+    const auto fitting = static_cast<std::size_t>(std::max<qreal>(0, rowWidth_ - WidthReserve) /
+                                                  bounds_.WidestAscii());
     const std::size_t from = end > fitting + 1 ? end - fitting - 1 : 0;
     const std::size_t to = std::min(line.size(), end + fitting + 1);
     std::size_t word = 0;
@@ -1015,24 +977,16 @@ bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit)
     // as the row's width goes into a lower bound of its glyphs' width, each counted as no
     // wider than the row.
     // A row holds a character at least.
-    if (limit > static_cast<std::int64_t>(line.size()) || narrowestLeast_ <= 0)
+    if (limit > static_cast<std::int64_t>(line.size()) || bounds_.NarrowestLetter() <= 0)
         return false;
     const qreal needed = static_cast<qreal>(limit) * rowWidth_;
     // Looked for no further than twice as far as the narrowest letters would need: a line
     // that is mostly something else is broken instead.
-    const qreal looked = 2 * (needed / narrowestLeast_ + static_cast<qreal>(limit));
+    const qreal looked = 2 * (needed / bounds_.NarrowestLetter() + static_cast<qreal>(limit));
     qreal width = 0;
-    MemoHangulAdvances& syllables = words_.Syllables();
     for (const char16_t unit : line.substr(0, static_cast<std::size_t>(std::min<qreal>(
                                                   looked, static_cast<qreal>(line.size()))))) {
-        qreal least = 0;
-        if (unit < MemoWordAdvances::LettersEnd) {
-            least = latinLeast_[unit];
-        } else if (MemoHangulAdvances::Is(unit)) {
-            syllables.Measure(unit);
-            least = static_cast<float>(
-                std::max<qreal>(0, MemoPixels(syllables.Advance(unit)) * LeastAdvanceShare));
-        }
+        const qreal least = bounds_.Least(unit, words_.Syllables());
         width += std::min(least, rowWidth_);
         if (width >= needed)
             return true;

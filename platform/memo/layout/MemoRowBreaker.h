@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoAdvanceBounds.h"
 #include "MemoPieceEnds.h"
 #include "MemoWordAdvances.h"
 
@@ -198,15 +199,8 @@ private:
     qreal rowWidth_ = 0;
     QTextOption option_;
     QTextOption anywhere_; // the same, breaking anywhere
-    // Upper bounds of the advances of printable ASCII, and the largest of them.
-    std::vector<float> asciiBounds_;
-    qreal widestAscii_ = 0;
-    qreal spaceAdvance_ = 0;
-    // Lower bounds of the advances of the letters that MemoWordAdvances measures, made at once
-    // (the Hangul syllables' come from its syllables' table, each measured the first time a
-    // line holds it), 0 for any other unit below MemoWordAdvances::LettersEnd.
-    std::vector<float> latinLeast_;
-    qreal narrowestLeast_ = 0; // of the ASCII letters and digits
+    // What the font's advances bound: that a line surely fits, or surely has some rows.
+    MemoAdvanceBounds bounds_;
     // An edit inside one line: `inserted` units at `offset` of `after` stand where others were
     // in `before`.
     struct Edit {
