@@ -130,10 +130,13 @@ private:
     // How long the next stretches of a long line that WindowStarts lays out are, each kind
     // growing as its breaking goes on, and how far words between spaces are left to Qt.
     struct Stretches {
-        qsizetype window = WindowUnits; // of Qt's layout, doubled where one row fills it
-        qsizetype word = qsizetype{2} * WindowUnits; // of a long word, up to AnywhereUnits
-        qsizetype words = WindowUnits;               // of words between spaces, the same
-        qsizetype unwrappedTo = 0;                   // before this, words are left to Qt
+        // Of Qt's layout, doubled where one row fills it.
+        qsizetype window = WindowUnits;
+        // Of a long word, and of words between spaces, doubled up to AnywhereUnits.
+        qsizetype word = qsizetype{2} * WindowUnits;
+        qsizetype words = WindowUnits;
+        // Before this, words between spaces are left to Qt.
+        qsizetype unwrappedTo = 0;
     };
     // Appends the starts the windows give from the row that starts at `from`, until `inStep`
     // says a row's start (past the first) joins rows already known (true), the line ends
@@ -158,9 +161,9 @@ private:
     // where it does not run on far enough past a row for one.
     std::vector<int> LongWordRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
                                   Stretches& stretches);
-    // The rows of Qt's layout of a window from `at`, from `at`, where the window ends the
-    // line (then `endsLine`) or holds more than a row; else none, and the next window is
-    // longer.
+    // The starts, from `at`, of the rows Qt's layout gives a window that starts there, where
+    // the window ends the line (then `endsLine`) or holds more than a row; else none, and the
+    // next window is longer.
     std::vector<int> QtWindowRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
                                   Stretches& stretches, bool& endsLine) const;
     // Whether a word can be broken by its letters' advances: all of them measured, none
