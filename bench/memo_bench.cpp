@@ -440,7 +440,7 @@ std::string LongLineText(std::int64_t kind) {
 }
 
 // How many letters of the line without spaces its first row holds in the memo shown.
-std::size_t LettersInRow(const MemoView& view) {
+std::size_t LettersInRow(MemoView& view) {
     std::u16string sample;
     for (int i = 0; i < 4 * MemoRowBreaker::WindowUnits; ++i)
         sample += static_cast<char16_t>(u'a' + i % 10);

@@ -81,7 +81,7 @@ struct Editing {
         return editor.Key(QKeyEvent(QEvent::KeyPress, key.key(), key.keyboardModifiers())).value();
     }
     // The rows Qt lays a line out in at the editor's font and width.
-    std::vector<std::pair<int, int>> RowsOf(const QString& line) const {
+    std::vector<std::pair<int, int>> RowsOf(const QString& line) {
         QTextLayout layout(line);
         editor.Model().Rows().LayOut(layout);
         std::vector<std::pair<int, int>> rows;

@@ -1,5 +1,7 @@
 #include "MemoHangulAdvances.h"
 
+#include "MemoFixed.h"
+
 #include <QByteArray>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -7,14 +9,6 @@
 #include <QString>
 #include <QtEndian>
 #include <algorithm>
-
-namespace {
-
-std::int32_t Fixed(qreal value) {
-    return static_cast<std::int32_t>(value * 64);
-}
-
-} // namespace
 
 bool MemoHangulAdvances::KernsNone(const QByteArray& table, const std::vector<bool>& glyphs) {
     if (table.isEmpty())
@@ -49,7 +43,7 @@ bool MemoHangulAdvances::KernsNone(const QByteArray& table, const std::vector<bo
 }
 
 void MemoHangulAdvances::SetFont(const QFont& font) {
-    if (font == font_ && state_ != State::Unknown)
+    if (font == font_ && (state_ != State::Unknown || !advances_.empty()))
         return;
     font_ = font;
     state_ = State::Unknown;
@@ -83,17 +77,20 @@ bool MemoHangulAdvances::Plain() {
     if (!KernsNone(hangul.fontTable("kern"), glyphs))
         return false;
     family_ = hangul.familyName();
-    advances_.assign(Last - First + 1, -1);
-    hanging_.assign(Last - First + 1, 0);
     state_ = State::Plain;
     return true;
 }
 
 void MemoHangulAdvances::Measure(char16_t syllable) {
+    if (advances_.empty()) {
+        advances_.assign(Last - First + 1, -1);
+        hanging_.assign(Last - First + 1, 0);
+    }
     std::int32_t& advance = advances_[syllable - First];
     if (advance >= 0)
         return;
     const QFontMetricsF metrics(font_);
-    advance = Fixed(metrics.horizontalAdvance(QChar(syllable)));
-    hanging_[syllable - First] = -std::min(0, Fixed(metrics.rightBearing(QChar(syllable))));
+    advance = static_cast<std::int32_t>(MemoFixed(metrics.horizontalAdvance(QChar(syllable))));
+    hanging_[syllable - First] = static_cast<std::int32_t>(
+        -std::min<std::int64_t>(0, MemoFixed(metrics.rightBearing(QChar(syllable)))));
 }

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-// The advances of Hangul syllables in a font, where each can be known by itself: the syllables
-// are drawn by a font of their own, apart from the one that draws Latin letters, digits and
-// spaces (so Qt shapes them apart from those), and that font neither substitutes glyphs nor
-// moves them (no GSUB, GPOS, morx or kerx table) nor kerns a pair that holds a syllable.
-// Each syllable is measured the first time it is asked for, as a text holds some hundreds of
-// the 11,172; what is measured is in 1/64 px, as Qt's layout holds widths.
+// The advances of Hangul syllables in a font, the one place each is measured and kept, and
+// whether each can be known by itself (Plain): the syllables are drawn by a font of their own,
+// apart from the one that draws Latin letters, digits and spaces (so Qt shapes them apart from
+// those), and that font neither substitutes glyphs nor moves them (no GSUB, GPOS, morx or kerx
+// table) nor kerns a pair that holds a syllable. Each syllable is measured the first time it
+// is asked for, as a text holds some hundreds of the 11,172 and each is a glyph the font
+// loads; what is measured is in 1/64 px, as Qt's layout holds widths (MemoFixed).
 //
 // What it does not do: say how Qt breaks lines; the callers that break rows check theirs
 // against Qt.
@@ -26,7 +27,8 @@ public:
     bool Plain();
     // The family of the font that draws them, once Plain() was true.
     const QString& Family() const noexcept { return family_; }
-    // Measures the syllable where it is not yet; Plain() must be true.
+    // Measures the syllable where it is not yet. Its advance alone is the font's whether or
+    // not Plain(); only a Plain() one is its advance in a row.
     void Measure(char16_t syllable);
     // A measured syllable's advance, and its negative right bearing made positive.
     std::int32_t Advance(char16_t syllable) const { return advances_[syllable - First]; }
@@ -42,6 +44,6 @@ private:
     QFont font_;
     State state_ = State::Unknown;
     QString family_;
-    std::vector<std::int32_t> advances_; // -1: not measured
+    std::vector<std::int32_t> advances_; // each syllable's, once one is measured; -1: not yet
     std::vector<std::int32_t> hanging_;
 };

@@ -1,6 +1,7 @@
 #include "MemoLayouts.h"
 
 #include "MemoPieceEnds.h"
+#include "MemoUnits.h"
 
 #include <QFontMetricsF>
 #include <QTextLine>
@@ -13,11 +14,6 @@ namespace {
 constexpr std::size_t KeptLayouts = 256;
 // Windows of a long line's rows kept: many pages of them (1,024 rows), for a tall view too.
 constexpr std::size_t KeptWindows = 1024 / MemoLayouts::WindowRows;
-
-std::u16string_view ViewOf(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.constData()),
-            static_cast<std::size_t>(text.size())};
-}
 
 } // namespace
 
@@ -48,8 +44,7 @@ QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
     if (slot)
         return *slot;
     const std::u16string_view text = model.Text().Line(line);
-    auto layout = std::make_unique<QTextLayout>(
-        QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+    auto layout = std::make_unique<QTextLayout>(QtViewOf(text).toString());
     if (Composing(line)) {
         layout->setPreeditArea(preedit_.position, preedit_.text);
         QList<QTextLayout::FormatRange> formats = preedit_.formats;
@@ -82,7 +77,7 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
         // again from there, not after reading the line whole to find where it differs.
         windowed.composed = DrawnText(model, line, 0, windowed.length);
         windowed.composedVersion = MemoRowBreaker::ComposedVersions | ++composedLines_;
-        const std::u16string_view composed = ViewOf(windowed.composed);
+        const std::u16string_view composed = UnitsOf(windowed.composed);
         model.Rows().LineComposed({text.data(), text.size(), model.TextVersion()},
                                   {composed.data(), composed.size(), windowed.composedVersion},
                                   static_cast<std::size_t>(preedit_.position),
@@ -100,14 +95,14 @@ void MemoLayouts::Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wa
     // The line's own text, unless a preedit stands in it: the rows the count finds.
     const bool composing = Composing(windowed.line);
     const std::vector<int>& found =
-        composing ? model.Rows().RowStartsOf(ViewOf(windowed.composed), wanted, windowed.complete,
+        composing ? model.Rows().RowStartsOf(UnitsOf(windowed.composed), wanted, windowed.complete,
                                              windowed.composedVersion)
                   : model.Rows().RowStartsOf(model.Text().Line(windowed.line), wanted,
                                              windowed.complete, model.TextVersion());
     // Both are starts of the same text, as an edit or a preedit clears these: the ones found
     // beyond these are added, rather than all copied again on every slice of idle breaking,
-    // which over a line of millions of rows took the square of the line. Where the two are
-    // seen to differ after all, the breaker's are taken.
+    // which would cost the square of the line's rows. Where the two are seen to differ after
+    // all, the breaker's are taken.
     std::vector<int>& starts = windowed.starts;
     const std::size_t both = std::min(found.size(), starts.size());
     if (both == 0 || found[both - 1] != starts[both - 1])
@@ -122,7 +117,7 @@ QString MemoLayouts::DrawnText(const MemoModel& model, int line, int start, int 
     // Read from the model each time: a windowed line is dropped as soon as it is edited.
     const std::u16string_view text = model.Text().Line(line);
     auto part = [&](std::size_t from, std::size_t to) {
-        return QStringView(text.data() + from, static_cast<qsizetype>(to - from));
+        return QtViewOf(text.substr(from, to - from));
     };
     if (!Composing(line))
         return part(static_cast<std::size_t>(start), static_cast<std::size_t>(end)).toString();
@@ -264,7 +259,7 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     // the tabs stand where Qt's layout of the whole line draws them (ItemStartBefore).
     int from = start;
     if (!composing &&
-        std::u16string_view(line.data() + start, static_cast<std::size_t>(laid.end - start))
+        line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(laid.end - start))
                 .find(u'\t') != std::u16string_view::npos) {
         if (const int itemStart = ItemStartBefore(line, start); itemStart >= 0)
             from = itemStart;

@@ -3,6 +3,7 @@
 // windows' edges too; and a short line, laid out whole, the same way.
 #include "MemoLayouts.h"
 #include "MemoReference.h"
+#include "MemoUnits.h"
 #include "RowWidths.h"
 
 #include <QTest>
@@ -23,8 +24,7 @@ QString Repeat(const QString& piece, int units) {
 // The model holding one line, at the test's font and width.
 void HoldLine(MemoModel& model, const QString& line, qreal width = RowWidth) {
     model.SetFormat(MemoFont(), width);
-    model.SetText(std::u16string_view(reinterpret_cast<const char16_t*>(line.constData()),
-                                      static_cast<std::size_t>(line.size())));
+    model.SetText(UnitsOf(line));
 }
 
 // The model's breaker as the memo runs it, its letters' advances checked against Qt on each
@@ -527,8 +527,7 @@ private:
         for (int row = editRow + 200; row < editRow + 220; ++row)
             kept.RowOf(model, 0, row);
 
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(inserted.constData()),
-                                        static_cast<std::size_t>(inserted.size()));
+        const std::u16string_view units = UnitsOf(inserted);
         const MemoText::Change change = model.Replace(at, removed, units);
         kept.Changed(change, {0, at, removed, static_cast<int>(inserted.size())});
         const QString now = whole.text();

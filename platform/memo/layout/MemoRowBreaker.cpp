@@ -1,5 +1,7 @@
 #include "MemoRowBreaker.h"
 
+#include "MemoUnits.h"
+
 #include <QFontMetricsF>
 #include <QString>
 #include <QTextLayout>
@@ -18,21 +20,6 @@ constexpr qreal UnwrappedWidth = 1e7;
 constexpr int QtPiece = MemoPieceEnds::Length;
 // How many of the units before a window are laid out before it, for where Qt may break in it.
 constexpr qsizetype BreakContextUnits = 16;
-// The characters below this whose advance is known by a table.
-constexpr char16_t LatinEnd = 0x250;
-// How much of a character's advance a row surely takes for it, whatever its neighbours: a
-// kerning pair or a ligature takes back far less than half.
-constexpr qreal LeastAdvanceShare = 0.5;
-constexpr char16_t HangulFirst = 0xAC00;
-constexpr char16_t HangulLast = 0xD7A3;
-
-// Whether Qt's line breaking (with its tailoring for Korean, which breaks Hangul at spaces
-// only) finds no place to break between any two of these: ASCII letters and digits, Latin
-// letters and Hangul syllables, all of the classes AL and NU of Unicode's line breaking,
-// between which it never breaks. None of them is a space or joins the next into a cluster.
-bool JoinsWords(char16_t unit) {
-    return MemoWordAdvances::Measures(unit) || (unit >= HangulFirst && unit <= HangulLast);
-}
 
 } // namespace
 
@@ -44,52 +31,17 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
                                      : QTextOption::NoWrap);
     anywhere_ = option_;
     anywhere_.setWrapMode(QTextOption::WrapAnywhere);
-    const QFontMetricsF metrics(font_);
-    spaceAdvance_ = metrics.horizontalAdvance(QLatin1Char(' '));
+    bounds_.SetFont(font);
     lastLong_ = Kept();
     words_.SetFormat(font, rowWidth);
     wordsTrusted_ = true;
     wordsChecked_ = false;
     wrapTrusted_ = true;
     wrapChecked_ = false;
-    asciiBounds_.assign(0x80, 0.0F);
-    widestAscii_ = 0;
-    for (char16_t unit = 0x20; unit < 0x7F; ++unit) {
-        const auto bound =
-            static_cast<float>(std::ceil(metrics.horizontalAdvance(QChar(unit))) + 1);
-        asciiBounds_[unit] = bound;
-        widestAscii_ = std::max<qreal>(widestAscii_, bound);
-    }
-    latinLeast_.assign(LatinEnd, 0.0F);
-    narrowestLeast_ = 0;
-    for (char16_t unit = 0; unit < LatinEnd; ++unit) {
-        if (!JoinsWords(unit))
-            continue;
-        latinLeast_[unit] =
-            static_cast<float>(metrics.horizontalAdvance(QChar(unit)) * LeastAdvanceShare);
-        if (unit < 0x80 && (narrowestLeast_ == 0 || latinLeast_[unit] < narrowestLeast_))
-            narrowestLeast_ = latinLeast_[unit];
-    }
-    hangulLeast_.clear();
 }
 
 bool MemoRowBreaker::SurelyFits(std::u16string_view line) const {
-    const qreal available = rowWidth_ - WidthReserve;
-    if (static_cast<qreal>(line.size()) * widestAscii_ <= available) {
-        for (const char16_t unit : line)
-            if (unit < 0x20 || unit >= 0x7F)
-                return false;
-        return true;
-    }
-    qreal width = 0;
-    for (const char16_t unit : line) {
-        if (unit < 0x20 || unit >= 0x7F)
-            return false;
-        width += asciiBounds_[unit];
-        if (width > available)
-            return false;
-    }
-    return true;
+    return bounds_.SurelyWithin(line, rowWidth_ - WidthReserve);
 }
 
 namespace {
@@ -175,7 +127,7 @@ bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
 
 } // namespace
 
-void MemoRowBreaker::LayOut(QTextLayout& layout) const {
+void MemoRowBreaker::LayOut(QTextLayout& layout) {
     layout.setFont(font_);
     layout.setCacheEnabled(true);
     const QString preedit = layout.preeditAreaText();
@@ -190,10 +142,7 @@ void MemoRowBreaker::LayOut(QTextLayout& layout) const {
         // preedit in it), then given to Qt's layout one by one.
         QString drawn = layout.text();
         drawn.insert(layout.preeditAreaPosition(), preedit);
-        const std::vector<int>& starts =
-            RowStartsOf(std::u16string_view(reinterpret_cast<const char16_t*>(drawn.constData()),
-                                            static_cast<std::size_t>(drawn.size())));
-        LayOutRows(layout, starts, true);
+        LayOutRows(layout, RowStartsOf(UnitsOf(drawn)), true);
         return;
     }
     LayOutByWidth(layout, option_, rowWidth_);
@@ -307,7 +256,9 @@ WindowContext ContextBefore(std::u16string_view line, MemoPieceEnds& pieces, qsi
     qsizetype from = std::max<qsizetype>(0, at - units);
     if (from > 0 && QChar::isLowSurrogate(line[static_cast<std::size_t>(from)]))
         ++from;
-    context.characters = QStringView(line.data() + from, at - from).toString();
+    context.characters =
+        QtViewOf(line.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(at - from)))
+            .toString();
     context.giver = from == at ? context.giverAlone
                                : pieces.ScriptGiver(line, static_cast<std::size_t>(from),
                                                     static_cast<std::size_t>(end));
@@ -315,17 +266,38 @@ WindowContext ContextBefore(std::u16string_view line, MemoPieceEnds& pieces, qsi
 }
 
 // Where the run of characters that join words, from `from`, ends, looked for up to `limit`.
-qsizetype WordRunEnd(QStringView text, qsizetype from, qsizetype limit) {
-    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+qsizetype WordRunEnd(std::u16string_view line, qsizetype from, qsizetype limit) {
     qsizetype at = from;
-    while (at < limit && JoinsWords(units[at]))
+    while (at < limit && MemoWordAdvances::JoinsWords(line[static_cast<std::size_t>(at)]))
         ++at;
     return at;
 }
 
+// Takes the rows a window `found` from `at` into `starts`: all of them where it ends the line,
+// else all but its last, which the next window starts with, and `at` moves there. What
+// WindowStarts returns where the breaking stops (in step again, the line ended, or enough
+// found), else nothing.
+std::optional<bool> TakeRows(std::span<const int> found, bool endsLine, qsizetype& at,
+                             const std::function<bool(int)>& inStep,
+                             const std::function<bool(const std::vector<int>&)>& enough,
+                             std::vector<int>& starts) {
+    for (std::size_t row = 0; row + (endsLine ? 0 : 1) < found.size(); ++row) {
+        const auto start = static_cast<int>(at + found[row]);
+        starts.push_back(start);
+        if (row > 0 && inStep(start))
+            return true;
+    }
+    if (endsLine)
+        return true;
+    if (enough(starts))
+        return false;
+    at += found.back();
+    return std::nullopt;
+}
+
 } // namespace
 
-std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
+std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) {
     std::vector<int> starts;
     wordsChecked_ = false;
     wrapChecked_ = false;
@@ -340,139 +312,131 @@ std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) const {
 bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
                                   const std::function<bool(int)>& inStep,
                                   const std::function<bool(const std::vector<int>&)>& enough,
-                                  std::vector<int>& starts) const {
-    const QStringView text(line.data(), static_cast<qsizetype>(line.size()));
-    if (rowWidth_ <= 0 || text.size() <= WindowUnits) {
-        if (rowWidth_ <= 0)
-            starts.push_back(0);
-        else
-            LayOutWindow(text, font_, option_, rowWidth_, starts);
-        if (starts.empty())
-            starts.push_back(0);
+                                  std::vector<int>& starts) {
+    if (rowWidth_ <= 0 || line.size() <= static_cast<std::size_t>(WindowUnits)) {
+        WholeLineStarts(line, starts);
         return true;
     }
-    std::vector<int> window;
-    std::vector<qreal> advances;
+    Stretches stretches;
     qsizetype at = from;
-    qsizetype size = WindowUnits;
-    qsizetype wordUnits = qsizetype{2} * WindowUnits;
-    // Stretches of words between spaces start short too, for the same reason.
-    qsizetype wrapUnits = WindowUnits;
-    qsizetype unwrappedTo = 0; // words are left to Qt before this
-    // Takes the rows a window found from `at`: all of them where it ends the line, else all
-    // but its last, which the next window starts with. What to return where the breaking
-    // stops (in step again, the line ended, or enough found), else nothing.
-    auto take = [&](std::span<const int> found, bool endsLine) -> std::optional<bool> {
-        for (std::size_t row = 0; row + (endsLine ? 0 : 1) < found.size(); ++row) {
-            const auto start = static_cast<int>(at + found[row]);
-            starts.push_back(start);
-            if (row > 0 && inStep(start))
-                return true;
-        }
-        if (endsLine)
-            return true;
-        if (enough(starts))
-            return false;
-        at += found.back();
-        return std::nullopt;
-    };
     for (;;) {
-        // Inside a long word, Qt's layout breaks each row anywhere: it first takes the word
-        // whole and, finding it wider than the row, lays the row out again breaking anywhere.
-        // Such rows are laid out so at once, in a longer window, in time in step with it
-        // (broken at words, Qt looks for the word's end anew for every row).
-        const qsizetype runEnd = WordRunEnd(text, at, std::min(text.size(), at + AnywhereUnits));
-        if (runEnd - at > WindowUnits) {
-            window.clear();
-            advances.clear();
-            // The first window of a word is short and those after it longer: rows broken
-            // again after an edit mostly fall back into step at once.
-            QStringView word = text.mid(at, std::min(runEnd, at + wordUnits) - at);
-            wordUnits = std::min<qsizetype>(wordUnits * 2, AnywhereUnits);
-            pieces.ScanTo(line, static_cast<std::size_t>(at + word.size()));
-            // Its letters' advances were measured in a run of Latin or of Hangul: is it shaped
-            // in one?
-            const QChar::Script script = RunScript(text, pieces, line, at);
-            const bool inHangul = script == QChar::Script_Hangul;
-            const bool advanced =
-                (script == QChar::Script_Latin || inHangul) && Trusts(word, inHangul);
-            AnywhereRows(word, at, pieces.Ends(),
-                         pieces.ScriptGiver(line, static_cast<std::size_t>(at),
-                                            static_cast<std::size_t>(at + word.size())),
-                         advanced, inHangul, window, advances);
-            // A row is one Qt breaks so where the word it starts is wider than the row: where
-            // the word runs on past the row after it, and the two rows are wider together.
-            // The window ends with the run: its last rows, which the cut may change, are left.
-            std::size_t taken = 0;
-            while (taken + 3 < window.size() &&
-                   advances[taken] + advances[taken + 1] > rowWidth_ + 1)
-                ++taken;
-            // Those rows, and the next one's start to go on from.
-            if (taken > 0) {
-                if (const std::optional<bool> done =
-                        take(std::span<const int>(window).first(taken + 1), false))
-                    return *done;
-                continue;
-            }
-        }
-        // Words between spaces, by their advances, as far as they are sure.
-        bool wrappedToEnd = false;
-        const std::vector<int> wrapped =
-            WrappedRows(text, pieces, line, at, wrapUnits, unwrappedTo, wrappedToEnd);
-        if (wrapped.size() > 1 || (wrappedToEnd && !wrapped.empty())) {
-            if (const std::optional<bool> done = take(wrapped, wrappedToEnd))
+        if (const std::vector<int> word = LongWordRows(line, pieces, at, stretches);
+            !word.empty()) {
+            if (const std::optional<bool> done = TakeRows(word, false, at, inStep, enough, starts))
                 return *done;
-            wrapUnits = std::min<qsizetype>(wrapUnits * 2, AnywhereUnits);
             continue;
         }
-        const qsizetype end = std::min(text.size(), at + size);
-        window.clear();
-        pieces.ScanTo(line, static_cast<std::size_t>(end));
-        LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, window, at, pieces.Ends(),
-                     nullptr, ContextBefore(line, pieces, at, end));
-        const bool last = end == text.size();
-        // One row may run past the window (spaces hang past a row's edge): a wider window.
-        if (!last && window.size() <= 1) {
-            size *= 2;
+        bool endsLine = false;
+        if (const std::vector<int> wrapped = WrappedRows(line, pieces, at, stretches, endsLine);
+            wrapped.size() > 1 || (endsLine && !wrapped.empty())) {
+            if (const std::optional<bool> done =
+                    TakeRows(wrapped, endsLine, at, inStep, enough, starts))
+                return *done;
+            stretches.words = std::min<qsizetype>(stretches.words * 2, AnywhereUnits);
             continue;
         }
-        if (const std::optional<bool> done = take(window, last))
+        const std::vector<int> window = QtWindowRows(line, pieces, at, stretches, endsLine);
+        if (window.empty() && !endsLine)
+            continue;
+        if (const std::optional<bool> done = TakeRows(window, endsLine, at, inStep, enough, starts))
             return *done;
-        size = WindowUnits;
+        stretches.window = WindowUnits;
     }
 }
 
-std::vector<int> MemoRowBreaker::WrappedRows(QStringView text, MemoPieceEnds& pieces,
-                                             std::u16string_view line, qsizetype at,
-                                             qsizetype stretch, qsizetype& unwrappedTo,
-                                             bool& endsLine) const {
+void MemoRowBreaker::WholeLineStarts(std::u16string_view line, std::vector<int>& starts) const {
+    if (rowWidth_ <= 0)
+        starts.push_back(0);
+    else
+        LayOutWindow(QtViewOf(line), font_, option_, rowWidth_, starts);
+    if (starts.empty())
+        starts.push_back(0);
+}
+
+std::vector<int> MemoRowBreaker::LongWordRows(std::u16string_view line, MemoPieceEnds& pieces,
+                                              qsizetype at, Stretches& stretches) {
+    // Inside a long word, Qt's layout breaks each row anywhere: it first takes the word
+    // whole and, finding it wider than the row, lays the row out again breaking anywhere.
+    // Such rows are laid out so at once, in a longer window, in time in step with it
+    // (broken at words, Qt looks for the word's end anew for every row).
+    const QStringView text = QtViewOf(line);
+    const qsizetype runEnd = WordRunEnd(line, at, std::min(text.size(), at + AnywhereUnits));
+    if (runEnd - at <= WindowUnits)
+        return {};
+    // The first window of a word is short and those after it longer: rows broken again
+    // after an edit mostly fall back into step at once.
+    const QStringView word = text.mid(at, std::min(runEnd, at + stretches.word) - at);
+    stretches.word = std::min<qsizetype>(stretches.word * 2, AnywhereUnits);
+    pieces.ScanTo(line, static_cast<std::size_t>(at + word.size()));
+    // Its letters' advances were measured in a run of Latin or of Hangul: is it shaped in one?
+    const QChar::Script script = RunScript(line, pieces, at);
+    const bool inHangul = script == QChar::Script_Hangul;
+    const bool advanced = (script == QChar::Script_Latin || inHangul) && Trusts(word, inHangul);
+    std::vector<int> rows;
+    std::vector<qreal> advances;
+    AnywhereRows(word, at, pieces.Ends(),
+                 pieces.ScriptGiver(line, static_cast<std::size_t>(at),
+                                    static_cast<std::size_t>(at + word.size())),
+                 advanced, inHangul, rows, advances);
+    // A row is one Qt breaks so where the word it starts is wider than the row: where the
+    // word runs on past the row after it, and the two rows are wider together. The window
+    // ends with the run: its last rows, which the cut may change, are left.
+    std::size_t taken = 0;
+    while (taken + 3 < rows.size() && advances[taken] + advances[taken + 1] > rowWidth_ + 1)
+        ++taken;
+    // Those rows, and the next one's start to go on from.
+    rows.resize(taken > 0 ? taken + 1 : 0);
+    return rows;
+}
+
+std::vector<int> MemoRowBreaker::QtWindowRows(std::u16string_view line, MemoPieceEnds& pieces,
+                                              qsizetype at, Stretches& stretches,
+                                              bool& endsLine) const {
+    const QStringView text = QtViewOf(line);
+    const qsizetype end = std::min(text.size(), at + stretches.window);
+    std::vector<int> rows;
+    pieces.ScanTo(line, static_cast<std::size_t>(end));
+    LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, rows, at, pieces.Ends(),
+                 nullptr, ContextBefore(line, pieces, at, end));
+    endsLine = end == text.size();
+    // One row may run past the window (spaces hang past a row's edge): a wider window.
+    if (!endsLine && rows.size() <= 1) {
+        stretches.window *= 2;
+        rows.clear();
+    }
+    return rows;
+}
+
+std::vector<int> MemoRowBreaker::WrappedRows(std::u16string_view line, MemoPieceEnds& pieces,
+                                             qsizetype at, Stretches& stretches, bool& endsLine) {
     std::vector<int> starts;
     endsLine = false;
-    if (!wrapTrusted_ || at < unwrappedTo)
+    if (!wrapTrusted_ || at < stretches.unwrappedTo)
         return starts;
-    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    const QStringView text = QtViewOf(line);
     // Measured in a run of Latin or of Hangul only; a stretch of no script of its own (digits
     // and spaces with no letter before or in it) Qt shapes as the Latin letters' pairs were.
-    const QChar::Script script = RunScript(text, pieces, line, at);
+    const QChar::Script script = RunScript(line, pieces, at);
     if (script != QChar::Script_Latin && script != QChar::Script_Hangul &&
         script != QChar::Script_Common) {
-        unwrappedTo = at + 1;
+        stretches.unwrappedTo = at + 1;
         return starts;
     }
     const bool inHangul = script == QChar::Script_Hangul;
     qsizetype end =
-        at +
-        words_.KnownWords(text.mid(at, std::min<qsizetype>(text.size() - at, stretch)), inHangul);
+        at + words_.KnownWords(text.mid(at, std::min<qsizetype>(text.size() - at, stretches.words)),
+                               inHangul);
     endsLine = end == text.size();
     if (!endsLine) {
         // Up to the start of its last word: a word cut by the end, or going on in characters
         // of other kinds, may not fit where its part does.
         const qsizetype known = end;
-        while (end > at && !(units[end - 1] == u' ' && units[end] != u' '))
+        while (end > at && !(line[static_cast<std::size_t>(end - 1)] == u' ' &&
+                             line[static_cast<std::size_t>(end)] != u' '))
             --end;
         if (end == at) {
             // Nothing to break here: Qt lays out what it could not, on from this point.
-            unwrappedTo = known + 1;
+            stretches.unwrappedTo = known + 1;
             return starts;
         }
     }
@@ -504,8 +468,7 @@ QString MemoRowBreaker::GivenBefore(char32_t giver) {
     return QString::fromUcs4(&giver, 1) + QChar(QChar::LineSeparator);
 }
 
-char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, std::size_t from,
-                                     std::size_t to) const {
+char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to) {
     if (lastLong_.windowed.empty() || line.data() != lastLong_.data ||
         line.size() != lastLong_.size || from >= to)
         return 0;
@@ -513,12 +476,13 @@ char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, std::size_t from,
     return lastLong_.pieces.ScriptGiver(line, from, to);
 }
 
-bool MemoRowBreaker::Trusts(QStringView word, bool inHangul) const {
+bool MemoRowBreaker::Trusts(QStringView word, bool inHangul) {
     return wordsTrusted_ && words_.Knows(word, inHangul);
 }
 
-QChar::Script MemoRowBreaker::RunScript(QStringView text, MemoPieceEnds& pieces,
-                                        std::u16string_view line, qsizetype at) const {
+QChar::Script MemoRowBreaker::RunScript(std::u16string_view line, MemoPieceEnds& pieces,
+                                        qsizetype at) {
+    const QStringView text = QtViewOf(line);
     // Qt's runs give a character of no script of its own (a digit, a space) the script of the
     // last one before it that has one, or at the line's start of the first one after it.
     pieces.ScanTo(line, static_cast<std::size_t>(at + 1));
@@ -543,7 +507,7 @@ QChar::Script MemoRowBreaker::RunScript(QStringView text, MemoPieceEnds& pieces,
 void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
                                   std::span<const int> pieceEnds, char32_t giver, bool advanced,
                                   bool inHangul, std::vector<int>& starts,
-                                  std::vector<qreal>& advances) const {
+                                  std::vector<qreal>& advances) {
     if (!advanced) {
         LayOutWindow(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances,
                      WindowContext{giver, {}, 0});
@@ -568,7 +532,7 @@ void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
 
 std::size_t MemoRowBreaker::WideSpaces() const {
     // Only a run of spaces wider than a row can end a row so: most lines have none.
-    return static_cast<std::size_t>(rowWidth_ / std::max<qreal>(spaceAdvance_, 0.01)) + 1;
+    return static_cast<std::size_t>(rowWidth_ / std::max<qreal>(bounds_.SpaceAdvance(), 0.01)) + 1;
 }
 
 bool MemoRowBreaker::HasWideSpaces(std::u16string_view line, std::size_t from,
@@ -606,7 +570,7 @@ void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& st
         int spaces = piece;
         while (spaces > *row && line[static_cast<std::size_t>(spaces - 1)] == u' ')
             --spaces;
-        if ((piece - spaces) * spaceAdvance_ > rowWidth_)
+        if ((piece - spaces) * bounds_.SpaceAdvance() > rowWidth_)
             added.push_back(piece);
     }
     if (added.empty())
@@ -676,6 +640,33 @@ std::size_t FirstOfOwnScript(std::u16string_view line, std::size_t at) {
     return at;
 }
 
+// Whether the characters of no script of their own next to a change of a line, which now
+// holds `head` units as they were and from `tail` on the rest as they were, take the script
+// they took: before it (`head`) and after it (`tail`).
+struct ScriptsKept {
+    bool head = false;
+    bool tail = false;
+};
+
+ScriptsKept ScriptsKeptBy(std::u16string_view line, std::size_t head, std::int64_t tail,
+                          std::int64_t delta) {
+    // A character of no script of its own takes the script of the last one before it that
+    // has one, or where none has, of the first one after it: next to the change, such
+    // characters may take another script now, and be drawn in another font. After it, up to
+    // its first character of a script of its own, where nothing was removed and the script
+    // before them stays the one before the change; before it, where no character before it
+    // has one, only where nothing was removed and nothing of a script of its own put in.
+    const auto oldTail = static_cast<std::size_t>(tail - delta);
+    const std::size_t removed = oldTail - std::min(head, oldTail);
+    const QChar::Script scriptBefore = ScriptBefore(line, head);
+    const QChar::Script scriptAfter = ScriptBefore(line, static_cast<std::size_t>(tail));
+    ScriptsKept kept;
+    kept.head = scriptBefore != QChar::Script_Common ||
+                (removed == 0 && scriptAfter == QChar::Script_Common);
+    kept.tail = removed == 0 && scriptAfter == scriptBefore;
+    return kept;
+}
+
 std::size_t BlocksOf(std::u16string_view line) {
     return (line.size() + HashedBlock - 1) / HashedBlock;
 }
@@ -700,13 +691,13 @@ std::vector<std::size_t> BlockHashes(std::u16string_view line, bool fromEnd) {
 
 } // namespace
 
-const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line) const {
+const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line) {
     bool complete = false;
     return RowStartsOf(line, {INT32_MAX, -1}, complete);
 }
 
 const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wanted wanted,
-                                                    bool& complete, std::uint64_t version) const {
+                                                    bool& complete, std::uint64_t version) {
     const LineAt asked{line.data(), line.size(), version};
     const bool known = version != 0 && KeptAt() == asked && !lastLong_.windowed.empty();
     // The line a composed one was made of, asked for again: the composing taken back.
@@ -728,124 +719,9 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
         heads = BlockHashes(line, false);
     if (!known &&
         (told || firstSight || lastLong_.size != line.size() || lastLong_.heads != heads)) {
-        Kept kept;
-        kept.size = line.size();
+        KeepLine(line, told, hashedLater, std::move(heads));
         if (composing_.after == asked)
-            kept.composedOf = composing_;
-        // An edit told of leaves the hashes on both sides of it: the rest are still to come.
-        kept.hashesPending = hashedLater || (told && lastLong_.hashesPending);
-        if (!told && !hashedLater)
-            kept.tails = BlockHashes(line, true);
-        // Where the kept line had no wide run of spaces, an edit told of can make one only
-        // around itself.
-        kept.wideSpaces = told && !lastLong_.wideSpaces
-                              ? HasWideSpaces(line, edit_.offset, edit_.offset + edit_.inserted)
-                              : HasWideSpaces(line);
-        if (!lastLong_.windowed.empty() && line.size() > static_cast<std::size_t>(WindowUnits)) {
-            // Edited: the text before `unchangedHead` and from `tailStart` on is text the
-            // edit left, as told, or found as the blocks alike from the start and from the end.
-            std::size_t unchanged = 0;
-            std::size_t sameTail = 0;
-            if (told) {
-                unchanged = edit_.offset;
-                sameTail = (line.size() - edit_.offset - edit_.inserted) / HashedBlock;
-                // The blocks the edit left where they were keep their hashes.
-                heads.assign(lastLong_.heads.begin(),
-                             lastLong_.heads.begin() +
-                                 static_cast<std::ptrdiff_t>(
-                                     std::min(lastLong_.heads.size(), unchanged / HashedBlock)));
-                kept.tails.assign(lastLong_.tails.begin(),
-                                  lastLong_.tails.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                                lastLong_.tails.size(), sameTail)));
-            } else {
-                std::size_t same = 0;
-                while (same < heads.size() && same < lastLong_.heads.size() &&
-                       heads[same] == lastLong_.heads[same] &&
-                       (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.size))
-                    ++same;
-                while (sameTail < kept.tails.size() && sameTail < lastLong_.tails.size() &&
-                       kept.tails[sameTail] == lastLong_.tails[sameTail])
-                    ++sameTail;
-                unchanged = same * HashedBlock;
-            }
-            const auto unchangedHead = static_cast<int>(unchanged);
-            const auto delta =
-                static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.size);
-            const std::int64_t tailStart =
-                told ? static_cast<std::int64_t>(edit_.offset + edit_.inserted)
-                     : static_cast<std::int64_t>(line.size()) -
-                           static_cast<std::int64_t>(sameTail * HashedBlock);
-            // A character of no script of its own takes the script of the last one before it
-            // that has one, or where none has, of the first one after it: next to the edit,
-            // such characters may take another script now, and be drawn in another font.
-            // After it, up to its first character of a script of its own, where nothing was
-            // removed and the script before them stays the one before the edit; before it,
-            // where no character before it has one, only where nothing was removed and nothing
-            // of a script of its own put in.
-            const std::size_t removed =
-                static_cast<std::size_t>(tailStart - delta) -
-                std::min(unchanged, static_cast<std::size_t>(tailStart - delta));
-            const QChar::Script scriptBefore = ScriptBefore(line, unchanged);
-            const QChar::Script scriptAfter =
-                ScriptBefore(line, static_cast<std::size_t>(tailStart));
-            const bool tailScriptsKept = removed == 0 && scriptAfter == scriptBefore;
-            const bool headScriptsKept = scriptBefore != QChar::Script_Common ||
-                                         (removed == 0 && scriptAfter == QChar::Script_Common);
-            // Kept up to the row before the one the edit starts in (a row's end depends on
-            // the character after it); the old starts in the text the edit left after it, moved,
-            // are where the rows may fall back into step.
-            // The old starts move over rather than being copied: a long line has a row every
-            // hundred characters or so, and this runs on every keystroke in it.
-            std::vector<int>& old = lastLong_.windowed;
-            auto moveInto = [&](const std::vector<int>& starts, std::vector<int>& moved) {
-                const auto from = std::lower_bound(starts.begin(), starts.end(), tailStart - delta);
-                moved.resize(static_cast<std::size_t>(starts.end() - from));
-                std::transform(from, starts.end(), moved.begin(),
-                               [&](int start) { return static_cast<int>(start + delta); });
-            };
-            // Those after the edit of the rows found, or where none was found that far, the
-            // old ones to rejoin; never the two, which may have rows between them unknown.
-            // With them the piece ends they were found with.
-            moveInto(old, kept.rejoin);
-            std::size_t endsTo = lastLong_.pieces.Scanned();
-            if (lastLong_.complete) {
-                kept.rejoinComplete = true;
-                moveInto(lastLong_.pieces.Ends(), kept.rejoinEnds);
-            } else if (kept.rejoin.empty()) {
-                moveInto(lastLong_.rejoin, kept.rejoin);
-                kept.rejoinComplete = lastLong_.rejoinComplete;
-                moveInto(lastLong_.rejoinEnds, kept.rejoinEnds);
-                endsTo = lastLong_.rejoinEndsTo;
-            } else {
-                moveInto(lastLong_.pieces.Ends(), kept.rejoinEnds);
-            }
-            kept.rejoinEndsTo = static_cast<std::size_t>(
-                std::max<std::int64_t>(0, static_cast<std::int64_t>(endsTo) + delta));
-            if (!tailScriptsKept) {
-                const auto own =
-                    static_cast<int>(FirstOfOwnScript(line, static_cast<std::size_t>(tailStart)));
-                kept.rejoin.erase(kept.rejoin.begin(),
-                                  std::lower_bound(kept.rejoin.begin(), kept.rejoin.end(), own));
-                if (kept.rejoin.empty())
-                    kept.rejoinComplete = false;
-            }
-            auto resume = headScriptsKept ? std::upper_bound(old.begin(), old.end(), unchangedHead)
-                                          : old.begin();
-            resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
-            old.erase(resume, old.end());
-            kept.windowed = std::move(old);
-            kept.pieces = std::move(lastLong_.pieces);
-            kept.pieces.ChangedFrom(line, static_cast<std::size_t>(unchangedHead));
-        }
-        kept.heads = std::move(heads);
-        lastLong_ = std::move(kept);
-        // The check of the advances against Qt samples how the font shapes a line's letters;
-        // a line edited as told is still the line checked, and checking it again would lay
-        // out a window of it with Qt on every keystroke.
-        if (!told) {
-            wordsChecked_ = false;
-            wrapChecked_ = false;
-        }
+            lastLong_.composedOf = composing_;
     }
     edit_ = {};
     composing_ = {};
@@ -856,8 +732,114 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
     return lastLong_.wideSpaces ? lastLong_.starts : lastLong_.windowed;
 }
 
+void MemoRowBreaker::KeepLine(std::u16string_view line, bool told, bool hashedLater,
+                              std::vector<std::size_t> heads) {
+    Kept kept;
+    kept.size = line.size();
+    // An edit told of leaves the hashes on both sides of it: the rest are still to come.
+    kept.hashesPending = hashedLater || (told && lastLong_.hashesPending);
+    if (!told && !hashedLater)
+        kept.tails = BlockHashes(line, true);
+    // Where the kept line had no wide run of spaces, an edit told of can make one only
+    // around itself.
+    kept.wideSpaces = told && !lastLong_.wideSpaces
+                          ? HasWideSpaces(line, edit_.offset, edit_.offset + edit_.inserted)
+                          : HasWideSpaces(line);
+    if (!lastLong_.windowed.empty() && line.size() > static_cast<std::size_t>(WindowUnits))
+        CarryRows(line, UnchangedOf(line, told, heads, kept.tails), kept);
+    kept.heads = std::move(heads);
+    lastLong_ = std::move(kept);
+    // The check of the advances against Qt samples how the font shapes a line's letters;
+    // a line edited as told is still the line checked, and checking it again would lay
+    // out a window of it with Qt on every keystroke.
+    if (!told) {
+        wordsChecked_ = false;
+        wrapChecked_ = false;
+    }
+}
+
+MemoRowBreaker::Unchanged MemoRowBreaker::UnchangedOf(std::u16string_view line, bool told,
+                                                      std::vector<std::size_t>& heads,
+                                                      std::vector<std::size_t>& tails) const {
+    if (told) {
+        const std::size_t sameTail = (line.size() - edit_.offset - edit_.inserted) / HashedBlock;
+        // The blocks the edit left where they were keep their hashes.
+        heads.assign(lastLong_.heads.begin(),
+                     lastLong_.heads.begin() +
+                         static_cast<std::ptrdiff_t>(
+                             std::min(lastLong_.heads.size(), edit_.offset / HashedBlock)));
+        tails.assign(lastLong_.tails.begin(),
+                     lastLong_.tails.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(lastLong_.tails.size(), sameTail)));
+        return {edit_.offset, static_cast<std::int64_t>(edit_.offset + edit_.inserted)};
+    }
+    std::size_t same = 0;
+    while (same < heads.size() && same < lastLong_.heads.size() &&
+           heads[same] == lastLong_.heads[same] &&
+           (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.size))
+        ++same;
+    std::size_t sameTail = 0;
+    while (sameTail < tails.size() && sameTail < lastLong_.tails.size() &&
+           tails[sameTail] == lastLong_.tails[sameTail])
+        ++sameTail;
+    return {same * HashedBlock, static_cast<std::int64_t>(line.size()) -
+                                    static_cast<std::int64_t>(sameTail * HashedBlock)};
+}
+
+void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Kept& kept) {
+    const auto delta =
+        static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.size);
+    const ScriptsKept scripts = ScriptsKeptBy(line, unchanged.head, unchanged.tail, delta);
+    // Kept up to the row before the one the change starts in (a row's end depends on the
+    // character after it); the old starts in the text the change left after it, moved, are
+    // where the rows may fall back into step.
+    // The old starts move over rather than being copied: a long line has a row every hundred
+    // characters or so, and this runs on every keystroke in it.
+    std::vector<int>& old = lastLong_.windowed;
+    auto moveInto = [&](const std::vector<int>& starts, std::vector<int>& moved) {
+        const auto from = std::lower_bound(starts.begin(), starts.end(), unchanged.tail - delta);
+        moved.resize(static_cast<std::size_t>(starts.end() - from));
+        std::transform(from, starts.end(), moved.begin(),
+                       [&](int start) { return static_cast<int>(start + delta); });
+    };
+    // Those after the change of the rows found, or where none was found that far, the old
+    // ones to rejoin; never the two, which may have rows between them unknown. With them the
+    // piece ends they were found with.
+    moveInto(old, kept.rejoin);
+    std::size_t endsTo = lastLong_.pieces.Scanned();
+    if (lastLong_.complete) {
+        kept.rejoinComplete = true;
+        moveInto(lastLong_.pieces.Ends(), kept.rejoinEnds);
+    } else if (kept.rejoin.empty()) {
+        moveInto(lastLong_.rejoin, kept.rejoin);
+        kept.rejoinComplete = lastLong_.rejoinComplete;
+        moveInto(lastLong_.rejoinEnds, kept.rejoinEnds);
+        endsTo = lastLong_.rejoinEndsTo;
+    } else {
+        moveInto(lastLong_.pieces.Ends(), kept.rejoinEnds);
+    }
+    kept.rejoinEndsTo = static_cast<std::size_t>(
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(endsTo) + delta));
+    if (!scripts.tail) {
+        const auto own =
+            static_cast<int>(FirstOfOwnScript(line, static_cast<std::size_t>(unchanged.tail)));
+        kept.rejoin.erase(kept.rejoin.begin(),
+                          std::lower_bound(kept.rejoin.begin(), kept.rejoin.end(), own));
+        if (kept.rejoin.empty())
+            kept.rejoinComplete = false;
+    }
+    const auto unchangedHead = static_cast<int>(unchanged.head);
+    auto resume =
+        scripts.head ? std::upper_bound(old.begin(), old.end(), unchangedHead) : old.begin();
+    resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
+    old.erase(resume, old.end());
+    kept.windowed = std::move(old);
+    kept.pieces = std::move(lastLong_.pieces);
+    kept.pieces.ChangedFrom(line, static_cast<std::size_t>(unchangedHead));
+}
+
 bool MemoRowBreaker::HashFurther(std::u16string_view line, std::uint64_t version,
-                                 std::size_t units) const {
+                                 std::size_t units) {
     Kept& kept = lastLong_;
     if (!HashesPending() || version == 0 || version != kept.version || line.data() != kept.data ||
         line.size() != kept.size)
@@ -875,7 +857,7 @@ bool MemoRowBreaker::HashFurther(std::u16string_view line, std::uint64_t version
     return kept.hashesPending;
 }
 
-void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const {
+void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) {
     Kept& kept = lastLong_;
     const bool wasComplete = kept.complete;
     // A line with wide runs of spaces is broken whole, as the ends of its pieces need.
@@ -931,7 +913,7 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) const
     }
 }
 
-std::size_t MemoRowBreaker::FirstEndApart(std::u16string_view line, std::size_t from) const {
+std::size_t MemoRowBreaker::FirstEndApart(std::u16string_view line, std::size_t from) {
     Kept& kept = lastLong_;
     const std::size_t known = std::min(line.size(), kept.rejoinEndsTo);
     auto old =
@@ -964,10 +946,10 @@ bool MemoRowBreaker::EndMatters(std::u16string_view line, std::size_t end) const
     // Among words of printable ASCII that each fit a row, the rows end at spaces, wherever
     // the pieces end; a run of spaces wider than a row, or a word Qt breaks anywhere, ends
     // its rows where the pieces' glyphs make them.
-    if (lastLong_.wideSpaces || widestAscii_ <= 0)
+    if (lastLong_.wideSpaces || bounds_.WidestAscii() <= 0)
         return true;
-    const auto fitting =
-        static_cast<std::size_t>(std::max<qreal>(0, rowWidth_ - WidthReserve) / widestAscii_);
+    const auto fitting = static_cast<std::size_t>(std::max<qreal>(0, rowWidth_ - WidthReserve) /
+                                                  bounds_.WidestAscii());
     const std::size_t from = end > fitting + 1 ? end - fitting - 1 : 0;
     const std::size_t to = std::min(line.size(), end + fitting + 1);
     std::size_t word = 0;
@@ -989,39 +971,22 @@ bool MemoRowBreaker::EndMatters(std::u16string_view line, std::size_t end) const
            metrics.horizontalAdvance(pair[0]) + metrics.horizontalAdvance(pair[1]);
 }
 
-bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit) const {
+bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit) {
     // Every row holds glyphs no wider together than the row, besides the spaces that hang
     // past its edge, unless it holds one cluster alone: so a line has at least as many rows
     // as the row's width goes into a lower bound of its glyphs' width, each counted as no
     // wider than the row.
     // A row holds a character at least.
-    if (limit > static_cast<std::int64_t>(line.size()) || narrowestLeast_ <= 0)
+    if (limit > static_cast<std::int64_t>(line.size()) || bounds_.NarrowestLetter() <= 0)
         return false;
     const qreal needed = static_cast<qreal>(limit) * rowWidth_;
     // Looked for no further than twice as far as the narrowest letters would need: a line
     // that is mostly something else is broken instead.
-    const qreal looked = 2 * (needed / narrowestLeast_ + static_cast<qreal>(limit));
+    const qreal looked = 2 * (needed / bounds_.NarrowestLetter() + static_cast<qreal>(limit));
     qreal width = 0;
-    std::optional<QFontMetricsF> metrics;
     for (const char16_t unit : line.substr(0, static_cast<std::size_t>(std::min<qreal>(
                                                   looked, static_cast<qreal>(line.size()))))) {
-        qreal least = 0;
-        if (unit < LatinEnd) {
-            least = latinLeast_[unit];
-        } else if (unit >= HangulFirst && unit <= HangulLast) {
-            // A syllable is measured the first time a line holds it: all 11,172 of them at
-            // once took 160 ms of loading glyphs, where a text holds some hundreds.
-            if (hangulLeast_.empty())
-                hangulLeast_.assign(HangulLast - HangulFirst + 1, -1.0F);
-            float& syllable = hangulLeast_[unit - HangulFirst];
-            if (syllable < 0) {
-                if (!metrics)
-                    metrics.emplace(font_);
-                syllable = static_cast<float>(std::max<qreal>(
-                    0, metrics->horizontalAdvance(QChar(unit)) * LeastAdvanceShare));
-            }
-            least = syllable;
-        }
+        const qreal least = bounds_.Least(unit, words_.Syllables());
         width += std::min(least, rowWidth_);
         if (width >= needed)
             return true;
@@ -1030,13 +995,13 @@ bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit)
 }
 
 void MemoRowBreaker::LineEdited(LineAt before, LineAt after, std::size_t offset,
-                                std::size_t inserted) const {
+                                std::size_t inserted) {
     composing_ = {};
     Tell({before, after, offset, inserted});
 }
 
 void MemoRowBreaker::LineComposed(LineAt line, LineAt composed, std::size_t offset,
-                                  std::size_t inserted) const {
+                                  std::size_t inserted) {
     const Edit edit{line, composed, offset, inserted};
     Tell(edit);
     composing_ = Fits(edit) ? edit : Edit{};
@@ -1048,7 +1013,7 @@ bool MemoRowBreaker::Fits(const Edit& edit) {
            edit.after.size - edit.inserted <= edit.before.size;
 }
 
-void MemoRowBreaker::Tell(const Edit& edit) const {
+void MemoRowBreaker::Tell(const Edit& edit) {
     // Only the kept line's edit is of use, and only till a line is asked for.
     const LineAt kept = KeptAt();
     Edit told;
@@ -1076,8 +1041,7 @@ MemoRowBreaker::Edit MemoRowBreaker::Undone(const Edit& edit) {
     return {edit.after, edit.before, edit.offset, edit.before.size - edit.offset - tail};
 }
 
-int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit,
-                           std::uint64_t version) const {
+int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit, std::uint64_t version) {
     if (rowWidth_ <= 0 || SurelyFits(line))
         return 1;
     if (line.size() > static_cast<std::size_t>(WindowUnits)) {

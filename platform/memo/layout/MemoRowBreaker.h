@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoAdvanceBounds.h"
 #include "MemoPieceEnds.h"
 #include "MemoWordAdvances.h"
 
@@ -13,35 +14,13 @@
 
 class QTextLayout;
 
-// Breaks a memo line into the rows it is drawn in: the memo's font, its text options (word
-// wrap, or anywhere when a word is wider than the row) and its row width. LayOut is the one
-// place that lays a line out, for the count here and for drawing, so the two cannot differ.
-//
-// A line of printable ASCII whose width surely fits is one row without shaping: surely, as
-// the sum of each character's advance rounded up, plus a pixel each, plus a reserve, stays
-// within the row. Any other line (tabs, marks, Hangul or any other script, whose neighbours
-// Qt may draw in another font) is laid out.
-//
-// Qt's layout breaks a word longer than a row in time that grows far faster than the word
-// (a megabyte without a space takes it a quarter of a minute), so a long line is never
-// broken whole: it is laid out in windows that each start at a row's start, each keeping all
-// its rows but the last, which the window's end may have cut. A row's end depends only on
-// its own text and the next character, and a row starts where the one before it ended, so
-// the rows are the ones a whole layout gives; a window shapes its text apart where the whole
-// layout cuts the line into pieces (MemoPieceEnds), as that changes what fits. A long line
-// is then laid out for drawing with those rows given, which costs Qt time in step with the
-// line. Its rows are broken only as far as they are wanted, and kept for the last long line
-// asked for.
-//
-// Inside a long word Qt breaks each row anywhere; such rows are laid out so at once, in longer
-// windows, and a word of Latin letters and digits, or of Hangul syllables where the font
-// draws them plainly, is broken by its letters' advances (MemoWordAdvances), checked against
-// Qt's layout once a line. A window that starts among characters of no script of their own
-// is laid out after a character of the script Qt gives them in the whole line
-// (MemoPieceEnds::ScriptGiver), in a row of its own that is dropped. Words of such letters
-// between spaces (with punctuation that ends a word) are broken at the spaces by their
-// advances too, also checked against Qt once a line. A count to a limit that the line's
-// letters' advances alone show it reaches is answered without breaking the line.
+// Breaks a memo line into the rows it is drawn in, at the memo's font, text options (word
+// wrap, or anywhere where a word is wider than a row) and row width, and lays a line out in
+// them: LayOut is the one place that does, for the count and for drawing, so the two cannot
+// differ. A long line is broken a window at a time and only as far as its rows are wanted, and
+// the last one asked for is kept, with what is known of it, through the edits it is told of.
+// What it does not do: hold or read a text (a line is what its caller hands it, known again by
+// the version the caller names), keep more than one line's rows, or place rows on the screen.
 class MemoRowBreaker {
 public:
     // rowWidth <= 0: no wrapping, every line is one row.
@@ -54,18 +33,20 @@ public:
     // them with Qt's to see a fault in them. A new format keeps it.
     void SetAdvancesChecked(bool checked) noexcept { advancesChecked_ = checked; }
 
-    int RowsOf(std::u16string_view line) const { return RowsOf(line, INT32_MAX); }
+    int RowsOf(std::u16string_view line) { return RowsOf(line, INT32_MAX); }
     // The same, broken only as far as `limit` rows: -1 where the line has at least that many
-    // and the rest of it was not broken.
-    int RowsOf(std::u16string_view line, std::int64_t limit, std::uint64_t version = 0) const;
+    // and the rest of it was not broken. A long line that its letters' advances alone show to
+    // reach the limit is not broken at all.
+    int RowsOf(std::u16string_view line, std::int64_t limit, std::uint64_t version = 0);
     // Lays `layout` (holding one line's text, and maybe a preedit) out in rows as the memo
-    // draws it.
-    void LayOut(QTextLayout& layout) const;
+    // draws it: a long line in the rows RowStartsOf finds, given to Qt one by one, which costs
+    // Qt time in step with the line.
+    void LayOut(QTextLayout& layout);
     // Where the rows of a line start, the first at 0; laid out a window at a time.
-    std::vector<int> RowStarts(std::u16string_view line) const;
+    std::vector<int> RowStarts(std::u16string_view line);
     // The same, kept for the last long line asked for: a line is counted, then laid out for
     // drawing, one after the other.
-    const std::vector<int>& RowStartsOf(std::u16string_view line) const;
+    const std::vector<int>& RowStartsOf(std::u16string_view line);
     // As far as a long line's rows are wanted: at least `rows` of them, and the row that holds
     // `position` with the start of the one after it.
     struct Wanted {
@@ -85,7 +66,7 @@ public:
     // the caller's own: the same line of the same version at the same place is known without
     // reading it again.
     const std::vector<int>& RowStartsOf(std::u16string_view line, Wanted wanted, bool& complete,
-                                        std::uint64_t version = 0) const;
+                                        std::uint64_t version = 0);
     // A line of a text that a version names, where it stood and how long it was.
     struct LineAt {
         const char16_t* data = nullptr;
@@ -97,13 +78,13 @@ public:
     // `inserted` units at `offset` now stand where others were. Where the line is the long
     // one kept, its rows are then broken again from the edit without reading the line to
     // find where it changed.
-    void LineEdited(LineAt before, LineAt after, std::size_t offset, std::size_t inserted) const;
+    void LineEdited(LineAt before, LineAt after, std::size_t offset, std::size_t inserted);
     // A line drawn with text of the caller's own in it (an input method's preedit): `composed`
     // is `line` with `inserted` units put in at `offset`, held by the caller while it is
     // drawn, its version one of ComposedVersions, which no model's text has. Told before it is
     // asked for, it is broken again from there as an edit told of; and `line` asked for again
     // after it, or edited as told, is known from it the same way, without reading either.
-    void LineComposed(LineAt line, LineAt composed, std::size_t offset, std::size_t inserted) const;
+    void LineComposed(LineAt line, LineAt composed, std::size_t offset, std::size_t inserted);
     static constexpr std::uint64_t ComposedVersions = std::uint64_t{1} << 63;
     // Whether a long line's rows are kept, which an edit may be told of.
     bool KeepsLongLine() const noexcept { return !lastLong_.windowed.empty(); }
@@ -113,7 +94,7 @@ public:
     // is hashed, or where `line` is not the kept line as it was.
     // A composed line is not: it is let go as soon as its preedit changes.
     bool HashesPending() const noexcept { return lastLong_.hashesPending && !KeptComposed(); }
-    bool HashFurther(std::u16string_view line, std::uint64_t version, std::size_t units) const;
+    bool HashFurther(std::u16string_view line, std::uint64_t version, std::size_t units);
     // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
     // end of the layout's text. The first `undrawn` rows, never drawn, are given any room.
@@ -122,7 +103,7 @@ public:
     // What to lay out before [from, to) of a long line, laid out apart from the rest, for its
     // first characters to take the script they take in the whole line
     // (MemoPieceEnds::ScriptGiver): of the long line kept only, else 0.
-    char32_t ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to) const;
+    char32_t ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to);
     // What is laid out before such a part, in a row of its own: the giver, and a line
     // separator that ends the row there, as spaces after the giver would hang in its row and
     // be laid out alone, without its script.
@@ -133,50 +114,87 @@ public:
     static constexpr int AnywhereUnits = 16384;
 
 private:
+    // Whether a line is one row without shaping: printable ASCII whose width surely fits, as
+    // the sum of each character's advance rounded up, plus a pixel each, plus a reserve, stays
+    // within the row. Any other line (tabs, marks, Hangul or any other script, whose
+    // neighbours Qt may draw in another font) is laid out.
     bool SurelyFits(std::u16string_view line) const;
     // Whether the line has at least `limit` rows, told by its characters' advances alone.
-    bool SurelyHasRows(std::u16string_view line, std::int64_t limit) const;
+    bool SurelyHasRows(std::u16string_view line, std::int64_t limit);
     // How many spaces in a run are wider than a row.
     std::size_t WideSpaces() const;
     // Whether a long line has such a run, all of it or (for an edit) touching [from, to).
     bool HasWideSpaces(std::u16string_view line, std::size_t from = 0,
                        std::size_t to = SIZE_MAX) const;
     void AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const;
+    // How long the next stretches of a long line that WindowStarts lays out are, each kind
+    // growing as its breaking goes on, and how far words between spaces are left to Qt.
+    struct Stretches {
+        // Of Qt's layout, doubled where one row fills it.
+        qsizetype window = WindowUnits;
+        // Of a long word, and of words between spaces, doubled up to AnywhereUnits.
+        qsizetype word = qsizetype{2} * WindowUnits;
+        qsizetype words = WindowUnits;
+        // Before this, words between spaces are left to Qt.
+        qsizetype unwrappedTo = 0;
+    };
     // Appends the starts the windows give from the row that starts at `from`, until `inStep`
     // says a row's start (past the first) joins rows already known (true), the line ends
     // (true), or `enough` says the starts so far are enough (false).
+    //
+    // Qt's layout breaks a word longer than a row in time that grows far faster than the
+    // word, so a long line is never broken whole: it is laid out in windows that each start at
+    // a row's start, each keeping all its rows but the last, which the window's end may have
+    // cut. A row's end depends only on its own text and the next character, and a row starts
+    // where the one before it ended, so the rows are the ones a whole layout gives; a window
+    // shapes its text apart where the whole layout cuts the line into pieces (MemoPieceEnds),
+    // as that changes what fits. Each window is a long word's rows (LongWordRows), words
+    // between spaces broken by their advances (WrappedRows), or else Qt's (QtWindowRows).
     bool WindowStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
                       const std::function<bool(int)>& inStep,
                       const std::function<bool(const std::vector<int>&)>& enough,
-                      std::vector<int>& starts) const;
+                      std::vector<int>& starts);
+    // Short lines, and every line where nothing wraps: its starts, laid out whole.
+    void WholeLineStarts(std::u16string_view line, std::vector<int>& starts) const;
+    // The rows a long word that starts at `at` surely has, as Qt breaks them anywhere, with
+    // the start of the row after them, from `at`: none where no such word starts there, or
+    // where it does not run on far enough past a row for one.
+    std::vector<int> LongWordRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+                                  Stretches& stretches);
+    // The starts, from `at`, of the rows Qt's layout gives a window that starts there, where
+    // the window ends the line (then `endsLine`) or holds more than a row; else none, and the
+    // next window is longer.
+    std::vector<int> QtWindowRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+                                  Stretches& stretches, bool& endsLine) const;
     // Whether a word can be broken by its letters' advances: all of them measured, none
     // joined, and the advances not found to differ from Qt; `inHangul` as for
     // MemoWordAdvances::Break.
-    bool Trusts(QStringView word, bool inHangul) const;
-    // The script of the run Qt shapes the characters at `at` of `line` (`text`) in, as far as
-    // a long word's or the words' stretch from there tells: Common where nothing does.
-    QChar::Script RunScript(QStringView text, MemoPieceEnds& pieces, std::u16string_view line,
-                            qsizetype at) const;
+    bool Trusts(QStringView word, bool inHangul);
+    // The script of the run Qt shapes the characters at `at` of `line` in, as far as a long
+    // word's or the words' stretch from there tells: Common where nothing does.
+    static QChar::Script RunScript(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at);
     // The rows of a long word (its starts from its own start, and their advances) as Qt
     // breaks them anywhere: by its letters' advances where `advanced` (Trusts it, and Qt
     // shapes it as Latin, or as Hangul where `inHangul`), else by Qt, with the `giver` of its
-    // script before it.
+    // script before it. Inside a long word Qt breaks each row anywhere, so such rows are laid
+    // out so at once, in longer windows; the first word a line breaks by the advances is laid
+    // out by Qt too, where SetAdvancesChecked says so.
     void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
                       char32_t giver, bool advanced, bool inHangul, std::vector<int>& starts,
-                      std::vector<qreal>& advances) const;
-    // The starts of the rows of words between spaces from `at`, which starts a row, by their
-    // letters' advances (MemoWordAdvances::Wrap), in a stretch of at most `stretch`, each one
-    // sure: none where Qt is to lay them out. The last start given begins a row that may go on
-    // past them, but where `endsLine`. Where none are found, none are looked for again before
-    // `unwrappedTo`.
-    std::vector<int> WrappedRows(QStringView text, MemoPieceEnds& pieces, std::u16string_view line,
-                                 qsizetype at, qsizetype stretch, qsizetype& unwrappedTo,
-                                 bool& endsLine) const;
+                      std::vector<qreal>& advances);
+    // The starts of the rows of words between spaces (with punctuation that ends a word) from
+    // `at`, which starts a row, by their letters' advances (MemoWordAdvances::Wrap), in a
+    // stretch of at most `stretches.words`, each one sure: none where Qt is to lay them out.
+    // The last start given begins a row that may go on past them, but where `endsLine`. Where
+    // none are found, none are looked for again before `stretches.unwrappedTo`. The first words
+    // a line breaks so are checked against Qt's layout, as for AnywhereRows.
+    std::vector<int> WrappedRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+                                 Stretches& stretches, bool& endsLine);
     // Breaks the kept line on from its last known start, as far as `wanted`.
-    void BreakFurther(std::u16string_view line, Wanted wanted) const;
+    void BreakFurther(std::u16string_view line, Wanted wanted);
     // Where, from `from` on, the kept line's piece ends first differ from those the rows to
     // rejoin were found with, or where the latter are known no further.
-    std::size_t FirstEndApart(std::u16string_view line, std::size_t from) const;
+    std::size_t FirstEndApart(std::u16string_view line, std::size_t from);
     // Whether a piece's end at `end` of the kept line can change what fits around it.
     bool EndMatters(std::u16string_view line, std::size_t end) const;
 
@@ -184,16 +202,8 @@ private:
     qreal rowWidth_ = 0;
     QTextOption option_;
     QTextOption anywhere_; // the same, breaking anywhere
-    // Upper bounds of the advances of printable ASCII, and the largest of them.
-    std::vector<float> asciiBounds_;
-    qreal widestAscii_ = 0;
-    qreal spaceAdvance_ = 0;
-    // Lower bounds of the advances of the characters that join words (LatinEnd of them by a
-    // table made at once, the Hangul syllables by one filled as a line holds them, since each
-    // is a glyph the font loads), 0 for any other.
-    std::vector<float> latinLeast_;
-    mutable std::vector<float> hangulLeast_; // empty, or each syllable's; -1: not measured yet
-    qreal narrowestLeast_ = 0;               // of the ASCII letters and digits
+    // What the font's advances bound: that a line surely fits, or surely has some rows.
+    MemoAdvanceBounds bounds_;
     // An edit inside one line: `inserted` units at `offset` of `after` stand where others were
     // in `before`.
     struct Edit {
@@ -229,7 +239,27 @@ private:
         // Where the line was composed (LineComposed): from the text's line to it.
         Edit composedOf;
     };
-    mutable Kept lastLong_;
+    Kept lastLong_;
+    // The kept line's text alike before and after a change: up to `head`, and from `tail` on
+    // (in the new text).
+    struct Unchanged {
+        std::size_t head = 0;
+        std::int64_t tail = 0;
+    };
+    // Keeps `line` as the long line, in place of the one kept: as the kept one changed (as
+    // `told`, or found by the hashes of its blocks, `heads`), with what is known of it that
+    // the change left. Hashed only later where `hashedLater`.
+    void KeepLine(std::u16string_view line, bool told, bool hashedLater,
+                  std::vector<std::size_t> heads);
+    // What of the kept line stayed in `line`, as an edit told of it, or as the hashes of its
+    // blocks from the start (`heads`) and from the end (`tails`) show; told, `heads` and
+    // `tails` become the kept line's hashes of the blocks the edit left alone.
+    Unchanged UnchangedOf(std::u16string_view line, bool told, std::vector<std::size_t>& heads,
+                          std::vector<std::size_t>& tails) const;
+    // Carries the kept line's rows through a change into `kept`: the rows before it, but for
+    // the last two, and those after it, moved, to rejoin; with the piece ends they were found
+    // with. The kept line is left without them.
+    void CarryRows(std::u16string_view line, Unchanged unchanged, Kept& kept);
     // Whether an edit can be of two texts of the sizes it says, both of a version.
     static bool Fits(const Edit& edit);
     // Two edits one after the other as one, from the first's text to the second's.
@@ -238,17 +268,18 @@ private:
     static Edit Undone(const Edit& edit);
     // An edit told of (LineEdited, LineComposed), from the kept line, from the line an edit
     // not asked for yet left, or from the line the kept one was composed of; else none.
-    void Tell(const Edit& edit) const;
+    void Tell(const Edit& edit);
     LineAt KeptAt() const noexcept { return {lastLong_.data, lastLong_.size, lastLong_.version}; }
     bool KeptComposed() const noexcept {
         return lastLong_.composedOf.after.version != 0 && lastLong_.composedOf.after == KeptAt();
     }
-    mutable Edit edit_;      // the last told, of the kept line, till a line is asked for
-    mutable Edit composing_; // the last LineComposed, till a line is asked for
-    mutable MemoWordAdvances words_;
-    mutable bool wordsTrusted_ = true;  // till the advances broke a word otherwise than Qt
-    mutable bool wordsChecked_ = false; // against Qt, in this line
-    mutable bool wrapTrusted_ = true;   // the same for words between spaces
-    mutable bool wrapChecked_ = false;
+    Edit edit_;      // the last told, of the kept line, till a line is asked for
+    Edit composing_; // the last LineComposed, till a line is asked for
+    // The letters' and syllables' advances, measured as lines hold them.
+    MemoWordAdvances words_;
+    bool wordsTrusted_ = true;  // till the advances broke a word otherwise than Qt
+    bool wordsChecked_ = false; // against Qt, in this line
+    bool wrapTrusted_ = true;   // the same for words between spaces
+    bool wrapChecked_ = false;
     bool advancesChecked_ = true;
 };

@@ -3,6 +3,7 @@
 // still breaks quickly, with the memo's breaker laying the long ones out a window at a time.
 #include "MemoReference.h"
 #include "MemoRowBreaker.h"
+#include "MemoUnits.h"
 #include "RowWidths.h"
 
 #include <QFontMetricsF>
@@ -309,13 +310,12 @@ private slots:
         QTextLayout whole(line);
         LayOutWholeAsQt(whole, width);
         const int rows = whole.lineCount();
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(line.constData()),
-                                        static_cast<std::size_t>(line.size()));
+        const std::u16string_view units = UnitsOf(line);
         for (const bool checked : Checkings) {
             for (const int limit : {1, rows / 2, rows - 1, rows, rows + 1, rows + 100}) {
                 if (limit <= 0)
                     continue;
-                const MemoRowBreaker breaker = Breaker(checked, width);
+                MemoRowBreaker breaker = Breaker(checked, width);
                 const int counted = breaker.RowsOf(units, limit);
                 const QString told =
                     Checking(checked) +
@@ -372,7 +372,7 @@ private slots:
         const QString edited = QString(line).replace(position, removed, inserted);
         const std::vector<int> whole = QtStarts(edited);
         for (const bool checked : Checkings) {
-            const MemoRowBreaker breaker = Breaker(checked);
+            MemoRowBreaker breaker = Breaker(checked);
             const std::vector<int> first = breaker.RowStartsOf(View(line));
             if (first != old)
                 QFAIL(qPrintable(Checking(checked) + "before the edit, rows start apart at " +
@@ -502,7 +502,7 @@ private slots:
             auto at = [](const QString& of, std::uint64_t inVersion) {
                 return MemoRowBreaker::LineAt{View(of).data(), View(of).size(), inVersion};
             };
-            const MemoRowBreaker breaker = Breaker(checked);
+            MemoRowBreaker breaker = Breaker(checked);
             bool lastComplete = false;
             for (const QString& step : steps) {
                 const QStringList parts = step.split(' ');
@@ -601,7 +601,7 @@ private:
         const std::vector<int> expected = QtStarts(line, width);
         const std::u16string_view units = View(line);
         for (const bool checked : Checkings) {
-            const MemoRowBreaker breaker = Breaker(checked, width);
+            MemoRowBreaker breaker = Breaker(checked, width);
             const std::vector<int> starts = breaker.RowStarts(units);
             if (starts != expected)
                 QFAIL(qPrintable(Checking(checked) + "rows start apart at " +
@@ -619,13 +619,13 @@ private:
         LayOutWholeAsQt(whole, RowWidth);
         const Laid expected = Read(whole);
         for (const bool checked : Checkings) {
-            CompareWithQt(line, Breaker(checked), expected);
+            MemoRowBreaker breaker = Breaker(checked);
+            CompareWithQt(line, breaker, expected);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(Checking(checked) + "failed so"));
         }
     }
-    static void CompareWithQt(const QString& line, const MemoRowBreaker& breaker,
-                              const Laid& expected) {
+    static void CompareWithQt(const QString& line, MemoRowBreaker& breaker, const Laid& expected) {
         const std::u16string_view units = View(line);
         const std::vector<int> starts = breaker.RowStarts(units);
         if (starts != expected.starts)

@@ -1,5 +1,8 @@
 #include "MemoWordAdvances.h"
 
+#include "MemoFixed.h"
+#include "MemoUnits.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QTextLayout>
@@ -11,11 +14,6 @@
 #include <utility>
 
 namespace {
-
-// Qt's layout keeps widths in 1/64 px, cut to them toward zero.
-std::int64_t Fixed(qreal value) {
-    return static_cast<std::int64_t>(value * 64);
-}
 
 // The glyphs of `text` laid out in one row: their x in 1/64 px, or none where Qt drew some
 // unit otherwise than as a glyph of its own in one font.
@@ -32,21 +30,21 @@ std::vector<std::int64_t> GlyphXs(const QString& text, const QFont& font) {
     if (runs.size() != 1 || runs[0].glyphIndexes().size() != text.size())
         return xs;
     for (const QPointF& position : runs[0].positions())
-        xs.push_back(Fixed(position.x()));
+        xs.push_back(MemoFixed(position.x()));
     return xs;
 }
 
 } // namespace
 
 void MemoWordAdvances::SetFormat(const QFont& font, qreal rowWidth) {
-    width_ = Fixed(rowWidth);
+    width_ = MemoFixed(rowWidth);
     if (inHangul_)
         inHangul_->width_ = width_;
     // The letters' advances are the font's: a new width (the window resized) keeps them.
     if (font == font_ && !index_.empty())
         return;
     font_ = font;
-    leastBearing_ = -std::min<std::int64_t>(0, Fixed(QFontMetricsF(font).minRightBearing()));
+    leastBearing_ = -std::min<std::int64_t>(0, MemoFixed(QFontMetricsF(font).minRightBearing()));
     index_.assign(LettersEnd, Unmeasured);
     for (char16_t unit = 0; unit < LettersEnd; ++unit)
         if (!Wraps(unit))
@@ -73,14 +71,12 @@ qsizetype MemoWordAdvances::KnownWords(QStringView text, bool inHangul) {
     // Punctuation only where it ends a word, or between digits: Qt's line breaking finds a
     // place to break after it before a digit ("a,1") or after spaces (" ,a"), as it does not
     // in "1,000".
-    auto letter = [](char16_t unit) { return Measures(unit) || MemoHangulAdvances::Is(unit); };
     auto digit = [](char16_t unit) { return unit >= u'0' && unit <= u'9'; };
     // What is known is letters, syllables, spaces and this punctuation: only the punctuation
-    // is looked at, by one test a unit that is almost never true. Tested for a space, then for
-    // a letter, a unit at a time, this loop ran in one build five times as long as in another
-    // with the same instructions, after a change that did not touch it.
+    // is looked at, by one test a unit without a branch on what kind of unit it is, as this
+    // loop runs over every unit of a long line's words and the test is almost never true.
     static constexpr std::uint64_t Punctuation = BetweenWordsBits & ~MemoUnitBits(u" ");
-    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    const auto* units = UnitsOf(text).data();
     for (qsizetype at = 0; at < known; ++at) {
         const char16_t unit = units[at];
         if (((Punctuation >> (unit & 63U)) & static_cast<unsigned>(unit < 64)) == 0)
@@ -89,14 +85,14 @@ qsizetype MemoWordAdvances::KnownWords(QStringView text, bool inHangul) {
             return at;
         const char16_t before = text[at - 1].unicode();
         const char16_t after = text[at + 1].unicode();
-        if (!(letter(before) && after == u' ') && !(digit(before) && digit(after)))
+        if (!(JoinsWords(before) && after == u' ') && !(digit(before) && digit(after)))
             return at;
     }
     return known;
 }
 
 template <bool Words> qsizetype MemoWordAdvances::KnownPrefix(QStringView text, bool hangul) {
-    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    const auto* units = UnitsOf(text).data();
     const qsizetype size = text.size();
     // One pass while every letter is measured, up to a pair drawn as one glyph (a syllable is
     // in no pair); a letter not measured yet is measured with the others the text holds, and
@@ -149,7 +145,7 @@ bool MemoWordAdvances::KnowsHangul() {
     QFont font = font_;
     font.setFamilies({hangul_.Family()});
     inHangul_ = std::make_unique<MemoWordAdvances>();
-    inHangul_->SetFormat(font, static_cast<qreal>(width_) / 64);
+    inHangul_->SetFormat(font, MemoPixels(width_));
     if (inHangul_->KnownPrefix<true>(Commons, false) != static_cast<qsizetype>(Commons.size()))
         return false;
     hangulState_ = HangulState::Known;
@@ -167,9 +163,10 @@ bool MemoWordAdvances::TakeIn(const std::vector<char16_t>& added) {
     for (const char16_t code : added) {
         index_[code] = static_cast<int>(letters_.size());
         letters_.push_back(code);
-        alone_.push_back(static_cast<std::int32_t>(Fixed(metrics.horizontalAdvance(QChar(code)))));
+        alone_.push_back(
+            static_cast<std::int32_t>(MemoFixed(metrics.horizontalAdvance(QChar(code)))));
         hanging_.push_back(static_cast<std::int32_t>(
-            -std::min<std::int64_t>(0, Fixed(metrics.rightBearing(QChar(code))))));
+            -std::min<std::int64_t>(0, MemoFixed(metrics.rightBearing(QChar(code))))));
     }
     // Every pair with a new letter in it: the letters before beside the new ones, the new
     // ones beside all.
@@ -215,8 +212,8 @@ template <bool Hangul> class MemoWordAdvances::Walker {
 public:
     Walker(const MemoWordAdvances& advances, QStringView text, qsizetype offset,
            std::span<const int> pieceEnds, bool inHangul)
-        : advances_(advances), units_(reinterpret_cast<const char16_t*>(text.data())),
-          size_(text.size()), offset_(offset), pieceEnds_(pieceEnds),
+        : advances_(advances), units_(UnitsOf(text).data()), size_(text.size()), offset_(offset),
+          pieceEnds_(pieceEnds),
           piece_(std::upper_bound(pieceEnds.begin(), pieceEnds.end(), offset)),
           pieceEnd_(NextEnd()), hangulRun_(inHangul), index_(advances.index_.data()),
           pairs_(advances.pairs_.data()), alone_(advances.alone_.data()) {}
@@ -295,7 +292,7 @@ void MemoWordAdvances::Break(QStringView word, qsizetype offset, std::span<const
 bool MemoWordAdvances::HoldsHangul(QStringView text) noexcept {
     // Four units at a time, looked at one by one only where one of them is 0x8000 or above,
     // which no Latin letter is.
-    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    const auto* units = UnitsOf(text).data();
     constexpr std::uint64_t HighBits = 0x8000'8000'8000'8000;
     qsizetype at = 0;
     for (; at + 4 <= text.size(); at += 4) {
@@ -328,14 +325,14 @@ void MemoWordAdvances::BreakIn(QStringView word, qsizetype offset, std::span<con
         // Its bearing counts only near the edge, as Qt looks at it only there.
         if (with + walker.LeastBearing() > width_ && at > rowStart &&
             with + walker.Hanging(at) > width_) {
-            advances.push_back(static_cast<qreal>(row) / 64);
+            advances.push_back(MemoPixels(row));
             starts.push_back(static_cast<int>(at));
             rowStart = at;
             with = advance;
         }
         row = with;
     }
-    advances.push_back(static_cast<qreal>(row) / 64);
+    advances.push_back(MemoPixels(row));
 }
 
 bool MemoWordAdvances::Wrap(QStringView text, qsizetype offset, std::span<const int> pieceEnds,
@@ -352,7 +349,7 @@ bool MemoWordAdvances::WrapIn(QStringView text, qsizetype offset, std::span<cons
     const qsizetype size = text.size();
     if (size == 0)
         return true;
-    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    const auto* units = UnitsOf(text).data();
     WalkerType walker(*this, text, offset, pieceEnds, inHangul);
     std::int64_t row = 0; // the row's words and the spaces between them
     bool rowHasWord = false;

@@ -71,6 +71,13 @@ public:
                    static_cast<unsigned>(unit - u'0') < 10;
         return unit >= 0xC0 && unit < LettersEnd && unit != 0xD7 && unit != 0xF7;
     }
+    // Whether Qt's line breaking (with its tailoring for Korean, which breaks Hangul at spaces
+    // only) finds no place to break between any two of these: the letters it measures and
+    // Hangul syllables, all of the classes AL and NU of Unicode's line breaking, between which
+    // it never breaks. None of them is a space or joins the next into a cluster.
+    static bool JoinsWords(char16_t unit) noexcept {
+        return Measures(unit) || MemoHangulAdvances::Is(unit);
+    }
     // What it breaks words between spaces of: the letters, spaces, and the punctuation of
     // the class IS, which Qt's line breaking breaks neither before nor after where it ends
     // a word.
@@ -82,6 +89,9 @@ public:
     static constexpr char16_t LettersEnd = 0x250;
     // At most so many letters are measured: each new one is shaped beside all of them.
     static constexpr int MostLetters = 128;
+    // The Hangul syllables' advances in the font, measured here as words hold them and by
+    // whoever else needs one.
+    MemoHangulAdvances& Syllables() noexcept { return hangul_; }
 
 private:
     template <bool Hangul> class Walker;
