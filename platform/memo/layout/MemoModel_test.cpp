@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -427,9 +428,77 @@ private slots:
             break;
         }
         QCOMPARE(QString::fromStdU16String(model.PlainText()), expected);
-        QCOMPARE(model.MemoLineCount(), Reference(expected, MemoFont(), action == 4 ? 60 : 300).count);
+        QCOMPARE(model.MemoLineCount(),
+                 Reference(expected, MemoFont(), action == 4 ? 60 : 300).count);
         QCOMPARE(QString::fromStdU16String(copy.Text()),
                  action == 3 ? QString(copied).insert(7, "w") : copied);
+    }
+
+    // A line too long for a chunk lies in a block of its own: an edit inside it is made there,
+    // without a copy of the line, unless another text shares it (then the copy takes the edit
+    // and the other keeps its text) or the block must grow.
+    void aLongLineIsEditedWhereItStands_data() {
+        QTest::addColumn<qsizetype>("at");
+        QTest::addColumn<qsizetype>("removed");
+        QTest::addColumn<qsizetype>("inserted");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<bool>("inPlace");
+        constexpr qsizetype line = 300 << 10;
+        QTest::newRow("typed at its start")
+            << qsizetype{0} << qsizetype{0} << qsizetype{1} << false << true;
+        QTest::newRow("typed in its middle")
+            << line / 2 << qsizetype{0} << qsizetype{1} << false << true;
+        QTest::newRow("typed at its end") << line << qsizetype{0} << qsizetype{1} << false << true;
+        QTest::newRow("a word deleted")
+            << line / 3 << qsizetype{7} << qsizetype{0} << false << true;
+        QTest::newRow("a selection typed over")
+            << qsizetype{5} << qsizetype{5000} << qsizetype{2} << false << true;
+        QTest::newRow("grown past its block")
+            << line / 2 << qsizetype{0} << qsizetype{1 << 20} << false << false;
+        QTest::newRow("shared with a copy")
+            << line / 2 << qsizetype{1} << qsizetype{1} << true << false;
+    }
+    void aLongLineIsEditedWhereItStands() {
+        QFETCH(qsizetype, at);
+        QFETCH(qsizetype, removed);
+        QFETCH(qsizetype, inserted);
+        QFETCH(bool, shared);
+        QFETCH(bool, inPlace);
+        QString line;
+        for (int i = 0; line.size() < (300 << 10); ++i)
+            line += QStringLiteral("word%1 ").arg(i % 1000);
+        line.truncate(300 << 10);
+        const QString text = QStringLiteral("short\n") + line + QStringLiteral("\nafter");
+        MemoModel model;
+        model.SetFormat(MemoFont(), 300);
+        model.SetText(View(text));
+        // Every edit here is one of the text's own, none moved into the history as chunks.
+        model.SetMovedEditUnits(std::numeric_limits<std::int64_t>::max());
+        MemoText copy = model.Text().Share(0, model.Text().Length());
+        if (!shared)
+            copy = MemoText();
+        const char16_t* before = model.Text().Line(1).data();
+        const QString typed = QString(inserted, QChar(u'\u00e9'));
+        const std::int64_t position = model.Text().LineStart(1) + at;
+        const MemoText::Change change = model.Replace(position, removed, View(typed));
+        QCOMPARE(change.first, 1);
+        QCOMPARE(change.removed, 1);
+        QCOMPARE(change.inserted, 1);
+        const QString expected = QString(text).replace(position, removed, typed);
+        QCOMPARE(QString::fromStdU16String(model.PlainText()), expected);
+        QCOMPARE(model.Text().Line(1).size(),
+                 static_cast<std::size_t>(line.size() - removed + inserted));
+        QCOMPARE(model.Text().Line(1).data() == before, inPlace);
+        if (shared)
+            QCOMPARE(QString::fromStdU16String(copy.Text()), text);
+        // Typed again after it, and both taken back.
+        model.Replace(position, 0, u"z");
+        model.Undo();
+        QCOMPARE(QString::fromStdU16String(model.PlainText()), expected);
+        model.SealUndoStep();
+        while (model.CanUndo())
+            model.Undo();
+        QCOMPARE(QString::fromStdU16String(model.PlainText()), text);
     }
 
     // A big edit moves the lines it takes into the history and back with their rows: undo and
@@ -447,7 +516,7 @@ private slots:
         QCOMPARE(change.removed, 19801);
         QCOMPARE(change.inserted, 1);
         QCOMPARE(model.RowIndex().UnknownLines(), unknown + 1); // the joined line
-        QCOMPARE(model.MemoLineCount(), 200);                       // 100 lines, the joined one, 99
+        QCOMPARE(model.MemoLineCount(), 200);                   // 100 lines, the joined one, 99
         model.Undo();
         QCOMPARE(QString::fromStdU16String(model.PlainText()), text);
         QCOMPARE(model.RowIndex().UnknownLines(), unknown + 2); // the lines at the edges

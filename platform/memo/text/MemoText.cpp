@@ -308,6 +308,25 @@ std::u16string& MemoText::PieceText::Writable(std::size_t units) {
     return own_;
 }
 
+bool MemoText::PieceText::SpliceInBlock(std::size_t from, std::size_t length,
+                                        std::u16string_view text) {
+    if (!block_ || block_.use_count() != 1 ||
+        at_ != reinterpret_cast<const char16_t*>(block_->Data()))
+        return false;
+    const std::size_t size = size_ - length + text.size();
+    if (size * sizeof(char16_t) > block_->Size()) {
+        // Room for more typing, an eighth more, as a string of its own would get.
+        block_->Grow((size + size / 8) * sizeof(char16_t));
+        at_ = reinterpret_cast<const char16_t*>(block_->Data());
+    }
+    auto* units = reinterpret_cast<char16_t*>(block_->Data());
+    std::memmove(units + from + text.size(), units + from + length,
+                 (size_ - from - length) * sizeof(char16_t));
+    std::copy(text.begin(), text.end(), units + from);
+    size_ = size;
+    return true;
+}
+
 MemoText::PieceText MemoText::BlockWriter::Write(std::u16string_view text) {
     written_ += text.size();
     if (written_ <= SmallUnits)
@@ -561,6 +580,14 @@ bool MemoText::SpliceInLine(const Located& at, std::size_t from, std::size_t len
     if (textSize > 2 * ChunkUnits && LinesIn(chunk) > 1)
         return false;
     Piece& piece = Own(chunk);
+    const auto line = static_cast<std::size_t>(at.place.line);
+    if (const Sums old = SumsOf(chunk); piece.text.SpliceInBlock(at.offset + from, length, text)) {
+        piece.lengths[line] =
+            static_cast<std::uint32_t>(piece.lengths[line] - length + text.size());
+        const Sums now = SumsOf(chunk);
+        Adjust(at.place.chunk, {now.lines - old.lines, now.units - old.units});
+        return true;
+    }
     std::u16string& pieceText = piece.text.Writable(textSize + textSize / 8);
     if (pieceText.capacity() < textSize) {
         // Room for more typing, an eighth more: the string's own growth would double a long
@@ -571,7 +598,6 @@ bool MemoText::SpliceInLine(const Located& at, std::size_t from, std::size_t len
         pieceText.swap(grown);
     }
     // From here on nothing allocates.
-    const auto line = static_cast<std::size_t>(at.place.line);
     const Sums old = SumsOf(chunk);
     pieceText.replace(at.offset + from, length, text);
     piece.lengths[line] = static_cast<std::uint32_t>(piece.lengths[line] - length + text.size());

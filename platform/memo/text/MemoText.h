@@ -145,7 +145,7 @@ private:
         PieceText() = default;
         explicit PieceText(std::u16string_view text) : own_(text) {}
         explicit PieceText(std::u16string&& text) noexcept : own_(std::move(text)) {}
-        PieceText(std::shared_ptr<const MemoBlock> block, const char16_t* at, std::size_t size)
+        PieceText(std::shared_ptr<MemoBlock> block, const char16_t* at, std::size_t size)
             : block_(std::move(block)), at_(at), size_(size) {}
         operator std::u16string_view() const noexcept { // NOLINT(google-explicit-constructor)
             return block_ ? std::u16string_view(at_, size_) : std::u16string_view(own_);
@@ -157,10 +157,16 @@ private:
         // The text to write in, a string of its own first (with room for `units` where it is
         // copied out of a block).
         std::u16string& Writable(std::size_t units = 0);
+        // Where the text is alone in a block that no other text holds (a long line's), the
+        // `length` units at `from` replaced by `text` in the block itself, grown first where it
+        // lacks room (its pages moved, never copied): no copy of the line for a keystroke. False,
+        // and nothing done, where it is not; throws std::bad_alloc, and nothing is done, where
+        // the block cannot grow.
+        bool SpliceInBlock(std::size_t from, std::size_t length, std::u16string_view text);
 
     private:
         std::u16string own_;
-        std::shared_ptr<const MemoBlock> block_;
+        std::shared_ptr<MemoBlock> block_;
         const char16_t* at_ = nullptr;
         std::size_t size_ = 0;
     };
