@@ -13,9 +13,8 @@ Drawn DrawnAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position, std
     drawn.line = text.LineAt(position);
     drawn.inLayout =
         layouts.ToLayout(drawn.line, static_cast<int>(position - text.LineStart(drawn.line)));
-    const MemoLayouts::Preedit& preedit = layouts.CurrentPreedit();
-    if (position == caret && preedit.line == drawn.line && !preedit.text.isEmpty())
-        drawn.inLayout = preedit.position + preeditCursor;
+    if (position == caret && layouts.Composing(drawn.line))
+        drawn.inLayout = layouts.CurrentPreedit().position + preeditCursor;
     drawn.row = layouts.RowAt(model, drawn.line, drawn.inLayout);
     return drawn;
 }
@@ -87,8 +86,7 @@ std::int64_t MoveRows(MemoModel& model, MemoRowPlace& place, std::int64_t rows) 
     return moved;
 }
 
-std::int64_t RowsBetween(MemoModel& model, MemoRowPlace from, MemoRowPlace to,
-                         std::int64_t limit) {
+std::int64_t RowsBetween(MemoModel& model, MemoRowPlace from, MemoRowPlace to, std::int64_t limit) {
     // Walks from `from` towards `to` only, in either direction, so a far place costs no more
     // than `limit` rows, also inside a long line.
     if (from.line == to.line) {
@@ -120,8 +118,7 @@ MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoRowPlace place) {
     return {lineStart + start, lineStart + end};
 }
 
-std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoRowPlace place,
-                           qreal x) {
+std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoRowPlace place, qreal x) {
     const MemoLayouts::LaidRow row = layouts.RowOf(model, place.line, place.rowInLine);
     int inLayout = row.XToCursor(x);
     // Qt's engine takes an x past the row's natural width for one past its text and goes to

@@ -43,14 +43,12 @@ MemoRowPlace LastRow(MemoModel& model);
 std::int64_t MoveRows(MemoModel& model, MemoRowPlace& place, std::int64_t rows);
 // The rows from `from` down to `to` (negative when `to` is above), looked at only as far as
 // `limit` rows: past that, limit + 1 (or its negative).
-std::int64_t RowsBetween(MemoModel& model, MemoRowPlace from, MemoRowPlace to,
-                         std::int64_t limit);
+std::int64_t RowsBetween(MemoModel& model, MemoRowPlace from, MemoRowPlace to, std::int64_t limit);
 
 // The text of a row, in the line: [start, end), its separator not included.
 MemoRange RowSpan(MemoModel& model, MemoLayouts& layouts, MemoRowPlace place);
 // The position at x (from the row's left edge) in a row; a row that wraps keeps to itself,
 // ending before the space it wrapped at.
-std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoRowPlace place,
-                           qreal x);
+std::int64_t PositionInRow(MemoModel& model, MemoLayouts& layouts, MemoRowPlace place, qreal x);
 
 } // namespace MemoGeometry

@@ -75,6 +75,10 @@ public:
 
     void SetPreedit(Preedit preedit);
     const Preedit& CurrentPreedit() const noexcept { return preedit_; }
+    // Whether the input method's preedit stands in `line`.
+    bool Composing(int line) const noexcept {
+        return line == preedit_.line && !preedit_.text.isEmpty();
+    }
     // A position in the line as the layout holds it: past the preedit, moved by its length.
     int ToLayout(int line, int position) const;
     int FromLayout(int line, int position) const;
@@ -170,10 +174,6 @@ private:
     // The same in a long line, found in a layout of the line around the position alone.
     int StepAround(const MemoModel& model, const Windowed& windowed, int position,
                    QTextLayout::CursorMode mode, bool next) const;
-    // Whether the input method's preedit stands in `line`.
-    bool Composing(int line) const noexcept {
-        return line == preedit_.line && !preedit_.text.isEmpty();
-    }
     void ApplyPreeditFormats(QTextLayout& layout, int line, int offset) const;
     // Positions [start, end) of a line as laid out, with the preedit in it.
     QString DrawnText(const MemoModel& model, int line, int start, int end) const;

@@ -76,9 +76,7 @@ qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
                              paint.highlight);
         }
         if (paint.caret && line == caret.line) {
-            const MemoLayouts::Preedit& preedit = layouts.CurrentPreedit();
-            const bool composing = preedit.line == line && !preedit.text.isEmpty();
-            if (!composing || editor.PreeditCursorVisible()) {
+            if (!layouts.Composing(line) || editor.PreeditCursorVisible()) {
                 const MemoGeometry::Drawn drawn = MemoGeometry::DrawnAt(
                     model, layouts, editor.Cursor(), editor.Cursor(), editor.PreeditCursor());
                 const qreal x = origin.x() + drawn.row.CursorToX(drawn.inLayout);
