@@ -26,8 +26,9 @@ public:
     // The decoder of a charset, built on first use and kept; null when the charset has no
     // table (iconv does not know it, or its bytes below 0x80 are not ASCII).
     static std::shared_ptr<const CodePageDecoder> For(const std::string& charset);
-    // How many bytes of text pay for a table's building: it takes about 10 ms to build and
-    // saves about 1.7 ms a MiB against iconv, so less text is decoded sooner without one.
+    // How many bytes of text pay for a table's building: it costs about what it saves against
+    // iconv on some MiB of text, so less text is decoded sooner without one (scripts/bench
+    // times both).
     static constexpr std::size_t PaysFrom = 8 << 20;
     // True where the two bytes before `at` are below 0x80: in a charset the table takes, whose
     // bytes below 0x80 are each a character alone, and in every code page the program takes,

@@ -7,11 +7,12 @@ namespace {
 // Up to this many unknown lines are broken one by one, found through the index.
 constexpr int FewUnknownLines = 64;
 
-// The rows of the lines a big edit moved out, kept with them in the history.
+// The rows of the lines a big edit moved out, kept with them in the history, and the format
+// they were broken in: in another, they are not the lines' rows.
 struct RowsAway final : MemoHistory::Step::Beside {
-    explicit RowsAway(MemoRowIndex&& taken) : rows(std::move(taken)) {}
     std::size_t MemoryUse() const override { return sizeof(*this) + rows.MemoryUse(); }
     MemoRowIndex rows;
+    std::uint64_t format = 0;
 };
 } // namespace
 
@@ -21,6 +22,7 @@ MemoModel::MemoModel() {
 
 void MemoModel::SetFormat(const QFont& font, qreal rowWidth) {
     breaker_.SetFormat(font, rowWidth);
+    ++format_;
     rowIndex_.Reset(text_.LineCount());
 }
 
@@ -171,26 +173,43 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
     return Replace(position, length, std::move(piece));
 }
 
-MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length, MemoText&& piece) {
+MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
+                                    MemoText&& incoming) {
     position = std::clamp<std::int64_t>(position, 0, text_.Length());
     length = std::clamp<std::int64_t>(length, 0, text_.Length() - position);
-    const std::int64_t inserted = piece.Length();
+    const std::int64_t inserted = incoming.Length();
     if (length + inserted < movedEditUnits_ || (length == 0 && inserted == 0))
-        return Replace(position, length, piece.Text());
+        return Replace(position, length, incoming.Text());
     ++textVersion_;
     // What goes out moves into the history as the chunks it was in, with their rows.
     MemoHistory::Prepared step = history_.PrepareMoved(position, length, inserted);
-    MemoRowIndex pieceRows;
-    pieceRows.Reset(piece.LineCount());
-    auto away = std::make_unique<RowsAway>(MemoRowIndex{});
-    const MemoText::Change expected = text_.ChangeOf(position, length, piece);
-    MemoRowIndex::Edit rows = rowIndex_.Prepare(expected.first, expected.removed, pieceRows);
     MemoText::Change change;
-    MemoText removed = text_.Swap(position, length, piece, change);
+    Moved moved = SwapMoved(position, length, incoming, nullptr, change);
+    history_.CommitMoved(std::move(step), std::move(moved.text), std::move(moved.rows));
+    return change;
+}
+
+MemoModel::Moved MemoModel::SwapMoved(std::int64_t position, std::int64_t length,
+                                      MemoText& incoming, MemoHistory::Step::Beside* kept,
+                                      MemoText::Change& change) {
+    // The rows of the lines coming in where they were kept in this format, else unknown.
+    auto* keptRows = dynamic_cast<RowsAway*>(kept);
+    const bool rowsKept =
+        keptRows && keptRows->format == format_ && keptRows->rows.Lines() == incoming.LineCount();
+    auto away = std::make_unique<RowsAway>();
+    away->format = format_;
+    if (!rowsKept)
+        away->rows.Reset(incoming.LineCount());
+    MemoRowIndex& in = rowsKept ? keptRows->rows : away->rows;
+    // Every room is made before the text changes: then the text, and its rows with it.
+    const MemoText::Change expected = text_.ChangeOf(position, length, incoming);
+    MemoRowIndex::Edit rows = rowIndex_.Prepare(expected.first, expected.removed, in);
+    Moved moved;
+    moved.text = text_.Swap(position, length, incoming, change);
     rowIndex_.Commit(rows);
     away->rows = std::move(rows).Taken();
-    history_.CommitMoved(std::move(step), std::move(removed), std::move(away));
-    return change;
+    moved.rows = std::move(away);
+    return moved;
 }
 
 MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t length,
@@ -244,23 +263,11 @@ MemoModel::Stepped MemoModel::Step(bool undo, std::int64_t removedTextUnits) {
             stepped.removedText =
                 text_.Mid(step.position, std::min(stepped.removed, removedTextUnits));
         if (step.away) {
-            // The rows of the lines coming back, where they were kept (the history may hold
-            // a step made without them).
-            auto* kept = dynamic_cast<RowsAway*>(step.beside.get());
-            const bool rowsKept = kept && kept->rows.Lines() == step.away->LineCount();
-            auto away = std::make_unique<RowsAway>(MemoRowIndex{});
-            if (!rowsKept)
-                away->rows.Reset(step.away->LineCount());
-            MemoRowIndex& in = rowsKept ? kept->rows : away->rows;
-            const MemoText::Change expected =
-                text_.ChangeOf(step.position, stepped.removed, *step.away);
-            MemoRowIndex::Edit rows = rowIndex_.Prepare(expected.first, expected.removed, in);
             MemoText::Change change;
-            MemoText out = text_.Swap(step.position, stepped.removed, *step.away, change);
-            *step.away = std::move(out);
-            rowIndex_.Commit(rows);
-            away->rows = std::move(rows).Taken();
-            step.beside = std::move(away);
+            Moved moved =
+                SwapMoved(step.position, stepped.removed, *step.away, step.beside.get(), change);
+            *step.away = std::move(moved.text);
+            step.beside = std::move(moved.rows);
         } else {
             ReplaceText(step.position, stepped.removed, undo ? step.removed : step.inserted);
         }

@@ -70,7 +70,7 @@ public:
     MemoText::Change Replace(std::int64_t position, std::int64_t length, std::u16string_view text);
     // The same with a text of its own coming in (a paste of what MemoText::Share gave): past
     // MovedEditUnits its chunks move in as they are, shared with whoever else holds them.
-    MemoText::Change Replace(std::int64_t position, std::int64_t length, MemoText&& piece);
+    MemoText::Change Replace(std::int64_t position, std::int64_t length, MemoText&& incoming);
     static constexpr std::int64_t MovedEditUnits = 1 << 15;
     // Another bound, for tests that want every edit, or none, to move chunks.
     void SetMovedEditUnits(std::int64_t units) noexcept { movedEditUnits_ = units; }
@@ -114,6 +114,15 @@ private:
     // must have moved on by one for it.
     MemoText::Change ReplaceText(std::int64_t position, std::int64_t length,
                                  std::u16string_view text);
+    // A big edit's, or its undo's: `incoming` swapped in for the range, the rows of its lines
+    // those `kept` beside it in the history where they are of this format; what went out, and
+    // the rows of its lines, for the history to keep.
+    struct Moved {
+        MemoText text;
+        std::unique_ptr<MemoHistory::Step::Beside> rows;
+    };
+    Moved SwapMoved(std::int64_t position, std::int64_t length, MemoText& incoming,
+                    MemoHistory::Step::Beside* kept, MemoText::Change& change);
 
     MemoText text_;
     MemoRowIndex rowIndex_;
@@ -121,4 +130,5 @@ private:
     MemoHistory history_;
     std::int64_t movedEditUnits_ = MovedEditUnits;
     std::uint64_t textVersion_ = 1;
+    std::uint64_t format_ = 0; // changes with every SetFormat
 };

@@ -527,6 +527,27 @@ private slots:
                  QString(text).replace(from, to - from, "cut"));
     }
 
+    // The rows a big edit took into the history are those of the format they were broken in:
+    // after a change of font or width, its undo brings its lines back to be broken anew.
+    void aMovedEditsRowsGoWithTheirFormat() {
+        MemoModel model;
+        const QString text = NumberedLines(model, 20000);
+        const std::int64_t from = model.Text().LineStart(100) + 2;
+        const std::int64_t to = model.Text().LineStart(19900) + 3;
+        model.Replace(from, to - from, u"cut");
+        model.SetFormat(MemoFont(), 25);
+        model.Undo();
+        QCOMPARE(QString::fromStdU16String(model.PlainText()), text);
+        QCOMPARE(model.MemoLineCount(), Reference(text, MemoFont(), 25).count);
+        // And back at the first width, the redo's lines too.
+        model.SetFormat(MemoFont(), 300);
+        model.Redo();
+        const QString cut = QString(text).replace(from, to - from, "cut");
+        QCOMPARE(model.MemoLineCount(), Reference(cut, MemoFont(), 300).count);
+        model.Undo();
+        QCOMPARE(model.MemoLineCount(), Reference(text, MemoFont(), 300).count);
+    }
+
     // A file's text kept as bytes and read through from top to bottom, as paging through it
     // does, what was decoded given up again as the view does after each paint: no more than
     // the bound stays decoded, and what was given up reads, counts, edits and copies as before.

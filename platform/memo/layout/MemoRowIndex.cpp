@@ -39,18 +39,7 @@ int MemoRowIndex::Rows(int line) const {
 }
 
 void MemoRowIndex::SetIn(std::size_t block, int line, int rows) {
-    Block& at = blocks_[block];
-    const Sums old = at.SumsOf();
-    try {
-        at.Set(line, rows);
-    } catch (const std::bad_alloc&) {
-        // The block's first known rows find no room: they stay unknown, to be broken again
-        // when asked for. What was found is given all the same, so a count or an edit never
-        // fails for want of room to remember it.
-        return;
-    }
-    const Sums now = at.SumsOf();
-    const Sums delta{0, now.rows - old.rows, now.unknown - old.unknown};
+    const Sums delta = blocks_[block].Know(line, rows);
     tree_.Add(block, delta);
     total_ += delta;
 }
@@ -213,7 +202,7 @@ int MemoRowIndex::FirstUnknown(Bounds* rowsBefore) const {
         if (any < 0)
             break;
     }
-    while (rows[at] >= 0) // the block has an unknown line
+    while (at < size && rows[at] >= 0) // the tree says the block has an unknown line
         ++at;
     return static_cast<int>(before + static_cast<std::int64_t>(at));
 }
@@ -253,8 +242,6 @@ std::size_t MemoRowIndex::MemoryUse() const {
         bytes += block.rows.capacity() * sizeof(std::int32_t);
     return bytes;
 }
-
-// --- Walk
 
 MemoRowIndex::Walk::Walk(MemoRowIndex& index, int from) : index_(index) {
     const Place place = index.PlaceOf(std::min(from, index.Lines() - 1));

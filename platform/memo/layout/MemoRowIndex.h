@@ -29,6 +29,7 @@ public:
     // `lines` lines, none of their rows known.
     void Reset(int lines);
     // Lines [first, first + removed) were replaced by `inserted` lines, their rows unknown.
+    // An edit leaves a line at least, as a text has one: `inserted` >= 1.
     void Replace(int first, int removed, int inserted);
 
     // The same in two halves, for an edit of the text that must not leave the two apart:
@@ -66,7 +67,8 @@ public:
 
     // Lines from `from` on, with their rows (-1: not known), in order, for a count that goes
     // down the text: block by block, each whole block all of whose rows are known at once.
-    // The rows a walk sets go into the tree a block at a time, as it leaves the block or ends.
+    // The rows it sets reach the index's totals as it leaves a block or ends: the index is not
+    // asked while a walk of it is under way.
     class Walk;
 
     std::size_t MemoryUse() const;
@@ -95,6 +97,8 @@ private:
             return rows.empty() ? -1 : rows[static_cast<std::size_t>(line)];
         }
         void Set(int line, int rows);
+        // The same, or the line left unknown where it finds no room; the change of the sums.
+        Sums Know(int line, int rows) noexcept;
     };
     static Block Unknown(int lines) { return {lines, {}, 0, lines}; }
     // An index of no lines, which allocates nothing: an edit's until it takes rows.
@@ -206,15 +210,21 @@ inline int MemoRowIndex::Walk::Rows() const {
 }
 
 inline void MemoRowIndex::Walk::SetRows(int rows) {
-    Block& block = index_.blocks_[block_];
-    const Sums old = block.SumsOf();
+    pending_ += index_.blocks_[block_].Know(inBlock_, rows);
+}
+
+inline MemoRowIndex::Sums MemoRowIndex::Block::Know(int line, int count) noexcept {
+    const Sums old = SumsOf();
     try {
-        block.Set(inBlock_, rows);
+        Set(line, count);
     } catch (const std::bad_alloc&) {
-        return; // left unknown, as SetIn leaves it
+        // The block's first known rows find no room: they stay unknown, to be broken again
+        // when asked for. What was found is given all the same, so a count or an edit never
+        // fails for want of room to remember it.
+        return {};
     }
-    const Sums now = block.SumsOf();
-    pending_ += Sums{0, now.rows - old.rows, now.unknown - old.unknown};
+    const Sums now = SumsOf();
+    return {0, now.rows - old.rows, now.unknown - old.unknown};
 }
 
 inline void MemoRowIndex::Walk::Skip(int lines) {

@@ -574,32 +574,28 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
 bool MemoText::SpliceInLine(const Located& at, std::size_t from, std::size_t length,
                             std::u16string_view text) {
     // Its text spliced where it stands. A long line is a chunk by itself, and a copy of it,
-    // on every keystroke, would cost the whole line.
+    // on every keystroke, would cost the whole line: where it is alone in a block of its own,
+    // it is spliced there, else in a string of its own.
     Chunk& chunk = chunks_[at.place.chunk];
     const std::size_t textSize = Open(chunk).text.size() - length + text.size();
     if (textSize > 2 * ChunkUnits && LinesIn(chunk) > 1)
         return false;
     Piece& piece = Own(chunk);
-    const auto line = static_cast<std::size_t>(at.place.line);
-    if (const Sums old = SumsOf(chunk); piece.text.SpliceInBlock(at.offset + from, length, text)) {
-        piece.lengths[line] =
-            static_cast<std::uint32_t>(piece.lengths[line] - length + text.size());
-        const Sums now = SumsOf(chunk);
-        Adjust(at.place.chunk, {now.lines - old.lines, now.units - old.units});
-        return true;
-    }
-    std::u16string& pieceText = piece.text.Writable(textSize + textSize / 8);
-    if (pieceText.capacity() < textSize) {
-        // Room for more typing, an eighth more: the string's own growth would double a long
-        // line.
-        std::u16string grown;
-        grown.reserve(textSize + textSize / 8);
-        grown.append(pieceText);
-        pieceText.swap(grown);
-    }
-    // From here on nothing allocates.
     const Sums old = SumsOf(chunk);
-    pieceText.replace(at.offset + from, length, text);
+    if (!piece.text.SpliceInBlock(at.offset + from, length, text)) {
+        std::u16string& pieceText = piece.text.Writable(textSize + textSize / 8);
+        if (pieceText.capacity() < textSize) {
+            // Room for more typing, an eighth more: the string's own growth would double a long
+            // line.
+            std::u16string grown;
+            grown.reserve(textSize + textSize / 8);
+            grown.append(pieceText);
+            pieceText.swap(grown);
+        }
+        // From here on nothing allocates.
+        pieceText.replace(at.offset + from, length, text);
+    }
+    const auto line = static_cast<std::size_t>(at.place.line);
     piece.lengths[line] = static_cast<std::uint32_t>(piece.lengths[line] - length + text.size());
     const Sums now = SumsOf(chunk);
     Adjust(at.place.chunk, {now.lines - old.lines, now.units - old.units});

@@ -73,6 +73,7 @@ public:
         int removed = 0;
         int inserted = 0;
     };
+    // `text` is the caller's own, never a view into this text, which the edit may move.
     Change Replace(std::int64_t position, std::int64_t length, std::u16string_view text);
     // The lines such an edit, or a Swap of `piece` in, replaces: known before it is made.
     Change ChangeOf(std::int64_t position, std::int64_t length, std::u16string_view text) const;
@@ -128,12 +129,12 @@ public:
     bool ForgetDecoded(std::size_t keptUnits = DecodedKept);
 
 private:
-    // Small chunks keep an edit's copying and scanning short; measured with a keystroke in
-    // the middle of 100 MiB, these sizes bring it within twice the cost in a one-line text.
+    // Small chunks keep an edit's copying and scanning short, so that a keystroke anywhere in
+    // a big text costs about what it costs in a text of one line (scripts/bench measures it).
     static constexpr std::size_t ChunkUnits = 1024; // a chunk is split past twice this
     static constexpr std::size_t ChunkLines = 64;   // or past twice this many lines
     // Bytes kept as read are not edited until decoded: their chunks are bigger, so that their
-    // index is small beside them; decoding one takes some microseconds.
+    // index is small beside them, and still small enough to decode as they are shown.
     static constexpr std::size_t ByteChunk = 16 << 10;
     // A decoded piece's bytes this big are given back to the system at once.
     static constexpr std::size_t DiscardedFrom = 1 << 20;
