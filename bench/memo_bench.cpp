@@ -444,7 +444,7 @@ std::size_t LettersInRow(MemoView& view) {
     std::u16string sample;
     for (int i = 0; i < 4 * MemoRowBreaker::WindowUnits; ++i)
         sample += static_cast<char16_t>(u'a' + i % 10);
-    const std::vector<int> starts = view.Editor().Model().Rows().RowStarts(sample);
+    const std::vector<int> starts = view.Editor().Model().Breaker().RowStarts(sample);
     if (starts.size() < 2 || starts[1] < 2) {
         // Lines of that many letters would not be the floor they are meant to be.
         (void)std::fputs("memo_bench: the memo does not break a long word into rows\n", stderr);

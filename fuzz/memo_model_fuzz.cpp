@@ -126,7 +126,7 @@ void CompareRows(MemoModel& model, int first, int last, std::int64_t wanted, QtR
         for (const std::int64_t rows : {wanted, std::int64_t{INT32_MAX}}) {
             bool complete = false;
             const std::vector<int>& starts =
-                model.Rows().RowStartsOf(text, {rows, -1}, complete, model.TextVersion());
+                model.Breaker().RowStartsOf(text, {rows, -1}, complete, model.TextVersion());
             if (starts.size() > expected.size() ||
                 !std::equal(starts.begin(), starts.end(), expected.begin()) ||
                 (complete && starts.size() != expected.size()) || (rows == INT32_MAX && !complete))
@@ -284,8 +284,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const std::uint8_t idle = bytes.Next(); idle % 4 == 1)
             for (int line = 0; line < model.Text().LineCount(); ++line)
                 while (model.Text().Line(line).size() > MemoRowBreaker::WindowUnits &&
-                       model.Rows().HashFurther(model.Text().Line(line), model.TextVersion(),
-                                                std::size_t{idle} * 256)) {
+                       model.Breaker().HashFurther(model.Text().Line(line), model.TextVersion(),
+                                                   std::size_t{idle} * 256)) {
                 }
         // Now and then a preedit in a long line, as the view lays the line out with it, its
         // rows found as far as some are wanted; the edits and counts after it find the line
@@ -303,18 +303,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 composed += letters;
                 composed += text.substr(at);
                 const std::uint64_t version = MemoRowBreaker::ComposedVersions | ++composedTexts;
-                model.Rows().LineComposed({text.data(), text.size(), model.TextVersion()},
-                                          {composed.data(), composed.size(), version}, at,
-                                          letters.size());
+                model.Breaker().LineComposed({text.data(), text.size(), model.TextVersion()},
+                                             {composed.data(), composed.size(), version}, at,
+                                             letters.size());
                 bool complete = false;
                 const std::vector<int> starts =
-                    model.Rows().RowStartsOf(composed, {1 + preedit / 4, -1}, complete, version);
+                    model.Breaker().RowStartsOf(composed, {1 + preedit / 4, -1}, complete, version);
                 // Qt's layout of the whole line where it is quick enough, else the breaker's
                 // own windows from the line's start.
                 const std::vector<int> whole =
                     composed.size() <= static_cast<std::size_t>(WholeLayoutUnits)
                         ? qt.Starts(QString::fromStdU16String(composed))
-                        : model.Rows().RowStarts(composed);
+                        : model.Breaker().RowStarts(composed);
                 if (starts.size() > whole.size() ||
                     !std::equal(starts.begin(), starts.end(), whole.begin()) ||
                     (complete && starts.size() != whole.size()))

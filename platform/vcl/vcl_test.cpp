@@ -95,7 +95,7 @@ OnClick = Button1Click
 
 // The rows Qt lays the memo's text out in, at the memo's font and row width.
 int ReferenceRowsOf(MemoView* memo) {
-    const MemoRowBreaker& rows = memo->Editor().Model().Rows();
+    const MemoRowBreaker& rows = memo->Editor().Model().Breaker();
     return Reference(memo->Editor().PlainText(), rows.Font(), rows.RowWidth()).count;
 }
 
@@ -356,7 +356,7 @@ private slots:
         memo->SetText(Normalised(text));
         // Before the window shows, as in FormCreate.
         const int hidden = form->Memo1->Lines->Count();
-        QVERIFY(memo->Editor().Model().Rows().RowWidth() > 600);
+        QVERIFY(memo->Editor().Model().Breaker().RowWidth() > 600);
         QCOMPARE(hidden, ReferenceRowsOf(memo));
         QCOMPARE(form->Memo1->Lines->CountUpTo(hidden + 1), hidden);
         // A bounded count: the full one, up to its bound, on either side of the rows there are.
@@ -411,7 +411,7 @@ private slots:
         // The text area leaves the bars their room.
         const QRect frame = memo->contentsRect();
         if (bars[0])
-            QVERIFY(memo->Editor().Model().Rows().RowWidth() <=
+            QVERIFY(memo->Editor().Model().Breaker().RowWidth() <=
                         frame.width() - bars[0]->width() - 8 ||
                     !wraps);
 

@@ -47,7 +47,7 @@ MemoEditor::MemoEditor() {
 // --- Format and text
 
 void MemoEditor::SetFormat(const QFont& font, qreal rowWidth) {
-    if (font == model_.Rows().Font() && rowWidth == model_.Rows().RowWidth() &&
+    if (font == model_.Breaker().Font() && rowWidth == model_.Breaker().RowWidth() &&
         layouts_.RowHeight() > 1)
         return;
     model_.SetFormat(font, rowWidth);

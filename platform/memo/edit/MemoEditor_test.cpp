@@ -83,7 +83,7 @@ struct Editing {
     // The rows Qt lays a line out in at the editor's font and width.
     std::vector<std::pair<int, int>> RowsOf(const QString& line) {
         QTextLayout layout(line);
-        editor.Model().Rows().LayOut(layout);
+        editor.Model().Breaker().LayOut(layout);
         std::vector<std::pair<int, int>> rows;
         for (int i = 0; i < layout.lineCount(); ++i)
             rows.emplace_back(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
@@ -481,7 +481,7 @@ private slots:
         Editing editing("|" + line, Wide, 8);
         MemoEditor& editor = editing.editor;
         QTextLayout whole(line);
-        editor.Model().Rows().LayOut(whole);
+        editor.Model().Breaker().LayOut(whole);
         for (const int middle : {0, whole.lineCount() / 2, whole.lineCount() - 9}) {
             const QTextLine first = whole.lineAt(std::max(0, middle));
             editor.SetSelection(first.textStart(), first.textStart());
@@ -558,7 +558,7 @@ private slots:
             "x" + QString(" ").repeated(30) + "\u0308" + QString(" ").repeated(60) + "y";
         Editing editing("|" + line, Wide);
         QTextLayout whole(line);
-        editing.editor.Model().Rows().LayOut(whole);
+        editing.editor.Model().Breaker().LayOut(whole);
         QVERIFY(whole.lineCount() > 1);
         for (const qreal x : {50.0, 100.0, 150.0, 200.0}) {
             const std::int64_t found = MemoGeometry::PositionInRow(

@@ -52,7 +52,7 @@ QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
             range.start += preedit_.position;
         layout->setFormats(formats);
     }
-    model.Rows().LayOut(*layout);
+    model.Breaker().LayOut(*layout);
     // Laid out by the model's own breaker: its rows are the model's, known now for free.
     if (!Composing(line))
         model.KnowRowsOfLine(line, layout->lineCount());
@@ -67,7 +67,7 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
     const std::u16string_view text = model.Text().Line(line);
     const bool composing = Composing(line);
     const std::size_t length = text.size() + (composing ? preedit_.text.size() : 0);
-    if (model.Rows().RowWidth() <= 0 || length <= static_cast<std::size_t>(WindowedUnits))
+    if (model.Breaker().RowWidth() <= 0 || length <= static_cast<std::size_t>(WindowedUnits))
         return nullptr;
     Windowed windowed;
     windowed.line = line;
@@ -78,10 +78,10 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
         windowed.composed = DrawnText(model, line, 0, windowed.length);
         windowed.composedVersion = MemoRowBreaker::ComposedVersions | ++composedLines_;
         const std::u16string_view composed = UnitsOf(windowed.composed);
-        model.Rows().LineComposed({text.data(), text.size(), model.TextVersion()},
-                                  {composed.data(), composed.size(), windowed.composedVersion},
-                                  static_cast<std::size_t>(preedit_.position),
-                                  static_cast<std::size_t>(preedit_.text.size()));
+        model.Breaker().LineComposed({text.data(), text.size(), model.TextVersion()},
+                                     {composed.data(), composed.size(), windowed.composedVersion},
+                                     static_cast<std::size_t>(preedit_.position),
+                                     static_cast<std::size_t>(preedit_.text.size()));
     }
     layouts_.erase(line);
     Windowed& made = windowed_.emplace(line, std::move(windowed)).first->second;
@@ -95,10 +95,10 @@ void MemoLayouts::Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wa
     // The line's own text, unless a preedit stands in it: the rows the count finds.
     const bool composing = Composing(windowed.line);
     const std::vector<int>& found =
-        composing ? model.Rows().RowStartsOf(UnitsOf(windowed.composed), wanted, windowed.complete,
-                                             windowed.composedVersion)
-                  : model.Rows().RowStartsOf(model.Text().Line(windowed.line), wanted,
-                                             windowed.complete, model.TextVersion());
+        composing ? model.Breaker().RowStartsOf(UnitsOf(windowed.composed), wanted,
+                                                windowed.complete, windowed.composedVersion)
+                  : model.Breaker().RowStartsOf(model.Text().Line(windowed.line), wanted,
+                                                windowed.complete, model.TextVersion());
     // Both are starts of the same text, as an edit or a preedit clears these: the ones found
     // beyond these are added, rather than all copied again on every slice of idle breaking,
     // which would cost the square of the line's rows. Where the two are seen to differ after
@@ -268,8 +268,8 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     // The script its first characters take in the line, but with a preedit in it (its text
     // is not the line's).
     laid.giver = composing ? 0
-                           : model.Rows().ScriptGiver(line, static_cast<std::size_t>(from),
-                                                      static_cast<std::size_t>(laid.end));
+                           : model.Breaker().ScriptGiver(line, static_cast<std::size_t>(from),
+                                                         static_cast<std::size_t>(laid.end));
     // Laid out before an edit, of the text the edit left: the same rows of the same text. Not
     // one laid out from before its rows: the edit may have been there.
     if (const auto unsure = windowed.unsure.find(window); unsure != windowed.unsure.end()) {
@@ -300,8 +300,8 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
         for (const int rowStart : laid.starts)
             starts.push_back(rowStart - start + laid.given);
         ApplyPreeditFormats(*laid.layout, windowed.line, start - laid.given);
-        model.Rows().LayOutRows(*laid.layout, starts, laid.endsLine,
-                                static_cast<std::size_t>(laid.hidden));
+        model.Breaker().LayOutRows(*laid.layout, starts, laid.endsLine,
+                                   static_cast<std::size_t>(laid.hidden));
         return laid.layout->lineCount() == static_cast<int>(starts.size()) &&
                (laid.hidden == 0 || laid.layout->lineAt(laid.hidden).textStart() == laid.given);
     };
@@ -310,8 +310,8 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
         // with the character its script needs, then the text alone.
         if (!layOut(laid.giver, from) && laid.given > 0) {
             const char32_t giver =
-                from < start ? model.Rows().ScriptGiver(line, static_cast<std::size_t>(start),
-                                                        static_cast<std::size_t>(laid.end))
+                from < start ? model.Breaker().ScriptGiver(line, static_cast<std::size_t>(start),
+                                                           static_cast<std::size_t>(laid.end))
                              : 0;
             if (giver == 0 || !layOut(giver, start))
                 layOut(0, start);
@@ -472,7 +472,7 @@ bool MemoLayouts::HasUnfinishedLines() const {
 }
 
 bool MemoLayouts::HasIdleWork(const MemoModel& model) const {
-    return HasUnfinishedLines() || model.Rows().HashesPending();
+    return HasUnfinishedLines() || model.Breaker().HashesPending();
 }
 
 bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
@@ -481,13 +481,13 @@ bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
             Reach(model, windowed, {static_cast<std::int64_t>(windowed.starts.size()) + rows, -1});
             return HasIdleWork(model);
         }
-    if (!model.Rows().HashesPending())
+    if (!model.Breaker().HashesPending())
         return false;
     // About a millisecond at a time, where a slice of breaking takes a few.
     static constexpr std::size_t HashedUnits = 4 << 20;
     for (const auto& [line, windowed] : windowed_)
         if (!Composing(line) &&
-            model.Rows().HashFurther(model.Text().Line(line), model.TextVersion(), HashedUnits))
+            model.Breaker().HashFurther(model.Text().Line(line), model.TextVersion(), HashedUnits))
             return true;
     return false;
 }

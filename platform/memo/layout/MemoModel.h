@@ -24,8 +24,8 @@ public:
     MemoModel();
 
     void SetFormat(const QFont& font, qreal rowWidth);
-    const MemoRowBreaker& Rows() const noexcept { return breaker_; }
-    MemoRowBreaker& Rows() noexcept { return breaker_; }
+    const MemoRowBreaker& Breaker() const noexcept { return breaker_; }
+    MemoRowBreaker& Breaker() noexcept { return breaker_; }
     // For tests of the rows: MemoRowBreaker::SetAdvancesChecked.
     void SetAdvancesChecked(bool checked) noexcept { breaker_.SetAdvancesChecked(checked); }
 

@@ -72,7 +72,7 @@ struct Memo {
     // The rows Qt lays a line out in at the memo's font and width.
     std::vector<std::pair<int, int>> RowsOf(const QString& line) const {
         QTextLayout layout(line);
-        view->Editor().Model().Rows().LayOut(layout);
+        view->Editor().Model().Breaker().LayOut(layout);
         std::vector<std::pair<int, int>> rows;
         for (int i = 0; i < layout.lineCount(); ++i)
             rows.emplace_back(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
@@ -453,9 +453,9 @@ private slots:
         QVERIFY(layouts.HasUnfinishedLines());
         QTRY_VERIFY_WITH_TIMEOUT(!layouts.HasIdleWork(memo.view->Editor().Model()), 20000);
         const QString committed = QString(line).insert(150, QString("가"));
-        QCOMPARE(
-            memo.view->Editor().Model().RowIndex().Rows(0),
-            static_cast<int>(memo.view->Editor().Model().Rows().RowStarts(View(committed)).size()));
+        QCOMPARE(memo.view->Editor().Model().RowIndex().Rows(0),
+                 static_cast<int>(
+                     memo.view->Editor().Model().Breaker().RowStarts(View(committed)).size()));
     }
 
     // The preedit is drawn at the caret but is not in the text and not counted; the commit is
@@ -887,13 +887,15 @@ private slots:
         QVERIFY(memo.view->Editor().Layouts().HasUnfinishedLines());
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
         const std::u16string_view units = UnitsOf(line);
-        QCOMPARE(model.RowIndex().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
+        QCOMPARE(model.RowIndex().Rows(0),
+                 static_cast<int>(model.Breaker().RowStarts(units).size()));
         // Then hashed, which ends the idle work; a line begun after it leaves its rows as they
         // were.
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasIdleWork(model), 20000);
         Act(memo.view, {"Ctrl+End", "Return", "type:y"});
         memo.view->repaint();
-        QCOMPARE(model.RowIndex().Rows(0), static_cast<int>(model.Rows().RowStarts(units).size()));
+        QCOMPARE(model.RowIndex().Rows(0),
+                 static_cast<int>(model.Breaker().RowStarts(units).size()));
         Act(memo.view, {"Backspace", "Backspace"});
         QVERIFY(memo.view->rect().contains(memo.view->CharacterRect(memo.view->Editor().Cursor())));
         // Typed in the middle: broken again as far as the view needs, then on while idle.
@@ -904,7 +906,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
         const QString typed = QString(line).insert(150000, 'x');
         QCOMPARE(model.RowIndex().Rows(0),
-                 static_cast<int>(model.Rows().RowStarts(UnitsOf(typed)).size()));
+                 static_cast<int>(model.Breaker().RowStarts(UnitsOf(typed)).size()));
     }
 
     void countsTheRowsItDraws() {
@@ -914,7 +916,7 @@ private slots:
             text += piece + " ";
         text = Normalised(text);
         Memo memo("|" + text, QSize(width, 200));
-        const MemoRowBreaker& rows = memo.view->Editor().Model().Rows();
+        const MemoRowBreaker& rows = memo.view->Editor().Model().Breaker();
         const ReferenceRows reference = Reference(text, rows.Font(), rows.RowWidth());
         QCOMPARE(memo.view->Editor().Model().MemoLineCount(), reference.count);
         QVERIFY(!reference.tooWide);
