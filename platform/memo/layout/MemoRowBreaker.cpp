@@ -698,8 +698,8 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line) {
 
 const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wanted wanted,
                                                     bool& complete, std::uint64_t version) {
-    const LineAt asked{line.data(), line.size(), version};
-    const bool known = version != 0 && KeptAt() == asked && !lastLong_.windowed.empty();
+    const VersionedLine asked{line.data(), line.size(), version};
+    const bool known = version != 0 && KeptLine() == asked && !lastLong_.windowed.empty();
     // The line a composed one was made of, asked for again: the composing taken back.
     if (!known && version != 0 && edit_.after != asked && KeptComposed() &&
         lastLong_.composedOf.before == asked)
@@ -707,8 +707,8 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
     // Else the kept line as an edit told of it left it, or known by its length and the
     // hashes of its blocks: another line of the same length and hashes would have to be made
     // on purpose.
-    const bool told = !known && version != 0 && edit_.after == asked && edit_.before == KeptAt() &&
-                      !lastLong_.windowed.empty();
+    const bool told = !known && version != 0 && edit_.after == asked &&
+                      edit_.before == KeptLine() && !lastLong_.windowed.empty();
     // A line first seen in a text that a version names is hashed later, while the program is
     // idle (HashFurther): there is nothing to compare it with yet, and opening a file of one
     // line would hash all of it twice before it is drawn.
@@ -994,13 +994,13 @@ bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit)
     return false;
 }
 
-void MemoRowBreaker::LineEdited(LineAt before, LineAt after, std::size_t offset,
+void MemoRowBreaker::LineEdited(VersionedLine before, VersionedLine after, std::size_t offset,
                                 std::size_t inserted) {
     composing_ = {};
     Tell({before, after, offset, inserted});
 }
 
-void MemoRowBreaker::LineComposed(LineAt line, LineAt composed, std::size_t offset,
+void MemoRowBreaker::LineComposed(VersionedLine line, VersionedLine composed, std::size_t offset,
                                   std::size_t inserted) {
     const Edit edit{line, composed, offset, inserted};
     Tell(edit);
@@ -1015,7 +1015,7 @@ bool MemoRowBreaker::Fits(const Edit& edit) {
 
 void MemoRowBreaker::Tell(const Edit& edit) {
     // Only the kept line's edit is of use, and only till a line is asked for.
-    const LineAt kept = KeptAt();
+    const VersionedLine kept = KeptLine();
     Edit told;
     if (Fits(edit) && !lastLong_.windowed.empty()) {
         if (edit.before == kept)

@@ -68,23 +68,25 @@ public:
     const std::vector<int>& RowStartsOf(std::u16string_view line, Wanted wanted, bool& complete,
                                         std::uint64_t version = 0);
     // A line of a text that a version names, where it stood and how long it was.
-    struct LineAt {
+    struct VersionedLine {
         const char16_t* data = nullptr;
         std::size_t size = 0;
         std::uint64_t version = 0;
-        bool operator==(const LineAt&) const = default;
+        bool operator==(const VersionedLine&) const = default;
     };
     // An edit inside one line, told by the text's owner before the line is asked for again:
     // `inserted` units at `offset` now stand where others were. Where the line is the long
     // one kept, its rows are then broken again from the edit without reading the line to
     // find where it changed.
-    void LineEdited(LineAt before, LineAt after, std::size_t offset, std::size_t inserted);
+    void LineEdited(VersionedLine before, VersionedLine after, std::size_t offset,
+                    std::size_t inserted);
     // A line drawn with text of the caller's own in it (an input method's preedit): `composed`
     // is `line` with `inserted` units put in at `offset`, held by the caller while it is
     // drawn, its version one of ComposedVersions, which no model's text has. Told before it is
     // asked for, it is broken again from there as an edit told of; and `line` asked for again
     // after it, or edited as told, is known from it the same way, without reading either.
-    void LineComposed(LineAt line, LineAt composed, std::size_t offset, std::size_t inserted);
+    void LineComposed(VersionedLine line, VersionedLine composed, std::size_t offset,
+                      std::size_t inserted);
     static constexpr std::uint64_t ComposedVersions = std::uint64_t{1} << 63;
     // Whether a long line's rows are kept, which an edit may be told of.
     bool KeepsLongLine() const noexcept { return !lastLong_.windowed.empty(); }
@@ -207,8 +209,8 @@ private:
     // An edit inside one line: `inserted` units at `offset` of `after` stand where others were
     // in `before`.
     struct Edit {
-        LineAt before;
-        LineAt after;
+        VersionedLine before;
+        VersionedLine after;
         std::size_t offset = 0;
         std::size_t inserted = 0;
     };
@@ -269,9 +271,11 @@ private:
     // An edit told of (LineEdited, LineComposed), from the kept line, from the line an edit
     // not asked for yet left, or from the line the kept one was composed of; else none.
     void Tell(const Edit& edit);
-    LineAt KeptAt() const noexcept { return {lastLong_.data, lastLong_.size, lastLong_.version}; }
+    VersionedLine KeptLine() const noexcept {
+        return {lastLong_.data, lastLong_.size, lastLong_.version};
+    }
     bool KeptComposed() const noexcept {
-        return lastLong_.composedOf.after.version != 0 && lastLong_.composedOf.after == KeptAt();
+        return lastLong_.composedOf.after.version != 0 && lastLong_.composedOf.after == KeptLine();
     }
     Edit edit_;      // the last told, of the kept line, till a line is asked for
     Edit composing_; // the last LineComposed, till a line is asked for

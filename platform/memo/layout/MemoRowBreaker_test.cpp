@@ -500,7 +500,7 @@ private slots:
             std::uint64_t composedVersion = 0;
             std::uint64_t composedTexts = 0;
             auto at = [](const QString& of, std::uint64_t inVersion) {
-                return MemoRowBreaker::LineAt{View(of).data(), View(of).size(), inVersion};
+                return MemoRowBreaker::VersionedLine{View(of).data(), View(of).size(), inVersion};
             };
             MemoRowBreaker breaker = Breaker(checked);
             bool lastComplete = false;
@@ -543,7 +543,7 @@ private slots:
                 if (parts[0] == "edit" || parts[0] == "change") {
                     // As an edit of the line ends its preedit in the memo.
                     composing = false;
-                    const MemoRowBreaker::LineAt before = at(text, version);
+                    const MemoRowBreaker::VersionedLine before = at(text, version);
                     const QString inserted = QString(parts.value(3)).replace('_', ' ');
                     text.replace(parts[1].toInt(), parts[2].toInt(), inserted);
                     if (versioned)
