@@ -129,8 +129,10 @@ private slots:
     }
 
     // A paste that runs out of memory at any of its allocations leaves the memo as it was,
-    // its undo history too; once memory suffices the same paste goes in whole.
-    void aPasteRunningOutOfMemoryChangesNothing() {
+    // its undo history too, and says so; but where what failed is room the memo does without
+    // (the rows it keeps of a line it counted), the paste goes in whole and counts right. Once
+    // memory suffices the same paste goes in whole.
+    void aPasteRunningOutOfMemoryChangesNothingOrAll() {
         TestDrive drive;
         drive.Write("test2.txt", ThreeLines);
         TForm1 form(nullptr);
@@ -157,10 +159,13 @@ private slots:
                 break;
             }
             if (watcher.Texts().isEmpty()) {
-                // What failed was room the memo does without (the rows it keeps of a line it
-                // counted, broken again when asked for): the paste went in whole, and its undo
-                // takes it back.
+                // What failed was room the memo does without: the paste went in whole, its
+                // count is the one every row broken anew gives, and its undo takes it back.
                 QCOMPARE(memo->Editor().PlainText(), QString(before).insert(5, pasted));
+                const int counted = form.Memo1->Lines->Count();
+                MemoModel& model = memo->Editor().Model();
+                model.SetFormat(model.Breaker().Font(), model.Breaker().RowWidth());
+                QCOMPARE(model.MemoLineCount(), counted);
                 QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
                 QCOMPARE(memo->Editor().PlainText(), before);
                 continue;

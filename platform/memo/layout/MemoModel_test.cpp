@@ -434,29 +434,36 @@ private slots:
                  action == 3 ? QString(copied).insert(7, "w") : copied);
     }
 
-    // A line too long for a chunk lies in a block of its own: an edit inside it is made there,
-    // without a copy of the line, unless another text shares it (then the copy takes the edit
-    // and the other keeps its text) or the block must grow.
+    // A line too long for a chunk lies in a block of its own (built so, or decoded so from a
+    // file's bytes): an edit inside it is made there, the line staying where it is, unless
+    // another text shares it (then the edit goes to a copy, and the other keeps its text) or
+    // the block must grow (its pages then move to a bigger block).
     void aLongLineIsEditedWhereItStands_data() {
         QTest::addColumn<qsizetype>("at");
         QTest::addColumn<qsizetype>("removed");
         QTest::addColumn<qsizetype>("inserted");
         QTest::addColumn<bool>("shared");
         QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<bool>("fromBytes");
         constexpr qsizetype line = 300 << 10;
         QTest::newRow("typed at its start")
-            << qsizetype{0} << qsizetype{0} << qsizetype{1} << false << true;
+            << qsizetype{0} << qsizetype{0} << qsizetype{1} << false << true << false;
         QTest::newRow("typed in its middle")
-            << line / 2 << qsizetype{0} << qsizetype{1} << false << true;
-        QTest::newRow("typed at its end") << line << qsizetype{0} << qsizetype{1} << false << true;
+            << line / 2 << qsizetype{0} << qsizetype{1} << false << true << false;
+        QTest::newRow("typed at its end")
+            << line << qsizetype{0} << qsizetype{1} << false << true << false;
         QTest::newRow("a word deleted")
-            << line / 3 << qsizetype{7} << qsizetype{0} << false << true;
+            << line / 3 << qsizetype{7} << qsizetype{0} << false << true << false;
         QTest::newRow("a selection typed over")
-            << qsizetype{5} << qsizetype{5000} << qsizetype{2} << false << true;
+            << qsizetype{5} << qsizetype{5000} << qsizetype{2} << false << true << false;
         QTest::newRow("grown past its block")
-            << line / 2 << qsizetype{0} << qsizetype{1 << 20} << false << false;
+            << line / 2 << qsizetype{0} << qsizetype{1 << 20} << false << false << false;
         QTest::newRow("shared with a copy")
-            << line / 2 << qsizetype{1} << qsizetype{1} << true << false;
+            << line / 2 << qsizetype{1} << qsizetype{1} << true << false << false;
+        QTest::newRow("a file's line, typed in")
+            << line / 2 << qsizetype{0} << qsizetype{1} << false << true << true;
+        QTest::newRow("a file's line, shared")
+            << line / 2 << qsizetype{2} << qsizetype{1} << true << false << true;
     }
     void aLongLineIsEditedWhereItStands() {
         QFETCH(qsizetype, at);
@@ -464,14 +471,25 @@ private slots:
         QFETCH(qsizetype, inserted);
         QFETCH(bool, shared);
         QFETCH(bool, inPlace);
+        QFETCH(bool, fromBytes);
+        // A file's line is decoded into a block of its own past a MiB of bytes.
+        const qsizetype length = fromBytes ? (1 << 20) + 5 : 300 << 10;
         QString line;
-        for (int i = 0; line.size() < (300 << 10); ++i)
+        for (int i = 0; line.size() < length; ++i)
             line += QStringLiteral("word%1 ").arg(i % 1000);
-        line.truncate(300 << 10);
+        line.truncate(length);
         const QString text = QStringLiteral("short\n") + line + QStringLiteral("\nafter");
         MemoModel model;
         model.SetFormat(MemoFont(), 300);
-        model.SetText(View(text));
+        if (fromBytes) {
+            const std::string file = text.toStdString();
+            auto block = std::make_shared<MemoBlock>(file.size());
+            std::memcpy(block->Data(), file.data(), file.size());
+            model.SetText(MemoText::FromBytes(std::move(block), file.size(),
+                                              std::make_shared<TestDecoder>()));
+        } else {
+            model.SetText(View(text));
+        }
         // Every edit here is one of the text's own, none moved into the history as chunks.
         model.SetMovedEditUnits(std::numeric_limits<std::int64_t>::max());
         MemoText copy = model.Text().Share(0, model.Text().Length());
