@@ -434,6 +434,51 @@ private slots:
                  action == 3 ? QString(copied).insert(7, "w") : copied);
     }
 
+    // The lines an edit will replace are known before it is made, so that what is kept of each
+    // line beside the text can make its room first: they are the ones the edit then says.
+    void anEditsChangeIsKnownBeforeItIsMade_data() {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("typed in a line") << qint64{7} << qint64{0} << "x" << false;
+        QTest::newRow("at a line's end") << qint64{9} << qint64{0} << "x" << false;
+        QTest::newRow("a line break typed") << qint64{9} << qint64{0} << "\n" << false;
+        QTest::newRow("a paragraph separator typed")
+            << qint64{3} << qint64{0} << "a\u2029b" << false;
+        QTest::newRow("a carriage return typed") << qint64{3} << qint64{0} << "\r" << false;
+        QTest::newRow("a line break deleted") << qint64{9} << qint64{1} << "" << false;
+        QTest::newRow("across many chunks") << qint64{5} << qint64{20000} << "y\nz" << false;
+        QTest::newRow("past the end, clamped") << qint64{1 << 30} << qint64{5} << "x\n" << false;
+        QTest::newRow("before the start, clamped") << qint64{-4} << qint64{2} << "" << false;
+        QTest::newRow("everything") << qint64{0} << qint64{1 << 30} << "" << false;
+        QTest::newRow("swapped in one line") << qint64{7} << qint64{3} << "one" << true;
+        QTest::newRow("swapped across chunks") << qint64{12} << qint64{30000} << "a\nb\nc" << true;
+        QTest::newRow("swapped at the end") << qint64{1 << 30} << qint64{0} << "a\n" << true;
+    }
+    void anEditsChangeIsKnownBeforeItIsMade() {
+        QFETCH(qint64, position);
+        QFETCH(qint64, length);
+        QFETCH(QString, inserted);
+        QFETCH(bool, swapped);
+        QString lines;
+        for (int i = 0; i < 5000; ++i)
+            lines += QStringLiteral("line %1 of text\n").arg(i);
+        MemoText text;
+        text.Assign(View(lines));
+        if (swapped) {
+            MemoText incoming;
+            incoming.Assign(View(inserted));
+            const MemoText::Change expected = text.ChangeOf(position, length, incoming);
+            MemoText::Change change;
+            text.Swap(position, length, incoming, change);
+            QCOMPARE(change, expected);
+        } else {
+            const MemoText::Change expected = text.ChangeOf(position, length, View(inserted));
+            QCOMPARE(text.Replace(position, length, View(inserted)), expected);
+        }
+    }
+
     // A line too long for a chunk lies in a block of its own (built so, or decoded so from a
     // file's bytes): an edit inside it is made there, the line staying where it is, unless
     // another text shares it (then the edit goes to a copy, and the other keeps its text) or

@@ -141,6 +141,40 @@ TEST(RowIndex, APreparedEditNotCommittedChangesNothing) {
     ExpectSame(index, plain, "after two prepared edits");
 }
 
+// A count going down the text from a line: it sees each line's rows, skips whole blocks whose
+// rows are all known, and what it sets reaches the totals once it is done.
+TEST(RowIndex, AWalkSeesAndSetsEachLinesRows) {
+    MemoRowIndex index;
+    index.Reset(5000);
+    Plain plain(5000, -1);
+    Know(index, plain, 0, 2048, 1);    // two whole blocks known
+    Know(index, plain, 3000, 3100, 7); // a few further on
+    {
+        MemoRowIndex::Walk walk(index, 1000);
+        EXPECT_EQ(walk.Line(), 1000);
+        while (!walk.AtEnd()) {
+            const int line = walk.Line();
+            std::int64_t rows = 0;
+            if (const int known = walk.KnownRun(rows); known > 1) {
+                // A whole block, all known: its rows at once.
+                EXPECT_EQ(line % 1024, 0) << "line " << line;
+                EXPECT_EQ(rows, std::accumulate(plain.begin() + line, plain.begin() + line + known,
+                                                std::int64_t{0}));
+                walk.Skip(known);
+                continue;
+            }
+            EXPECT_EQ(walk.Rows(), plain[static_cast<std::size_t>(line)]) << "line " << line;
+            if (walk.Rows() < 0 && line % 3 == 0) {
+                walk.SetRows(2);
+                plain[static_cast<std::size_t>(line)] = 2;
+            }
+            walk.Skip(1);
+        }
+        EXPECT_EQ(walk.Line(), 5000);
+    }
+    ExpectSame(index, plain, "after the walk");
+}
+
 // Random edits and counts against the plain form, many crossing blocks.
 TEST(RowIndex, RandomEditsMatchThePlainForm) {
     std::mt19937 random(7);
