@@ -88,15 +88,6 @@ bool Changed(const std::vector<unsigned>& before, const std::vector<unsigned>& a
     return differing > kChangedPixels;
 }
 
-bool Painted(Display* display, Window window) {
-    XImage* image = XGetImage(display, window, 20, 20, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return false;
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return pixel != 0;
-}
-
 bool Xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments).c_str()) == 0;
 }

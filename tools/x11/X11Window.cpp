@@ -52,3 +52,12 @@ void RequestClose(Display* display, Window window) {
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
 }
+
+bool Painted(Display* display, Window window) {
+    XImage* image = XGetImage(display, window, 20, 20, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return pixel != 0;
+}

@@ -12,3 +12,6 @@ Window FindViewableWindow(Display* display, Window window, const char* title);
 Window WaitForViewableWindow(Display* display, const char* title, int seconds, const char* tool);
 // Sends WM_DELETE_WINDOW to the window.
 void RequestClose(Display* display, Window window);
+// Whether the window shows anything yet: a pixel near its top left corner is no longer black,
+// as it is before the first paint.
+bool Painted(Display* display, Window window);
