@@ -111,7 +111,8 @@ MemoRowIndex::Edit MemoRowIndex::PrepareAny(int first, int removed, int inserted
         edit.inPlace = true;
         Block& block = blocks_[from.block];
         if (!block.rows.empty())
-            block.rows.reserve(static_cast<std::size_t>(head + inserted + tail));
+            block.rows.reserve(static_cast<std::size_t>(head) + static_cast<std::size_t>(inserted) +
+                               static_cast<std::size_t>(tail));
         return edit;
     }
     // Across blocks, a block grown too big, or lines moved: the blocks from the first to the
