@@ -657,6 +657,50 @@ private slots:
         QCOMPARE(QString::fromStdU16String(model.PlainText()),
                  QString(whole).replace(middle, 4, "edited"));
     }
+
+    // A line read in stretches, its length asked alone: the same units as the whole line
+    // holds, clamped at its end, for a text of its own and for a file's bytes (a long line
+    // alone in its chunk, short ones beside others).
+    void aLineIsReadInStretches_data() {
+        QTest::addColumn<bool>("fromBytes");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("length");
+        for (const bool bytes : {false, true}) {
+            const char* kind = bytes ? "bytes" : "own";
+            QTest::addRow("%s: a short line whole", kind) << bytes << 0 << 0 << 100;
+            QTest::addRow("%s: inside a short line", kind) << bytes << 2 << 3 << 4;
+            QTest::addRow("%s: the long line's middle", kind) << bytes << 1 << 150000 << 5000;
+            QTest::addRow("%s: past the long line's end", kind) << bytes << 1 << 399990 << 50;
+            QTest::addRow("%s: from past its end", kind) << bytes << 1 << 500000 << 5;
+            QTest::addRow("%s: the empty last line", kind) << bytes << 3 << 0 << 5;
+        }
+    }
+    void aLineIsReadInStretches() {
+        QFETCH(bool, fromBytes);
+        QFETCH(int, line);
+        QFETCH(int, from);
+        QFETCH(int, length);
+        std::string file = "first line\r\n";
+        for (int i = 0; i < 300000; ++i)
+            file += i % 3 == 0 ? "a\xB0\xA1" : "b";
+        file += "\nthird \xB0\xA2 line\n";
+        const QString whole = TestDecoder::Whole(file);
+        MemoText text;
+        if (fromBytes) {
+            auto block = std::make_shared<MemoBlock>(file.size());
+            std::memcpy(block->Data(), file.data(), file.size());
+            text =
+                MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>());
+        } else {
+            text.Assign(View(whole));
+        }
+        const QString expected = whole.split(u'\n')[line];
+        QCOMPARE(text.LineLength(line), static_cast<std::size_t>(expected.size()));
+        QCOMPARE(QString::fromStdU16String(text.LineMid(line, static_cast<std::size_t>(from),
+                                                        static_cast<std::size_t>(length))),
+                 expected.mid(from, length));
+    }
 };
 
 int main(int argc, char** argv) {

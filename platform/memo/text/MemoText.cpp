@@ -506,6 +506,20 @@ std::u16string_view MemoText::Line(int line) const {
                 Open(chunk).lengths[static_cast<std::size_t>(place.line)]);
 }
 
+std::size_t MemoText::LineLength(int line) const {
+    const ChunkPlace place = PlaceOfLine(line);
+    const Piece& piece = *chunks_[place.chunk].piece;
+    if (!piece.Decoded() && piece.Lines() == 1)
+        return piece.Units();
+    return Open(chunks_[place.chunk]).lengths[static_cast<std::size_t>(place.line)];
+}
+
+std::u16string MemoText::LineMid(int line, std::size_t from, std::size_t length) const {
+    const std::u16string_view text = Line(line);
+    from = std::min(from, text.size());
+    return std::u16string(text.substr(from, length));
+}
+
 std::int64_t MemoText::LineStart(int line) const {
     const ChunkPlace place = PlaceOfLine(line);
     return totals_.Before(place.chunk).units +

@@ -62,6 +62,13 @@ public:
     std::int64_t Length() const noexcept { return total_.units - 1; }
     int LineCount() const noexcept { return static_cast<int>(total_.lines); }
     std::u16string_view Line(int line) const;
+    // A line's length in code units: a line alone in its chunk of a file's bytes (a long one)
+    // is not decoded for it.
+    std::size_t LineLength(int line) const;
+    // A stretch of a line: its units [from, from + length), clamped to the line, as a string
+    // of the caller's own, so that nothing is held of the text once it changes or gives up
+    // what it decoded.
+    std::u16string LineMid(int line, std::size_t from, std::size_t length) const;
     std::int64_t LineStart(int line) const;
     // The line a position falls in (a separator belongs to the line it ends).
     int LineAt(std::int64_t position) const;
