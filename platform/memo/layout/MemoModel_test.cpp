@@ -701,6 +701,97 @@ private slots:
                                                         static_cast<std::size_t>(length))),
                  expected.mid(from, length));
     }
+
+    // A long line of a file's bytes read in stretches near the places where its decoder may be
+    // cut (after two ASCII bytes in a row), by LineMid and by Mid: the units a decode of the
+    // whole file gives there, again after what was decoded is given up; for a decoder that may
+    // be cut only the parts a stretch crosses are decoded and kept, and given up again; the
+    // whole line still reads whole. The line is Hangul but for a marker every 100 KiB, a
+    // character with an ASCII trail and an ASCII letter, the only places it may be cut.
+    void aLongLineOfBytesIsDecodedInStretches_data() {
+        QTest::addColumn<bool>("cuts");
+        QTest::addColumn<int>("anchor"); // a marker's cut, or -1 the line's start, -2 its end
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("length");
+        for (const bool cuts : {true, false}) {
+            const char* kind = cuts ? "cut" : "decoded whole";
+            QTest::addRow("%s: from a cut", kind) << cuts << 3 << 0 << 100;
+            QTest::addRow("%s: up to a cut", kind) << cuts << 3 << -100 << 100;
+            QTest::addRow("%s: across a cut", kind) << cuts << 3 << -1 << 2;
+            QTest::addRow("%s: just after a cut", kind) << cuts << 3 << 1 << 3;
+            QTest::addRow("%s: the character with an ASCII trail", kind) << cuts << 3 << -2 << 1;
+            QTest::addRow("%s: across parts", kind) << cuts << 2 << -7 << 250000;
+            QTest::addRow("%s: empty, at a cut", kind) << cuts << 1 << 0 << 0;
+            QTest::addRow("%s: the line's start", kind) << cuts << -1 << 0 << 10;
+            QTest::addRow("%s: the whole line", kind) << cuts << -1 << 0 << (1 << 30);
+            QTest::addRow("%s: up to the line's end", kind) << cuts << -2 << -5 << 5;
+            QTest::addRow("%s: past the line's end", kind) << cuts << -2 << -5 << 50;
+            QTest::addRow("%s: from past the line's end", kind) << cuts << -2 << 3 << 5;
+        }
+    }
+    void aLongLineOfBytesIsDecodedInStretches() {
+        QFETCH(bool, cuts);
+        QFETCH(int, anchor);
+        QFETCH(int, offset);
+        QFETCH(int, length);
+        constexpr int Spacing = 100 << 10; // bytes between markers, more than a part's
+        std::string file = "head\r\n";
+        std::vector<int> markers; // the unit of the line each marker's cut is at
+        int units = 0;
+        std::string line;
+        for (std::size_t next = Spacing; line.size() < (1200 << 10);) {
+            if (line.size() >= next) {
+                line += "\xB0zz";
+                units += 2;
+                markers.push_back(units);
+                next += Spacing;
+            } else {
+                line += "\xB0\xA1";
+                ++units;
+            }
+        }
+        file += line + "\r\ntail \xB0\xA2";
+        const QString whole = TestDecoder::Whole(file);
+        const QString expected = whole.split(u'\n')[1];
+        QCOMPARE(expected.size(), units);
+        const int from = offset + (anchor >= 0    ? markers[static_cast<std::size_t>(anchor)]
+                                   : anchor == -1 ? 0
+                                                  : units);
+        auto block = std::make_shared<MemoBlock>(file.size());
+        std::memcpy(block->Data(), file.data(), file.size());
+        MemoText text = MemoText::FromBytes(
+            std::move(block), file.size(),
+            std::make_shared<TestDecoder>(cuts ? TestDecoder::Cuts::AfterTwoAscii
+                                               : TestDecoder::Cuts::Never));
+        const std::size_t atRest = text.MemoryUse();
+        QCOMPARE(text.LineLength(1), static_cast<std::size_t>(units));
+        const auto stretch = [&] {
+            return QString::fromStdU16String(
+                text.LineMid(1, static_cast<std::size_t>(from), static_cast<std::size_t>(length)));
+        };
+        const auto range = [&] {
+            return QString::fromStdU16String(text.Mid(text.LineStart(1) + from, length));
+        };
+        const int lineStart = static_cast<int>(whole.indexOf(u'\n')) + 1;
+        QCOMPARE(stretch(), expected.mid(from, length));
+        QCOMPARE(range(), whole.mid(lineStart + from, length));
+        if (cuts) {
+            // The parts the stretch and the range cross, each less than a marker's spacing.
+            const std::size_t inLine =
+                std::min<std::size_t>(static_cast<std::size_t>(length),
+                                      static_cast<std::size_t>(std::max(units - from, 0)));
+            const std::size_t grown = text.MemoryUse() - atRest;
+            QVERIFY2(grown <= (inLine + 2 * Spacing) * sizeof(char16_t) + 4096,
+                     qPrintable(QString("%1 bytes held for %2 units").arg(grown).arg(inLine)));
+        }
+        text.ForgetDecoded(0);
+        if (cuts)
+            QCOMPARE(text.MemoryUse(), atRest);
+        QCOMPARE(stretch(), expected.mid(from, length));
+        QCOMPARE(range(), whole.mid(lineStart + from, length));
+        QCOMPARE(QString::fromStdU16String(std::u16string(text.Line(1))), expected);
+        QCOMPARE(stretch(), expected.mid(from, length));
+    }
 };
 
 int main(int argc, char** argv) {

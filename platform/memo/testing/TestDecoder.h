@@ -11,6 +11,10 @@
 // 0x7F) are a Hangul syllable; any other byte from 0x80 is U+FFFD.
 class TestDecoder final : public MemoDecoder {
 public:
+    // Whether it says it may be cut after two ASCII bytes (it may): one that says not has its
+    // long lines decoded whole.
+    enum class Cuts { AfterTwoAscii, Never };
+    explicit TestDecoder(Cuts cuts = Cuts::AfterTwoAscii) : cuts_(cuts) {}
     template <typename Unit> static void Each(std::string_view bytes, Unit&& unit) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto b = static_cast<unsigned char>(bytes[i]);
@@ -39,7 +43,7 @@ public:
     }
     std::string_view ParagraphSeparator() const override { return "\x1E"; }
     // A byte below 0x80 is a character alone or a lead's second byte.
-    bool CutsAfterTwoAscii() const noexcept override { return true; }
+    bool CutsAfterTwoAscii() const noexcept override { return cuts_ == Cuts::AfterTwoAscii; }
 
     // The memo's text of `bytes` decoded whole, its breaks made '\n'.
     static QString Whole(std::string_view bytes) {
@@ -49,4 +53,7 @@ public:
             .replace(u'\r', u'\n')
             .replace(QChar(0x2029), u'\n');
     }
+
+private:
+    Cuts cuts_;
 };

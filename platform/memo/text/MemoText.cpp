@@ -99,6 +99,8 @@ MemoText::Piece& MemoText::Own(Chunk& chunk) {
     piece.source.reset();
     piece.bytes = {};
     piece.cached = false;
+    std::vector<std::shared_ptr<Piece>>().swap(piece.parts);
+    std::vector<std::size_t>().swap(piece.partStarts);
     return piece;
 }
 
@@ -124,25 +126,68 @@ const MemoText::Piece& MemoText::Open(const Chunk& chunk) {
     // A read of the text, but the first changes how it is held: the piece is not shared with
     // any other text's way of holding it, only with texts that read it alike.
     Piece& piece = *chunk.piece;
+    if (piece.Decoded() || piece.bytes.size() < DiscardedFrom)
+        return Keep(chunk.piece);
+    // No other piece holds these bytes: a big piece's (a long line's) go back as they are
+    // decoded rather than with the file's last undecoded piece, and its text stays. Its parts
+    // view the same bytes, and are read no more.
+    Piece decoded;
+    Decode(piece, decoded, Bytes::GivenBack);
+    piece.source->block->Discard(piece.bytes.data(), piece.bytes.size());
+    piece.bytes = {};
+    piece.source.reset();
+    std::vector<std::shared_ptr<Piece>>().swap(piece.parts);
+    std::vector<std::size_t>().swap(piece.partStarts);
+    piece.text = std::move(decoded.text);
+    piece.lengths = std::move(decoded.lengths);
+    return piece;
+}
+
+const MemoText::Piece& MemoText::Keep(const std::shared_ptr<Piece>& held) {
+    Piece& piece = *held;
     if (!piece.Decoded()) {
         Piece decoded;
-        if (piece.bytes.size() >= DiscardedFrom) {
-            // No other piece holds these bytes: a big piece's (a long line's) go back as they
-            // are decoded rather than with the file's last undecoded piece, and its text stays.
-            Decode(piece, decoded, Bytes::GivenBack);
-            piece.source->block->Discard(piece.bytes.data(), piece.bytes.size());
-            piece.bytes = {};
-            piece.source.reset();
-        } else {
-            Decode(piece, decoded);
-            piece.source->decoded.emplace_back(chunk.piece, piece.unitCount);
-            piece.source->decodedUnits += piece.unitCount;
-            piece.cached = true;
-        }
+        Decode(piece, decoded);
+        piece.source->decoded.emplace_back(held, piece.unitCount);
+        piece.source->decodedUnits += piece.unitCount;
+        piece.cached = true;
         piece.text = std::move(decoded.text);
         piece.lengths = std::move(decoded.lengths);
     }
     return piece;
+}
+
+void MemoText::CutInParts(Piece& piece, std::size_t breakBytes) {
+    // Counted a part at a time, which is what a count of the whole line costs: each cut is
+    // where a character surely starts, so the parts' units add up to the line's. A line with
+    // no two such bytes in a row past its first part stays in one, which is not kept.
+    const std::string_view bytes = piece.bytes;
+    const std::size_t content = bytes.size() - breakBytes;
+    const MemoDecoder& decoder = *piece.source->decoder;
+    std::size_t units = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t cut = start + PartBytes;
+        while (cut < content && !(static_cast<unsigned char>(bytes[cut - 2]) < 0x80 &&
+                                  static_cast<unsigned char>(bytes[cut - 1]) < 0x80))
+            ++cut;
+        const bool last = cut >= content; // with the break, so that no part is a break alone
+        if (last)
+            cut = bytes.size();
+        auto part = std::make_shared<Piece>();
+        part->source = piece.source;
+        part->bytes = bytes.substr(start, cut - start);
+        part->lineCount = 1;
+        part->unitCount = decoder.Units(part->bytes) - (last ? breakBytes : 0);
+        piece.partStarts.push_back(units);
+        units += part->unitCount;
+        piece.parts.push_back(std::move(part));
+        start = cut;
+    }
+    piece.unitCount = units;
+    if (piece.parts.size() == 1) {
+        piece.parts.clear();
+        piece.partStarts.clear();
+    }
 }
 
 const MemoText::Piece& MemoText::Read(const Chunk& chunk, Piece& scratch) {
@@ -262,7 +307,11 @@ MemoText MemoText::FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t
             breaks = BreaksIn(piece->bytes, separator);
         }
         piece->lineCount = static_cast<std::uint32_t>(breaks.lines + (last ? 1 : 0));
-        piece->unitCount = source->decoder->Units(piece->bytes) - breaks.units;
+        // A decoder that cannot be cut gives a long line decoded whole, where it is read.
+        if (longLineBreak && piece->lineCount == 1 && source->decoder->CutsAfterTwoAscii())
+            CutInParts(*piece, *longLineBreak);
+        else
+            piece->unitCount = source->decoder->Units(piece->bytes) - breaks.units;
         chunks.push_back(Chunk{std::move(piece)});
         if (last)
             break;
@@ -494,6 +543,8 @@ MemoText::ChunkPlace MemoText::PlaceOfLine(int line) const {
 }
 
 std::size_t MemoText::OffsetInChunk(const Chunk& chunk, int line) {
+    if (line == 0)
+        return 0; // a long line alone in its chunk is not decoded for it
     const std::vector<std::uint32_t>& lengths = Open(chunk).lengths;
     return std::accumulate(lengths.begin(), lengths.begin() + line, std::size_t{0});
 }
@@ -515,6 +566,16 @@ std::size_t MemoText::LineLength(int line) const {
 }
 
 std::u16string MemoText::LineMid(int line, std::size_t from, std::size_t length) const {
+    const Piece& piece = *chunks_[PlaceOfLine(line).chunk].piece;
+    if (piece.InParts()) {
+        from = std::min(from, piece.unitCount);
+        length = std::min(length, piece.unitCount - from);
+        std::u16string out;
+        out.reserve(length);
+        CopyParts(piece, from, length,
+                  [&out](const char16_t* units, std::size_t size) { out.append(units, size); });
+        return out;
+    }
     const std::u16string_view text = Line(line);
     from = std::min(from, text.size());
     return std::u16string(text.substr(from, length));
@@ -534,6 +595,8 @@ MemoText::Located MemoText::Locate(std::int64_t position) const {
     located.lineStart = before.units;
     located.line = static_cast<int>(before.lines);
     located.place.chunk = c;
+    if (LinesIn(chunks_[c]) == 1)
+        return located; // a long line alone in its chunk is not decoded for it
     const std::vector<std::uint32_t>& lengths = Open(chunks_[c]).lengths;
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         const std::uint32_t length = lengths[i];
@@ -903,9 +966,17 @@ std::u16string_view MemoText::LineReader::Read(int line) {
 
 std::size_t MemoText::MemoryUse() const {
     std::size_t bytes = chunks_.capacity() * sizeof(Chunk) + (chunks_.size() + 1) * sizeof(Sums);
-    for (const Chunk& chunk : chunks_)
-        bytes += sizeof(Piece) + chunk.piece->text.capacity() * sizeof(char16_t) +
-                 chunk.piece->lengths.capacity() * sizeof(std::uint32_t) +
-                 chunk.piece->bytes.size();
+    const auto held = [](const Piece& piece) {
+        return sizeof(Piece) + piece.text.capacity() * sizeof(char16_t) +
+               piece.lengths.capacity() * sizeof(std::uint32_t);
+    };
+    for (const Chunk& chunk : chunks_) {
+        const Piece& piece = *chunk.piece;
+        bytes += held(piece) + piece.bytes.size() +
+                 piece.parts.capacity() * sizeof(std::shared_ptr<Piece>) +
+                 piece.partStarts.capacity() * sizeof(std::size_t);
+        for (const auto& part : piece.parts)
+            bytes += held(*part); // its bytes are the line's, counted above
+    }
     return bytes;
 }

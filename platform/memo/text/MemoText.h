@@ -67,7 +67,8 @@ public:
     std::size_t LineLength(int line) const;
     // A stretch of a line: its units [from, from + length), clamped to the line, as a string
     // of the caller's own, so that nothing is held of the text once it changes or gives up
-    // what it decoded.
+    // what it decoded. A long line of a file's bytes whose decoder may be cut is decoded only
+    // in the parts the stretch crosses (see Piece::parts).
     std::u16string LineMid(int line, std::size_t from, std::size_t length) const;
     std::int64_t LineStart(int line) const;
     // The line a position falls in (a separator belongs to the line it ends).
@@ -145,6 +146,8 @@ private:
     static constexpr std::size_t ByteChunk = 16 << 10;
     // A decoded piece's bytes this big are given back to the system at once.
     static constexpr std::size_t DiscardedFrom = 1 << 20;
+    // A long line's bytes are cut in parts of about this many, each decoded alone.
+    static constexpr std::size_t PartBytes = 64 << 10;
 
     // A piece's text: a string of its own, or a stretch of a block of memory that many
     // pieces filled at once share (MemoBlock), as a big text is built.
@@ -226,6 +229,15 @@ private:
         std::uint32_t lineCount = 0;
         std::size_t unitCount = 0; // without the breaks
         bool cached = false;
+        // A long line of bytes whose decoder may be cut after two bytes below 0x80 in a row
+        // (MemoDecoder::CutsAfterTwoAscii): its bytes cut there in parts of about PartBytes
+        // (the last with the line's break), and the unit of the line each part starts at.
+        // Each part is decoded and kept alone, as a chunk is, so that a stretch of the line
+        // costs the parts it crosses. Empty for a line in one part, for a decoder that cannot
+        // be cut (its lines are decoded whole), and once the piece is written to.
+        std::vector<std::shared_ptr<Piece>> parts;
+        std::vector<std::size_t> partStarts;
+        bool InParts() const noexcept { return !Decoded() && !parts.empty(); }
         bool Decoded() const noexcept { return !source || cached; }
         std::size_t Lines() const noexcept { return source ? lineCount : lengths.size(); }
         std::size_t Units() const noexcept { return source ? unitCount : text.size(); }
@@ -239,6 +251,16 @@ private:
     }
     // The chunk's piece, decoded first where it is still bytes (and kept so).
     static const Piece& Open(const Chunk& chunk);
+    // The piece decoded where it is still bytes, and kept so until ForgetDecoded.
+    static const Piece& Keep(const std::shared_ptr<Piece>& piece);
+    // A long line's bytes cut in parts (Piece::parts), its unit count found as they are:
+    // `breakBytes` at its end are its break.
+    static void CutInParts(Piece& piece, std::size_t breakBytes);
+    // The units [from, from + length) of a line in parts, which holds them, handed to
+    // `append(const char16_t*, std::size_t)` a part at a time, each part decoded and kept.
+    template <typename Append>
+    static void CopyParts(const Piece& piece, std::size_t from, std::size_t length,
+                          Append&& append);
     // The piece's lines for a reader that will not keep them: its own, or decoded into
     // `scratch` where it is still bytes, which stays as it is.
     static const Piece& Read(const Chunk& chunk, Piece& scratch);
@@ -394,6 +416,18 @@ void MemoText::CopyRange(std::int64_t position, std::int64_t length, Append&& ap
     static constexpr char16_t Break = u'\n';
     Piece scratch;
     for (std::size_t c = at.place.chunk; left > 0; ++c, line = 0, offset = 0) {
+        if (const Piece& held = *chunks_[c].piece; held.InParts()) {
+            // A long line of bytes: only the parts the range crosses are decoded.
+            const std::size_t take = std::min(held.unitCount - from, left);
+            CopyParts(held, from, take, append);
+            left -= take;
+            from = 0;
+            if (left > 0) {
+                append(&Break, 1);
+                --left;
+            }
+            continue;
+        }
         const Piece& piece = Read(chunks_[c], scratch);
         for (; line < piece.lengths.size() && left > 0; ++line) {
             const std::size_t size = piece.lengths[line];
@@ -408,5 +442,22 @@ void MemoText::CopyRange(std::int64_t position, std::int64_t length, Append&& ap
                 --left;
             }
         }
+    }
+}
+
+template <typename Append>
+void MemoText::CopyParts(const Piece& piece, std::size_t from, std::size_t length,
+                         Append&& append) {
+    // The part `from` falls in: the last that starts at or before it.
+    auto part = static_cast<std::size_t>(
+        std::upper_bound(piece.partStarts.begin(), piece.partStarts.end(), from) -
+        piece.partStarts.begin() - 1);
+    for (; length > 0; ++part) {
+        const Piece& decoded = Keep(piece.parts[part]);
+        const std::size_t inPart = from - piece.partStarts[part];
+        const std::size_t take = std::min(decoded.text.size() - inPart, length);
+        append(decoded.text.data() + inPart, take);
+        from += take;
+        length -= take;
     }
 }
