@@ -99,8 +99,7 @@ MemoText::Piece& MemoText::Own(Chunk& chunk) {
     piece.source.reset();
     piece.bytes = {};
     piece.cached = false;
-    std::vector<std::shared_ptr<Piece>>().swap(piece.parts);
-    std::vector<std::size_t>().swap(piece.partStarts);
+    piece.parts.reset();
     return piece;
 }
 
@@ -136,8 +135,7 @@ const MemoText::Piece& MemoText::Open(const Chunk& chunk) {
     piece.source->block->Discard(piece.bytes.data(), piece.bytes.size());
     piece.bytes = {};
     piece.source.reset();
-    std::vector<std::shared_ptr<Piece>>().swap(piece.parts);
-    std::vector<std::size_t>().swap(piece.partStarts);
+    piece.parts.reset();
     piece.text = std::move(decoded.text);
     piece.lengths = std::move(decoded.lengths);
     return piece;
@@ -164,6 +162,7 @@ void MemoText::CutInParts(Piece& piece, std::size_t breakBytes) {
     const std::string_view bytes = piece.bytes;
     const std::size_t content = bytes.size() - breakBytes;
     const MemoDecoder& decoder = *piece.source->decoder;
+    LineParts parts;
     std::size_t units = 0;
     for (std::size_t start = 0; start < bytes.size();) {
         std::size_t cut = start + PartBytes;
@@ -178,16 +177,14 @@ void MemoText::CutInParts(Piece& piece, std::size_t breakBytes) {
         part->bytes = bytes.substr(start, cut - start);
         part->lineCount = 1;
         part->unitCount = decoder.Units(part->bytes) - (last ? breakBytes : 0);
-        piece.partStarts.push_back(units);
+        parts.starts.push_back(units);
         units += part->unitCount;
-        piece.parts.push_back(std::move(part));
+        parts.pieces.push_back(std::move(part));
         start = cut;
     }
     piece.unitCount = units;
-    if (piece.parts.size() == 1) {
-        piece.parts.clear();
-        piece.partStarts.clear();
-    }
+    if (parts.pieces.size() > 1)
+        piece.parts = std::make_shared<const LineParts>(std::move(parts));
 }
 
 const MemoText::Piece& MemoText::Read(const Chunk& chunk, Piece& scratch) {
@@ -972,10 +969,13 @@ std::size_t MemoText::MemoryUse() const {
     };
     for (const Chunk& chunk : chunks_) {
         const Piece& piece = *chunk.piece;
-        bytes += held(piece) + piece.bytes.size() +
-                 piece.parts.capacity() * sizeof(std::shared_ptr<Piece>) +
-                 piece.partStarts.capacity() * sizeof(std::size_t);
-        for (const auto& part : piece.parts)
+        bytes += held(piece) + piece.bytes.size();
+        if (!piece.parts)
+            continue;
+        const LineParts& parts = *piece.parts;
+        bytes += sizeof(LineParts) + parts.pieces.capacity() * sizeof(std::shared_ptr<Piece>) +
+                 parts.starts.capacity() * sizeof(std::size_t);
+        for (const auto& part : parts.pieces)
             bytes += held(*part); // its bytes are the line's, counted above
     }
     return bytes;

@@ -217,6 +217,15 @@ private:
         mutable std::deque<std::pair<std::weak_ptr<Piece>, std::size_t>> decoded;
         mutable std::size_t decodedUnits = 0;
     };
+    // A long line of bytes whose decoder may be cut after two bytes below 0x80 in a row
+    // (MemoDecoder::CutsAfterTwoAscii): its bytes cut there in parts of about PartBytes (the
+    // last with the line's break), each a piece of one line, and the unit of the line each
+    // starts at. Each part is decoded and kept alone, as a chunk is, so that a stretch of the
+    // line costs the parts it crosses.
+    struct LineParts {
+        std::vector<std::shared_ptr<Piece>> pieces;
+        std::vector<std::size_t> starts;
+    };
     // What may be shared: a chunk's lines, their text with no separators and their lengths;
     // or, for a piece of a file, the bytes they are decoded from, and their text only while
     // it is decoded and kept (`cached`).
@@ -229,15 +238,10 @@ private:
         std::uint32_t lineCount = 0;
         std::size_t unitCount = 0; // without the breaks
         bool cached = false;
-        // A long line of bytes whose decoder may be cut after two bytes below 0x80 in a row
-        // (MemoDecoder::CutsAfterTwoAscii): its bytes cut there in parts of about PartBytes
-        // (the last with the line's break), and the unit of the line each part starts at.
-        // Each part is decoded and kept alone, as a chunk is, so that a stretch of the line
-        // costs the parts it crosses. Empty for a line in one part, for a decoder that cannot
-        // be cut (its lines are decoded whole), and once the piece is written to.
-        std::vector<std::shared_ptr<Piece>> parts;
-        std::vector<std::size_t> partStarts;
-        bool InParts() const noexcept { return !Decoded() && !parts.empty(); }
+        // A long line's parts; none for a line in one part, for a decoder that cannot be cut
+        // (its lines are decoded whole), and once the piece is written to.
+        std::shared_ptr<const LineParts> parts;
+        bool InParts() const noexcept { return !Decoded() && parts; }
         bool Decoded() const noexcept { return !source || cached; }
         std::size_t Lines() const noexcept { return source ? lineCount : lengths.size(); }
         std::size_t Units() const noexcept { return source ? unitCount : text.size(); }
@@ -449,12 +453,13 @@ template <typename Append>
 void MemoText::CopyParts(const Piece& piece, std::size_t from, std::size_t length,
                          Append&& append) {
     // The part `from` falls in: the last that starts at or before it.
-    auto part = static_cast<std::size_t>(
-        std::upper_bound(piece.partStarts.begin(), piece.partStarts.end(), from) -
-        piece.partStarts.begin() - 1);
+    const LineParts& parts = *piece.parts;
+    auto part =
+        static_cast<std::size_t>(std::upper_bound(parts.starts.begin(), parts.starts.end(), from) -
+                                 parts.starts.begin() - 1);
     for (; length > 0; ++part) {
-        const Piece& decoded = Keep(piece.parts[part]);
-        const std::size_t inPart = from - piece.partStarts[part];
+        const Piece& decoded = Keep(parts.pieces[part]);
+        const std::size_t inPart = from - parts.starts[part];
         const std::size_t take = std::min(decoded.text.size() - inPart, length);
         append(decoded.text.data() + inPart, take);
         from += take;
