@@ -34,7 +34,9 @@
 // loader gives) the first time one of its lines is read, laid out or edited, and a copy of a
 // range decodes the chunks it crosses without keeping them. Lines are found on the bytes as
 // the text is made, so that the file's size is all that a text of short lines costs until
-// it is read. What was decoded and not edited is given up again, oldest first, when the
+// it is read. A long line, alone in its chunk, is decoded only in the parts of it a stretch
+// crosses (LineMid, Mid, CopyRange), where its decoder may be cut; read whole (Line), it is
+// decoded whole. What was decoded and not edited is given up again, oldest first, when the
 // owner says no line's text is held (ForgetDecoded), so that reading the whole text does not
 // keep it twice.
 //
