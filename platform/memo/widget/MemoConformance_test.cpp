@@ -1715,6 +1715,25 @@ private slots:
             {"Ctrl+A", "type:x", "Ctrl+Z"});
         row("Shift+Page Up and Ctrl+Shift+Home and End", QString("row\n").repeated(30),
             {"Ctrl+End", "Shift+PgUp", "Shift+PgUp", "Ctrl+Shift+Home", "Ctrl+Shift+End"});
+        // A double click's word is read from its line in stretches, the first of 64 units, each
+        // twice the last: a word's end just inside, at and past their edges.
+        const QString m64 = QString(64, u'm');
+        row("a double click on a word longer than two stretches", "one " + m64.repeated(3) + " two",
+            {"double:10"});
+        row("a double click on a word that ends a unit short of the first stretch's end",
+            m64.left(63) + " " + m64, {"double:5"});
+        row("a double click on a word whose separator comes right after the first stretch",
+            m64 + ".,tail more", {"double:5"});
+        row("a double click on separators across the first stretch", "a" + QString(70, u'-') + "b",
+            {"double:3"});
+        row("a double click on a word with a combining mark across the first stretch's edge",
+            m64.left(63) + QString::fromUtf16(u"e\u0301mm next"), {"double:5"});
+        row("a double click on a word with a surrogate pair across the first stretch's edge",
+            m64.left(63) + QString::fromUtf16(u"\U0001D400mm next"), {"double:5"});
+        row("a double click on a word whose line ends inside the first stretch",
+            m64.left(62) + "\nnext", {"double:5"});
+        row("a double click on a word whose line ends just past the first stretch", m64 + "\nnext",
+            {"double:5"});
     }
     void scriptedSequences() {
         QFETCH(QString, text);
@@ -1725,6 +1744,11 @@ private slots:
             if (key.startsWith("type:")) {
                 action.kind = Action::Type;
                 action.text = key.mid(5);
+            } else if (key.startsWith("double:")) {
+                // A double click on the character at that position.
+                action.kind = Action::DoubleClick;
+                action.where = (key.mid(7).toDouble() + 0.5) / (text.size() + 1);
+                action.nudge = QPoint(2, 5);
             } else {
                 action.key = QKeySequence(key);
             }
