@@ -950,32 +950,21 @@ bool MadeAsTheMemoSays(Pair& pair, const Action& action, const State& before, co
 
 const std::vector<Deliberate>& DeliberateDifferences() {
     static const std::vector<Deliberate> table = {
-        {"Up on the first row goes to the start of the text",
+        {"Up on the first row and Down on the last go to that end of the text",
          "as in GTK's and the Windows edit boxes; Qt's editor stays where it is",
          [](Pair& pair, const Action& action, const State&) {
              const MemoGeometry::Spot spot = CaretSpot(pair);
-             return IsKey(action, {QKeySequence("Up"), QKeySequence("Shift+Up")}) &&
-                    spot.line == 0 && spot.rowInLine == 0;
-         },
-         // The text alike; the memo's caret at the start, Qt's where it was; the anchor
-         // kept with Shift, on the caret without.
-         [](Pair&, const Action& action, const State& before, const State& memo, const State& qt) {
-             return StaysAgainstTheEnd(action, before, memo, qt, 0);
-         },
-         true},
-        {"Down on the last row goes to the end of the text",
-         "as in GTK's and the Windows edit boxes; Qt's editor stays where it is",
-         [](Pair& pair, const Action& action, const State&) {
-             MemoEditor& editor = pair.memo->Editor();
-             const MemoRowPlace last = MemoGeometry::LastRow(editor.Model());
-             const MemoGeometry::Spot spot = CaretSpot(pair);
+             if (IsKey(action, {QKeySequence("Up"), QKeySequence("Shift+Up")}))
+                 return spot.line == 0 && spot.rowInLine == 0;
+             const MemoRowPlace last = MemoGeometry::LastRow(pair.memo->Editor().Model());
              return IsKey(action, {QKeySequence("Down"), QKeySequence("Shift+Down")}) &&
                     spot.line == last.line && spot.rowInLine == last.rowInLine;
          },
-         // The text alike; the memo's caret at the end, Qt's where it was; the anchor kept
-         // with Shift, on the caret without.
+         // The text alike; the memo's caret at the start (Up) or the end (Down), Qt's where it
+         // was; the anchor kept with Shift, on the caret without.
          [](Pair&, const Action& action, const State& before, const State& memo, const State& qt) {
-             return StaysAgainstTheEnd(action, before, memo, qt, memo.text.size());
+             const bool up = action.key[0].key() == Qt::Key_Up;
+             return StaysAgainstTheEnd(action, before, memo, qt, up ? 0 : memo.text.size());
          },
          true},
         {"Up and Down keep to the goal x exactly",
