@@ -982,6 +982,37 @@ private slots:
                  memo.view->Editor().Cursor());
     }
 
+    // A selection to a line's end highlights its last character; one over the line break
+    // shows a space's width of highlight after the line, and only then.
+    void aSelectedLineBreakIsDrawn_data() {
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<bool>("breakSelected");
+        QTest::newRow("to the line's end") << QString("^ab|\ncd") << false;
+        QTest::newRow("over the line break") << QString("^ab\n|cd") << true;
+        QTest::newRow("the last character alone") << QString("a^b|\ncd") << false;
+    }
+    void aSelectedLineBreakIsDrawn() {
+        QFETCH(QString, marked);
+        QFETCH(bool, breakSelected);
+        Memo memo(marked);
+        const QColor highlight(200, 0, 0);
+        QPalette palette = memo.view->palette();
+        palette.setColor(QPalette::Highlight, highlight);
+        memo.view->setPalette(palette);
+        const QImage image = memo.view->grab().toImage();
+        auto highlighted = [&](const QRect& area) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (image.pixelColor(x, y) == highlight)
+                        return true;
+            return false;
+        };
+        QVERIFY(highlighted(memo.view->CharacterRect(1)));
+        const QRect last = memo.view->CharacterRect(2);
+        const QRect afterTheLine(last.left() + 1, last.top() + 2, 2, last.height() - 4);
+        QCOMPARE(highlighted(afterTheLine), breakSelected);
+    }
+
     // The palette's colours, a dark one too: the base behind the text, the highlight behind
     // a selection.
     void drawsInThePaletteColours() {
