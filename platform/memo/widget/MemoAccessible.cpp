@@ -2,6 +2,7 @@
 
 #include "MemoGeometry.h"
 #include "MemoUnits.h"
+#include "MemoUpdate.h"
 #include "MemoView.h"
 
 #include <QTextBoundaryFinder>
@@ -23,6 +24,39 @@ QTextBoundaryFinder::BoundaryType FinderType(QAccessible::TextBoundaryType type)
         return QTextBoundaryFinder::Sentence;
     default:
         return QTextBoundaryFinder::Grapheme;
+    }
+}
+
+// A character, a word or a sentence is found in a stretch of its line around the offset, grown
+// until both its ends lie at least StretchMargin inside the stretch (or at the line's ends):
+// what decides a boundary lies next to it, but for runs of marks or flags longer than that.
+constexpr std::size_t FirstStretchReach = 512;
+constexpr std::size_t StretchMargin = 64;
+
+// The piece of line `line` of boundary type `type` that holds the units at `at`, counted in
+// the line.
+MemoRange PieceAround(const MemoText& text, int line, std::int64_t at,
+                      QTextBoundaryFinder::BoundaryType type) {
+    const auto length = static_cast<std::int64_t>(text.LineLength(line));
+    for (auto reach = static_cast<std::int64_t>(FirstStretchReach);; reach *= 2) {
+        const std::int64_t from = std::max<std::int64_t>(at - reach, 0);
+        const std::int64_t to = std::min(at + reach, length);
+        const QString stretch = QtViewOf(text.LineMid(line, static_cast<std::size_t>(from),
+                                                      static_cast<std::size_t>(to - from)))
+                                    .toString();
+        QTextBoundaryFinder finder(type, stretch);
+        finder.setPosition(static_cast<qsizetype>(at - from));
+        const qsizetype next = finder.toNextBoundary();
+        finder.setPosition(static_cast<qsizetype>(at - from));
+        const qsizetype previous =
+            finder.isAtBoundary() ? static_cast<qsizetype>(at - from) : finder.toPreviousBoundary();
+        const std::int64_t start = from + std::max<qsizetype>(previous, 0);
+        const std::int64_t end = next < 0 ? to : from + next;
+        const auto margin = static_cast<std::int64_t>(StretchMargin);
+        const bool startSure = from == 0 || start >= from + margin;
+        const bool endSure = to == length || end <= to - margin;
+        if (startSure && endSure)
+            return {start, end};
     }
 }
 
@@ -60,8 +94,13 @@ QAccessible::State MemoAccessible::state() const {
 }
 
 QString MemoAccessible::text(QAccessible::Text type) const {
-    if (type == QAccessible::Value)
-        return View()->Editor().PlainText();
+    // The value is the text, of a large one its first MemoUpdate::AnnouncedUnits, as an
+    // edit's announcement carries: a screen reader reads a text of any size through the text
+    // interface, by ranges.
+    if (type == QAccessible::Value) {
+        const MemoText& text = View()->Editor().Model().Text();
+        return MemoAnnouncedText(text, 0, text.Length());
+    }
     return QAccessibleWidget::text(type);
 }
 
@@ -136,7 +175,7 @@ void MemoAccessible::Around(int offset, QAccessible::TextBoundaryType type, int*
     }
     const int line = text.LineAt(offset);
     const auto lineStart = static_cast<int>(text.LineStart(line));
-    const auto lineLength = static_cast<int>(text.Line(line).size());
+    const auto lineLength = static_cast<int>(text.LineLength(line));
     const bool lastLine = line == text.LineCount() - 1;
     // A line's pieces end with its break, which belongs to its last row and its paragraph.
     const int lineEnd = lineStart + lineLength + (lastLine ? 0 : 1);
@@ -160,16 +199,9 @@ void MemoAccessible::Around(int offset, QAccessible::TextBoundaryType type, int*
         *end = std::min(offset + 1, length);
         return;
     }
-    const std::u16string_view lineText = text.Line(line);
-    const QString string = QtViewOf(lineText).toString();
-    QTextBoundaryFinder finder(FinderType(type), string);
-    finder.setPosition(offset - lineStart);
-    const qsizetype next = finder.toNextBoundary();
-    finder.setPosition(offset - lineStart);
-    const qsizetype previous =
-        finder.isAtBoundary() ? offset - lineStart : finder.toPreviousBoundary();
-    *start = lineStart + static_cast<int>(std::max<qsizetype>(previous, 0));
-    *end = lineStart + static_cast<int>(next < 0 ? lineLength : next);
+    const MemoRange piece = PieceAround(text, line, offset - lineStart, FinderType(type));
+    *start = lineStart + static_cast<int>(piece.start);
+    *end = lineStart + static_cast<int>(piece.end);
 }
 
 QString MemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,

@@ -950,32 +950,21 @@ bool MadeAsTheMemoSays(Pair& pair, const Action& action, const State& before, co
 
 const std::vector<Deliberate>& DeliberateDifferences() {
     static const std::vector<Deliberate> table = {
-        {"Up on the first row goes to the start of the text",
+        {"Up on the first row and Down on the last go to that end of the text",
          "as in GTK's and the Windows edit boxes; Qt's editor stays where it is",
          [](Pair& pair, const Action& action, const State&) {
              const MemoGeometry::Spot spot = CaretSpot(pair);
-             return IsKey(action, {QKeySequence("Up"), QKeySequence("Shift+Up")}) &&
-                    spot.line == 0 && spot.rowInLine == 0;
-         },
-         // The text alike; the memo's caret at the start, Qt's where it was; the anchor
-         // kept with Shift, on the caret without.
-         [](Pair&, const Action& action, const State& before, const State& memo, const State& qt) {
-             return StaysAgainstTheEnd(action, before, memo, qt, 0);
-         },
-         true},
-        {"Down on the last row goes to the end of the text",
-         "as in GTK's and the Windows edit boxes; Qt's editor stays where it is",
-         [](Pair& pair, const Action& action, const State&) {
-             MemoEditor& editor = pair.memo->Editor();
-             const MemoRowPlace last = MemoGeometry::LastRow(editor.Model());
-             const MemoGeometry::Spot spot = CaretSpot(pair);
+             if (IsKey(action, {QKeySequence("Up"), QKeySequence("Shift+Up")}))
+                 return spot.line == 0 && spot.rowInLine == 0;
+             const MemoRowPlace last = MemoGeometry::LastRow(pair.memo->Editor().Model());
              return IsKey(action, {QKeySequence("Down"), QKeySequence("Shift+Down")}) &&
                     spot.line == last.line && spot.rowInLine == last.rowInLine;
          },
-         // The text alike; the memo's caret at the end, Qt's where it was; the anchor kept
-         // with Shift, on the caret without.
+         // The text alike; the memo's caret at the start (Up) or the end (Down), Qt's where it
+         // was; the anchor kept with Shift, on the caret without.
          [](Pair&, const Action& action, const State& before, const State& memo, const State& qt) {
-             return StaysAgainstTheEnd(action, before, memo, qt, memo.text.size());
+             const bool up = action.key[0].key() == Qt::Key_Up;
+             return StaysAgainstTheEnd(action, before, memo, qt, up ? 0 : memo.text.size());
          },
          true},
         {"Up and Down keep to the goal x exactly",
@@ -1715,6 +1704,25 @@ private slots:
             {"Ctrl+A", "type:x", "Ctrl+Z"});
         row("Shift+Page Up and Ctrl+Shift+Home and End", QString("row\n").repeated(30),
             {"Ctrl+End", "Shift+PgUp", "Shift+PgUp", "Ctrl+Shift+Home", "Ctrl+Shift+End"});
+        // A double click's word is read from its line in stretches, the first of 64 units, each
+        // twice the last: a word's end just inside, at and past their edges.
+        const QString m64 = QString(64, u'm');
+        row("a double click on a word longer than two stretches", "one " + m64.repeated(3) + " two",
+            {"double:10"});
+        row("a double click on a word that ends a unit short of the first stretch's end",
+            m64.left(63) + " " + m64, {"double:5"});
+        row("a double click on a word whose separator comes right after the first stretch",
+            m64 + ".,tail more", {"double:5"});
+        row("a double click on separators across the first stretch", "a" + QString(70, u'-') + "b",
+            {"double:3"});
+        row("a double click on a word with a combining mark across the first stretch's edge",
+            m64.left(63) + QString::fromUtf16(u"e\u0301mm next"), {"double:5"});
+        row("a double click on a word with a surrogate pair across the first stretch's edge",
+            m64.left(63) + QString::fromUtf16(u"\U0001D400mm next"), {"double:5"});
+        row("a double click on a word whose line ends inside the first stretch",
+            m64.left(62) + "\nnext", {"double:5"});
+        row("a double click on a word whose line ends just past the first stretch", m64 + "\nnext",
+            {"double:5"});
     }
     void scriptedSequences() {
         QFETCH(QString, text);
@@ -1725,6 +1733,11 @@ private slots:
             if (key.startsWith("type:")) {
                 action.kind = Action::Type;
                 action.text = key.mid(5);
+            } else if (key.startsWith("double:")) {
+                // A double click on the character at that position.
+                action.kind = Action::DoubleClick;
+                action.where = (key.mid(7).toDouble() + 0.5) / (text.size() + 1);
+                action.nudge = QPoint(2, 5);
             } else {
                 action.key = QKeySequence(key);
             }

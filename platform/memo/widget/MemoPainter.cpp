@@ -41,7 +41,7 @@ qreal PaintMemo(QPainter& painter, MemoEditor& editor, const MemoPaint& paint) {
             continue;
         }
         const std::int64_t lineStart = text.LineStart(line);
-        const std::int64_t lineEnd = lineStart + static_cast<std::int64_t>(text.Line(line).size());
+        const std::int64_t lineEnd = lineStart + static_cast<std::int64_t>(text.LineLength(line));
         const QPointF origin(area.left() - paint.xOffset, top);
         // The rows in the part to paint: a long line is laid out in windows of its rows.
         const int firstRow = static_cast<int>(std::floor((paint.dirty.top() - top) / rowHeight));

@@ -2,6 +2,7 @@
 // and a screen reader, each leaving a text, a caret and a selection.
 #include "MarkedText.h"
 #include "MemoAccessible.h"
+#include "MemoInput.h"
 #include "MemoReference.h"
 #include "MemoUnits.h"
 #include "MemoView.h"
@@ -25,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextLine>
 #include <QTimer>
@@ -828,6 +830,187 @@ private slots:
         QCOMPARE(undone.removed, big.size());
         QCOMPARE(static_cast<qint64>(undone.removedText.size()), MemoUpdate::AnnouncedUnits);
         QVERIFY(undone.removedText == UnitsOf(big).substr(0, undone.removedText.size()));
+    }
+
+    // The accessible value is the text, of a large one no more than an announcement carries,
+    // cut at a character's edge; the text interface still reads it whole.
+    void theAccessibleValueIsBounded_data() {
+        constexpr auto Bound = static_cast<int>(MemoUpdate::AnnouncedUnits);
+        const QString face = QString::fromUtf16(u"\U0001F600");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("carried");
+        QTest::newRow("a small text, whole") << QString("one\ntwo") << 7;
+        QTest::newRow("a text of the bound, whole") << NumberedLines(Bound) << Bound;
+        QTest::newRow("a large text, to the bound") << NumberedLines(3 * Bound) << Bound;
+        QTest::newRow("a surrogate pair across the bound left out")
+            << QString(Bound - 1, u'a') + face + "tail" << Bound - 1;
+    }
+    void theAccessibleValueIsBounded() {
+        QFETCH(QString, text);
+        QFETCH(int, carried);
+        Memo memo("|" + text);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(memo.view);
+        QCOMPARE(accessible->text(QAccessible::Value), text.left(carried));
+        QAccessibleTextInterface* textInterface = accessible->textInterface();
+        QCOMPARE(textInterface->text(0, textInterface->characterCount()), text);
+    }
+
+    // A screen reader's character, word and sentence at an offset are those of the whole line,
+    // though a long line is read for them in stretches around the offset, grown as they need.
+    void accessiblePiecesAreTheWholeLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("offsets");
+        const QString face = QString::fromUtf16(u"\U0001F600");
+        const QString marks = QString(600, QChar(0x0301));
+        QTest::newRow("a short line")
+            << QString("one two. Three four.\nfive") << QList<int>{0, 5, 9, 20};
+        QTest::newRow("a long line of words and sentences")
+            << QString("Some words here. ").repeated(200) << QList<int>{0, 1700, 1705, 3399};
+        QTest::newRow("a word longer than the first stretch")
+            << "a " + QString(3000, u'm') + " b" << QList<int>{1500, 2, 3001};
+        QTest::newRow("a sentence longer than the first stretch")
+            << QString("x ").repeated(1500) + "end. Next." << QList<int>{1500, 2998, 3003};
+        QTest::newRow("a base with more marks than the first stretch reaches")
+            << QString(700, u'a') + "e" + marks + QString(700, u'b') << QList<int>{700, 701, 1000};
+        QTest::newRow("surrogate pairs cut at a stretch's start")
+            << face.repeated(1500) << QList<int>{1000, 1001, 1513};
+        QTest::newRow("a line's end inside the first stretch")
+            << QString("ab ").repeated(200) + "tail\nnext" << QList<int>{550, 603, 604};
+        // The first stretch reaches a unit short of the line's end, inside its last word.
+        QTest::newRow("a line's end just past the first stretch")
+            << QString("a ").repeated(300) + QString(533, u'm') << QList<int>{620, 1132};
+    }
+    void accessiblePiecesAreTheWholeLines() {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, offsets);
+        Memo memo("|" + text, QSize(410, 150));
+        QAccessibleTextInterface* textInterface =
+            QAccessible::queryAccessibleInterface(memo.view)->textInterface();
+        const std::vector<
+            std::pair<QAccessible::TextBoundaryType, QTextBoundaryFinder::BoundaryType>>
+            types = {{QAccessible::CharBoundary, QTextBoundaryFinder::Grapheme},
+                     {QAccessible::WordBoundary, QTextBoundaryFinder::Word},
+                     {QAccessible::SentenceBoundary, QTextBoundaryFinder::Sentence}};
+        for (const int offset : offsets) {
+            const auto lineStart =
+                offset == 0 ? 0 : static_cast<int>(text.lastIndexOf(u'\n', offset - 1) + 1);
+            const qsizetype lineEnd = text.indexOf(u'\n', offset);
+            const QString line = text.mid(lineStart, lineEnd < 0 ? -1 : lineEnd - lineStart);
+            for (const auto& [type, finderType] : types) {
+                // As a finder over the whole line has it.
+                QTextBoundaryFinder finder(finderType, line);
+                finder.setPosition(offset - lineStart);
+                const qsizetype next = finder.toNextBoundary();
+                finder.setPosition(offset - lineStart);
+                const qsizetype previous =
+                    finder.isAtBoundary() ? offset - lineStart : finder.toPreviousBoundary();
+                int start = lineStart + static_cast<int>(std::max<qsizetype>(previous, 0));
+                int end = lineStart + static_cast<int>(next < 0 ? line.size() : next);
+                // The line break is a piece of its own.
+                if (offset == lineStart + line.size()) {
+                    start = offset;
+                    end = std::min(offset + 1, static_cast<int>(text.size()));
+                }
+                int gotStart = -1;
+                int gotEnd = -1;
+                const QString got = textInterface->textAtOffset(offset, type, &gotStart, &gotEnd);
+                const QString row = QString("offset %1, boundary %2: %3-%4, not %5-%6")
+                                        .arg(offset)
+                                        .arg(type)
+                                        .arg(gotStart)
+                                        .arg(gotEnd)
+                                        .arg(start)
+                                        .arg(end);
+                QVERIFY2(gotStart == start && gotEnd == end, qPrintable(row));
+                QVERIFY2(got == text.mid(start, end - start), qPrintable(row));
+            }
+        }
+    }
+
+    // The input method is told of the caret's line, of a long one the stretch within a reach
+    // either side of the caret, never half a surrogate pair; the caret and the anchor are
+    // counted in what it is told, the anchor kept inside it.
+    void theInputMethodIsToldOfTheCaretsLine_data() {
+        constexpr auto Reach = static_cast<int>(SurroundingReach);
+        QString line;
+        for (int i = 0; i < 5000; ++i)
+            line += QChar(u'a' + (i * 7) % 26);
+        const QString face = QString::fromUtf16(u"\U0001F600");
+        auto at = [](QString text, int position, char16_t mark) {
+            return text.insert(position, mark);
+        };
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("anchor");
+        QTest::newRow("a short line, whole")
+            << QString("one\ntwo ^thr|ee\nfour") << QString("two three") << 7 << 4;
+        QTest::newRow("a long line, a reach either side")
+            << at(line, 2500, u'|') << line.mid(2500 - Reach, 2 * Reach) << Reach << Reach;
+        QTest::newRow("near a long line's start")
+            << at(line, 100, u'|') << line.left(100 + Reach) << 100 << 100;
+        QTest::newRow("near a long line's end")
+            << at(line, 4990, u'|') + "\nnext" << line.mid(4990 - Reach) << Reach << Reach;
+        QTest::newRow("an anchor before the stretch")
+            << at(at(line, 2500, u'|'), 10, u'^') << line.mid(2500 - Reach, 2 * Reach) << Reach
+            << 0;
+        QTest::newRow("an anchor past the stretch")
+            << at(at(line, 4000, u'^'), 2500, u'|') << line.mid(2500 - Reach, 2 * Reach) << Reach
+            << 2 * Reach;
+        const QString pairBefore = line.left(2500 - Reach - 1) + face + line.mid(2500 - Reach + 1);
+        QTest::newRow("a pair cut at the stretch's start")
+            << at(pairBefore, 2500, u'|') << pairBefore.mid(2500 - Reach + 1, 2 * Reach - 1)
+            << Reach - 1 << Reach - 1;
+        const QString pairAfter = line.left(2500 + Reach - 1) + face + line.mid(2500 + Reach + 1);
+        QTest::newRow("a pair cut at the stretch's end")
+            << at(pairAfter, 2500, u'|') << pairAfter.mid(2500 - Reach, 2 * Reach - 1) << Reach
+            << Reach;
+    }
+    void theInputMethodIsToldOfTheCaretsLine() {
+        QFETCH(QString, marked);
+        QFETCH(QString, told);
+        QFETCH(int, cursor);
+        QFETCH(int, anchor);
+        Memo memo(marked);
+        auto* widget = static_cast<QWidget*>(memo.view);
+        QCOMPARE(widget->inputMethodQuery(Qt::ImSurroundingText).toString(), told);
+        QCOMPARE(widget->inputMethodQuery(Qt::ImCursorPosition).toInt(), cursor);
+        QCOMPARE(widget->inputMethodQuery(Qt::ImAnchorPosition).toInt(), anchor);
+        QCOMPARE(widget->inputMethodQuery(Qt::ImTextBeforeCursor).toString(), told.left(cursor));
+        QCOMPARE(widget->inputMethodQuery(Qt::ImTextAfterCursor).toString(), told.mid(cursor));
+        QCOMPARE(widget->inputMethodQuery(Qt::ImAbsolutePosition).toLongLong(),
+                 memo.view->Editor().Cursor());
+    }
+
+    // A selection to a line's end highlights its last character; one over the line break
+    // shows a space's width of highlight after the line, and only then.
+    void aSelectedLineBreakIsDrawn_data() {
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<bool>("breakSelected");
+        QTest::newRow("to the line's end") << QString("^ab|\ncd") << false;
+        QTest::newRow("over the line break") << QString("^ab\n|cd") << true;
+        QTest::newRow("the last character alone") << QString("a^b|\ncd") << false;
+    }
+    void aSelectedLineBreakIsDrawn() {
+        QFETCH(QString, marked);
+        QFETCH(bool, breakSelected);
+        Memo memo(marked);
+        const QColor highlight(200, 0, 0);
+        QPalette palette = memo.view->palette();
+        palette.setColor(QPalette::Highlight, highlight);
+        memo.view->setPalette(palette);
+        const QImage image = memo.view->grab().toImage();
+        auto highlighted = [&](const QRect& area) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (image.pixelColor(x, y) == highlight)
+                        return true;
+            return false;
+        };
+        QVERIFY(highlighted(memo.view->CharacterRect(1)));
+        const QRect last = memo.view->CharacterRect(2);
+        const QRect afterTheLine(last.left() + 1, last.top() + 2, 2, last.height() - 4);
+        QCOMPARE(highlighted(afterTheLine), breakSelected);
     }
 
     // The palette's colours, a dark one too: the base behind the text, the highlight behind
