@@ -163,7 +163,7 @@ MemoUpdate MemoEditor::ExtendTo(std::int64_t position, qreal x) {
     const int line = text.LineAt(position);
     const bool lineEdge =
         position == text.LineStart(line) ||
-        position == text.LineStart(line) + static_cast<std::int64_t>(text.Line(line).size());
+        position == text.LineStart(line) + static_cast<std::int64_t>(text.LineLength(line));
     if (word.start == word.end || (word.start == position && lineEdge))
         return {};
     const MemoGeometry::Spot start = MemoGeometry::SpotOf(model_, layouts_, word.start);
