@@ -52,7 +52,9 @@ QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
             range.start += preedit_.position;
         layout->setFormats(formats);
     }
-    model.Breaker().LayOut(*layout);
+    model.Breaker().LayOut(*layout, Composing(line)
+                                        ? MemoRowBreaker::LineKey{}
+                                        : MemoRowBreaker::LineKey{line, model.TextVersion()});
     // Laid out by the model's own breaker: its rows are the model's, known now for free.
     if (!Composing(line))
         model.KnowRowsOfLine(line, layout->lineCount());
@@ -78,8 +80,8 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
         windowed.composed = DrawnText(model, line, 0, windowed.length);
         windowed.composedVersion = MemoRowBreaker::ComposedVersions | ++composedLines_;
         const std::u16string_view composed = UnitsOf(windowed.composed);
-        model.Breaker().LineComposed({text.data(), text.size(), model.TextVersion()},
-                                     {composed.data(), composed.size(), windowed.composedVersion},
+        model.Breaker().LineComposed({line, text.size(), model.TextVersion()},
+                                     {line, composed.size(), windowed.composedVersion},
                                      static_cast<std::size_t>(preedit_.position),
                                      static_cast<std::size_t>(preedit_.text.size()));
     }
@@ -95,10 +97,11 @@ void MemoLayouts::Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wa
     // The line's own text, unless a preedit stands in it: the rows the count finds.
     const bool composing = Composing(windowed.line);
     const std::vector<int>& found =
-        composing ? model.Breaker().RowStartsOf(UnitsOf(windowed.composed), wanted,
-                                                windowed.complete, windowed.composedVersion)
-                  : model.Breaker().RowStartsOf(model.Text().Line(windowed.line), wanted,
-                                                windowed.complete, model.TextVersion());
+        composing
+            ? model.Breaker().RowStartsOf(UnitsOf(windowed.composed), wanted, windowed.complete,
+                                          {windowed.line, windowed.composedVersion})
+            : model.Breaker().RowStartsOf(model.Text().Line(windowed.line), wanted,
+                                          windowed.complete, {windowed.line, model.TextVersion()});
     // Both are starts of the same text, as an edit or a preedit clears these: the ones found
     // beyond these are added, rather than all copied again on every slice of idle breaking,
     // which would cost the square of the line's rows. Where the two are seen to differ after
@@ -254,6 +257,7 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     laid.endsLine = last == rows;
     const int start = laid.starts.front();
     const std::u16string_view line = model.Text().Line(windowed.line);
+    const MemoRowBreaker::LineKey key{windowed.line, model.TextVersion()};
     const bool composing = Composing(windowed.line);
     // Where it holds a tab, laid out from the start of Qt's item its first row is in, so that
     // the tabs stand where Qt's layout of the whole line draws them (ItemStartBefore).
@@ -268,7 +272,7 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     // The script its first characters take in the line, but with a preedit in it (its text
     // is not the line's).
     laid.giver = composing ? 0
-                           : model.Breaker().ScriptGiver(line, static_cast<std::size_t>(from),
+                           : model.Breaker().ScriptGiver(line, key, static_cast<std::size_t>(from),
                                                          static_cast<std::size_t>(laid.end));
     // Laid out before an edit, of the text the edit left: the same rows of the same text. Not
     // one laid out from before its rows: the edit may have been there.
@@ -310,9 +314,10 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
         // with the character its script needs, then the text alone.
         if (!layOut(laid.giver, from) && laid.given > 0) {
             const char32_t giver =
-                from < start ? model.Breaker().ScriptGiver(line, static_cast<std::size_t>(start),
-                                                           static_cast<std::size_t>(laid.end))
-                             : 0;
+                from < start
+                    ? model.Breaker().ScriptGiver(line, key, static_cast<std::size_t>(start),
+                                                  static_cast<std::size_t>(laid.end))
+                    : 0;
             if (giver == 0 || !layOut(giver, start))
                 layOut(0, start);
         }
@@ -471,8 +476,8 @@ bool MemoLayouts::HasUnfinishedLines() const {
     });
 }
 
-bool MemoLayouts::HasIdleWork(const MemoModel& model) const {
-    return HasUnfinishedLines() || model.Breaker().HashesPending();
+bool MemoLayouts::HasIdleWork(const MemoModel& /*model*/) const {
+    return HasUnfinishedLines();
 }
 
 bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
@@ -481,14 +486,6 @@ bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
             Reach(model, windowed, {static_cast<std::int64_t>(windowed.starts.size()) + rows, -1});
             return HasIdleWork(model);
         }
-    if (!model.Breaker().HashesPending())
-        return false;
-    // About a millisecond at a time, where a slice of breaking takes a few.
-    static constexpr std::size_t HashedUnits = 4 << 20;
-    for (const auto& [line, windowed] : windowed_)
-        if (!Composing(line) &&
-            model.Breaker().HashFurther(model.Text().Line(line), model.TextVersion(), HashedUnits))
-            return true;
     return false;
 }
 

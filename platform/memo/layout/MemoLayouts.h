@@ -86,10 +86,10 @@ public:
     // Long lines laid out whose rows are not all found yet (those in view, or near it), but
     // for one with a preedit in it.
     bool HasUnfinishedLines() const;
-    // The same, or the long line kept by the model's breaker not all hashed yet.
+    // Whether spare time has work to do for the model's lines: those lines' rows.
     bool HasIdleWork(const MemoModel& model) const;
-    // Finds about `rows` more rows of one of them, or once all are found hashes some more of
-    // the kept line, as spare time allows; false once nothing is left to do.
+    // Finds about `rows` more rows of one of them, as spare time allows; false once nothing is
+    // left to do.
     bool BreakFurther(MemoModel& model, int rows);
 
     void Clear();

@@ -127,7 +127,7 @@ bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
 
 } // namespace
 
-void MemoRowBreaker::LayOut(QTextLayout& layout) {
+void MemoRowBreaker::LayOut(QTextLayout& layout, LineKey key) {
     layout.setFont(font_);
     layout.setCacheEnabled(true);
     const QString preedit = layout.preeditAreaText();
@@ -142,7 +142,7 @@ void MemoRowBreaker::LayOut(QTextLayout& layout) {
         // preedit in it), then given to Qt's layout one by one.
         QString drawn = layout.text();
         drawn.insert(layout.preeditAreaPosition(), preedit);
-        LayOutRows(layout, RowStartsOf(UnitsOf(drawn)), true);
+        LayOutRows(layout, RowStartsOf(UnitsOf(drawn), preedit.isEmpty() ? key : LineKey{}), true);
         return;
     }
     LayOutByWidth(layout, option_, rowWidth_);
@@ -468,9 +468,10 @@ QString MemoRowBreaker::GivenBefore(char32_t giver) {
     return QString::fromUcs4(&giver, 1) + QChar(QChar::LineSeparator);
 }
 
-char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to) {
-    if (lastLong_.windowed.empty() || line.data() != lastLong_.data ||
-        line.size() != lastLong_.size || from >= to)
+char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, LineKey key, std::size_t from,
+                                     std::size_t to) {
+    if (lastLong_.windowed.empty() || key.version == 0 ||
+        KeptLine() != VersionedLine{key.line, line.size(), key.version} || from >= to)
         return 0;
     lastLong_.pieces.ScanTo(line, to);
     return lastLong_.pieces.ScriptGiver(line, from, to);
@@ -691,14 +692,15 @@ std::vector<std::size_t> BlockHashes(std::u16string_view line, bool fromEnd) {
 
 } // namespace
 
-const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line) {
+const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, LineKey key) {
     bool complete = false;
-    return RowStartsOf(line, {INT32_MAX, -1}, complete);
+    return RowStartsOf(line, {INT32_MAX, -1}, complete, key);
 }
 
 const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wanted wanted,
-                                                    bool& complete, std::uint64_t version) {
-    const VersionedLine asked{line.data(), line.size(), version};
+                                                    bool& complete, LineKey key) {
+    const std::uint64_t version = key.version;
+    const VersionedLine asked{key.line, line.size(), version};
     const bool known = version != 0 && KeptLine() == asked && !lastLong_.windowed.empty();
     // The line a composed one was made of, asked for again: the composing taken back.
     if (!known && version != 0 && edit_.after != asked && KeptComposed() &&
@@ -709,24 +711,25 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
     // on purpose.
     const bool told = !known && version != 0 && edit_.after == asked &&
                       edit_.before == KeptLine() && !lastLong_.windowed.empty();
-    // A line first seen in a text that a version names is hashed later, while the program is
-    // idle (HashFurther): there is nothing to compare it with yet, and opening a file of one
-    // line would hash all of it twice before it is drawn.
+    // A line of a text that a version names is hashed only if asked (HashFurther), as its
+    // owner tells every change: first seen, there is nothing to compare it with yet, and
+    // opening a file of one line would hash all of it twice before it is drawn; nor where the
+    // kept line has no hashes to compare it with.
     const bool firstSight = lastLong_.windowed.empty();
-    const bool hashedLater = firstSight && version != 0;
+    const bool hashedLater =
+        version != 0 && (firstSight || (!known && !told && lastLong_.heads.empty()));
     std::vector<std::size_t> heads;
     if (!known && !told && !hashedLater)
         heads = BlockHashes(line, false);
-    if (!known &&
-        (told || firstSight || lastLong_.size != line.size() || lastLong_.heads != heads)) {
+    if (!known && (told || firstSight || hashedLater || lastLong_.known.size != line.size() ||
+                   lastLong_.heads != heads)) {
         KeepLine(line, told, hashedLater, std::move(heads));
         if (composing_.after == asked)
             lastLong_.composedOf = composing_;
     }
     edit_ = {};
     composing_ = {};
-    lastLong_.data = line.data();
-    lastLong_.version = version;
+    lastLong_.known = asked;
     BreakFurther(line, wanted);
     complete = lastLong_.complete;
     return lastLong_.wideSpaces ? lastLong_.starts : lastLong_.windowed;
@@ -735,7 +738,7 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
 void MemoRowBreaker::KeepLine(std::u16string_view line, bool told, bool hashedLater,
                               std::vector<std::size_t> heads) {
     Kept kept;
-    kept.size = line.size();
+    kept.known.size = line.size();
     // An edit told of leaves the hashes on both sides of it: the rest are still to come.
     kept.hashesPending = hashedLater || (told && lastLong_.hashesPending);
     if (!told && !hashedLater)
@@ -776,7 +779,7 @@ MemoRowBreaker::Unchanged MemoRowBreaker::UnchangedOf(std::u16string_view line, 
     std::size_t same = 0;
     while (same < heads.size() && same < lastLong_.heads.size() &&
            heads[same] == lastLong_.heads[same] &&
-           (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.size))
+           (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.known.size))
         ++same;
     std::size_t sameTail = 0;
     while (sameTail < tails.size() && sameTail < lastLong_.tails.size() &&
@@ -788,7 +791,7 @@ MemoRowBreaker::Unchanged MemoRowBreaker::UnchangedOf(std::u16string_view line, 
 
 void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Kept& kept) {
     const auto delta =
-        static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.size);
+        static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.known.size);
     const ScriptsKept scripts = ScriptsKeptBy(line, unchanged.head, unchanged.tail, delta);
     // Kept up to the row before the one the change starts in (a row's end depends on the
     // character after it); the old starts in the text the change left after it, moved, are
@@ -838,11 +841,10 @@ void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Ke
     kept.pieces.ChangedFrom(line, static_cast<std::size_t>(unchangedHead));
 }
 
-bool MemoRowBreaker::HashFurther(std::u16string_view line, std::uint64_t version,
-                                 std::size_t units) {
+bool MemoRowBreaker::HashFurther(std::u16string_view line, LineKey key, std::size_t units) {
     Kept& kept = lastLong_;
-    if (!HashesPending() || version == 0 || version != kept.version || line.data() != kept.data ||
-        line.size() != kept.size)
+    if (!HashesPending() || key.version == 0 ||
+        kept.known != VersionedLine{key.line, line.size(), key.version})
         return false;
     const std::size_t blocks = BlocksOf(line);
     for (std::size_t left = std::max<std::size_t>(1, units / HashedBlock); left > 0; --left) {
@@ -1000,6 +1002,30 @@ void MemoRowBreaker::LineEdited(VersionedLine before, VersionedLine after, std::
     Tell({before, after, offset, inserted});
 }
 
+void MemoRowBreaker::LinesChanged(int first, int removed, int inserted, std::uint64_t from,
+                                  std::uint64_t to) {
+    // A line the change left alone is the same line in the new text, moved by the lines it
+    // added; one it touched is known no more (but as an edit told of it says). A composed
+    // line keeps its own version, and moves with the line it was composed of.
+    auto follow = [&](VersionedLine& line) {
+        const bool composed = (line.version & ComposedVersions) != 0;
+        if (line.line < 0 || (!composed && (line.version == 0 || line.version != from)))
+            return;
+        if (line.line >= first + removed)
+            line.line += inserted - removed;
+        else if (line.line >= first)
+            return;
+        if (!composed)
+            line.version = to;
+    };
+    // Every key alike, so that those that were the same stay so.
+    for (Edit* edit : {&lastLong_.composedOf, &edit_, &composing_}) {
+        follow(edit->before);
+        follow(edit->after);
+    }
+    follow(lastLong_.known);
+}
+
 void MemoRowBreaker::LineComposed(VersionedLine line, VersionedLine composed, std::size_t offset,
                                   std::size_t inserted) {
     const Edit edit{line, composed, offset, inserted};
@@ -1025,7 +1051,9 @@ void MemoRowBreaker::Tell(const Edit& edit) {
         else if (KeptComposed() && lastLong_.composedOf.before == edit.before)
             told = Then(Undone(lastLong_.composedOf), edit);
     }
-    edit_ = told;
+    // An edit of another line leaves the one told of the kept line (LinesChanged moves it).
+    if (told.before.version != 0 || edit.before == edit_.after)
+        edit_ = told;
 }
 
 MemoRowBreaker::Edit MemoRowBreaker::Then(const Edit& first, const Edit& second) {
@@ -1041,19 +1069,23 @@ MemoRowBreaker::Edit MemoRowBreaker::Undone(const Edit& edit) {
     return {edit.after, edit.before, edit.offset, edit.before.size - edit.offset - tail};
 }
 
-int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit, std::uint64_t version) {
+bool MemoRowBreaker::KnowsOf(const VersionedLine& asked) const noexcept {
+    return asked.version != 0 && !lastLong_.windowed.empty() &&
+           (KeptLine() == asked || edit_.after == asked ||
+            (KeptComposed() && lastLong_.composedOf.before == asked));
+}
+
+int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit, LineKey key) {
     if (rowWidth_ <= 0 || SurelyFits(line))
         return 1;
     if (line.size() > static_cast<std::size_t>(WindowUnits)) {
         // Told by widths only where the line's rows are not being broken already (the kept
         // line, maybe edited, where it stands): there its rows answer sooner.
-        const bool kept = !lastLong_.windowed.empty() &&
-                          (lastLong_.data == line.data() || edit_.after.data == line.data() ||
-                           (KeptComposed() && lastLong_.composedOf.before.data == line.data()));
+        const bool kept = KnowsOf({key.line, line.size(), key.version});
         if (!kept && limit < INT32_MAX && SurelyHasRows(line, limit))
             return -1;
         bool complete = false;
-        const std::vector<int>& starts = RowStartsOf(line, {limit, -1}, complete, version);
+        const std::vector<int>& starts = RowStartsOf(line, {limit, -1}, complete, key);
         return complete ? static_cast<int>(starts.size()) : -1;
     }
     return static_cast<int>(RowStarts(line).size());

@@ -14,6 +14,13 @@
 
 class QTextLayout;
 
+// What a line is asked for as: its number and the version of the text it is in; version 0 for
+// a text of the caller's own, which is not known again.
+struct MemoLineKey {
+    int line = -1;
+    std::uint64_t version = 0;
+};
+
 // Breaks a memo line into the rows it is drawn in, at the memo's font, text options (word
 // wrap, or anywhere where a word is wider than a row) and row width, and lays a line out in
 // them: LayOut is the one place that does, for the count and for drawing, so the two cannot
@@ -33,20 +40,32 @@ public:
     // them with Qt's to see a fault in them. A new format keeps it.
     void SetAdvancesChecked(bool checked) noexcept { advancesChecked_ = checked; }
 
+    // A line of a text that a version names (MemoModel::TextVersion, or a composed version):
+    // its number in the text, and its length. The text's owner tells every change of the text
+    // (LineEdited, LinesChanged), so a line is known by these alone, wherever its text lies.
+    struct VersionedLine {
+        int line = -1;
+        std::size_t size = 0;
+        std::uint64_t version = 0;
+        bool operator==(const VersionedLine&) const = default;
+    };
+    using LineKey = MemoLineKey;
+
     int RowsOf(std::u16string_view line) { return RowsOf(line, INT32_MAX); }
     // The same, broken only as far as `limit` rows: -1 where the line has at least that many
     // and the rest of it was not broken. A long line that its letters' advances alone show to
     // reach the limit is not broken at all.
-    int RowsOf(std::u16string_view line, std::int64_t limit, std::uint64_t version = 0);
+    int RowsOf(std::u16string_view line, std::int64_t limit, LineKey key = {});
     // Lays `layout` (holding one line's text, and maybe a preedit) out in rows as the memo
     // draws it: a long line in the rows RowStartsOf finds, given to Qt one by one, which costs
-    // Qt time in step with the line.
-    void LayOut(QTextLayout& layout);
+    // Qt time in step with the line. `key` names the line where the layout holds its text
+    // alone, without a preedit.
+    void LayOut(QTextLayout& layout, LineKey key = {});
     // Where the rows of a line start, the first at 0; laid out a window at a time.
     std::vector<int> RowStarts(std::u16string_view line);
     // The same, kept for the last long line asked for: a line is counted, then laid out for
     // drawing, one after the other.
-    const std::vector<int>& RowStartsOf(std::u16string_view line);
+    const std::vector<int>& RowStartsOf(std::u16string_view line, LineKey key = {});
     // As far as a long line's rows are wanted: at least `rows` of them, and the row that holds
     // `position` with the start of the one after it.
     struct Wanted {
@@ -62,24 +81,19 @@ public:
     // what is `wanted` or the line ends (then `complete`). Every start given is exact: the
     // rows further on are broken only when asked for, so a long line opened at its top, or
     // edited in the middle, costs the rows in view, not the line.
-    // `version` names the text the line is in (MemoModel::TextVersion), or is 0 for a text of
-    // the caller's own: the same line of the same version at the same place is known without
-    // reading it again.
+    // The same line asked for by the same key is known without reading it again.
     const std::vector<int>& RowStartsOf(std::u16string_view line, Wanted wanted, bool& complete,
-                                        std::uint64_t version = 0);
-    // A line of a text that a version names, where it stood and how long it was.
-    struct VersionedLine {
-        const char16_t* data = nullptr;
-        std::size_t size = 0;
-        std::uint64_t version = 0;
-        bool operator==(const VersionedLine&) const = default;
-    };
-    // An edit inside one line, told by the text's owner before the line is asked for again:
-    // `inserted` units at `offset` now stand where others were. Where the line is the long
-    // one kept, its rows are then broken again from the edit without reading the line to
-    // find where it changed.
+                                        LineKey key = {});
+    // An edit that starts inside one line, told by the text's owner before the line is asked
+    // for again: `inserted` units at `offset` now stand where others were, and the rest of the
+    // line after them is as it was. Where the line is the long one kept, its rows are then
+    // broken again from the edit without reading the line to find where it changed.
     void LineEdited(VersionedLine before, VersionedLine after, std::size_t offset,
                     std::size_t inserted);
+    // Lines [first, first + removed) of the text of version `from` replaced by `inserted`
+    // lines in version `to`: the kept line, where the change left it alone, is known in `to`
+    // at the number it moved to, without reading it; every change of the text is told so.
+    void LinesChanged(int first, int removed, int inserted, std::uint64_t from, std::uint64_t to);
     // A line drawn with text of the caller's own in it (an input method's preedit): `composed`
     // is `line` with `inserted` units put in at `offset`, held by the caller while it is
     // drawn, its version one of ComposedVersions, which no model's text has. Told before it is
@@ -90,13 +104,14 @@ public:
     static constexpr std::uint64_t ComposedVersions = std::uint64_t{1} << 63;
     // Whether a long line's rows are kept, which an edit may be told of.
     bool KeepsLongLine() const noexcept { return !lastLong_.windowed.empty(); }
-    // A long line first seen in a text of a version is hashed, to be known again after a
-    // change that no edit told of (an edit elsewhere, a preedit in it), only afterwards: about
-    // `units` of it at a time, while the program is idle. HashFurther is false once all of it
+    // A change no one told of (a text of the caller's own asked for again, or changed) is
+    // found by hashes of the kept line's blocks, which keep the rows on both sides of it. A
+    // line first seen in a text that a version names, whose owner tells every change, is
+    // hashed only if asked: about `units` of it at a time. HashFurther is false once all of it
     // is hashed, or where `line` is not the kept line as it was.
     // A composed line is not: it is let go as soon as its preedit changes.
     bool HashesPending() const noexcept { return lastLong_.hashesPending && !KeptComposed(); }
-    bool HashFurther(std::u16string_view line, std::uint64_t version, std::size_t units);
+    bool HashFurther(std::u16string_view line, LineKey key, std::size_t units);
     // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
     // end of the layout's text. The first `undrawn` rows, never drawn, are given any room.
@@ -105,7 +120,7 @@ public:
     // What to lay out before [from, to) of a long line, laid out apart from the rest, for its
     // first characters to take the script they take in the whole line
     // (MemoPieceEnds::ScriptGiver): of the long line kept only, else 0.
-    char32_t ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to);
+    char32_t ScriptGiver(std::u16string_view line, LineKey key, std::size_t from, std::size_t to);
     // What is laid out before such a part, in a row of its own: the giver, and a line
     // separator that ends the row there, as spaces after the giver would hang in its row and
     // be laid out alone, without its script.
@@ -215,9 +230,7 @@ private:
         std::size_t inserted = 0;
     };
     struct Kept {
-        std::size_t size = 0;
-        const char16_t* data = nullptr; // where the line was, in the text of
-        std::uint64_t version = 0;      // this version (0: none)
+        VersionedLine known;            // the line (version 0: none)
         std::vector<std::size_t> heads; // block hashes from the start
         std::vector<std::size_t> tails; // and from the end
         bool hashesPending = false;     // of a line first seen, till all are hashed
@@ -271,9 +284,9 @@ private:
     // An edit told of (LineEdited, LineComposed), from the kept line, from the line an edit
     // not asked for yet left, or from the line the kept one was composed of; else none.
     void Tell(const Edit& edit);
-    VersionedLine KeptLine() const noexcept {
-        return {lastLong_.data, lastLong_.size, lastLong_.version};
-    }
+    const VersionedLine& KeptLine() const noexcept { return lastLong_.known; }
+    // Whether `asked` is the kept line, as it is or as an edit told of, or composed, left it.
+    bool KnowsOf(const VersionedLine& asked) const noexcept;
     bool KeptComposed() const noexcept {
         return lastLong_.composedOf.after.version != 0 && lastLong_.composedOf.after == KeptLine();
     }

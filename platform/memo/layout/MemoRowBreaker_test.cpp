@@ -500,7 +500,7 @@ private slots:
             std::uint64_t composedVersion = 0;
             std::uint64_t composedTexts = 0;
             auto at = [](const QString& of, std::uint64_t inVersion) {
-                return MemoRowBreaker::VersionedLine{View(of).data(), View(of).size(), inVersion};
+                return MemoRowBreaker::VersionedLine{0, View(of).size(), inVersion};
             };
             MemoRowBreaker breaker = Breaker(checked);
             bool lastComplete = false;
@@ -515,7 +515,8 @@ private slots:
                     constexpr std::size_t Block = 4096;
                     const int times = parts.size() > 1 ? parts[1].toInt() : INT32_MAX;
                     for (int i = 0;
-                         i < times && breaker.HashFurther(View(asked), askedVersion, Block); ++i) {
+                         i < times && breaker.HashFurther(View(asked), {0, askedVersion}, Block);
+                         ++i) {
                     }
                     continue;
                 }
@@ -561,11 +562,11 @@ private slots:
                     wanted = {1, parts[1].toInt()};
                 bool complete = false;
                 const std::vector<int> starts =
-                    breaker.RowStartsOf(View(asked), wanted, complete, askedVersion);
+                    breaker.RowStartsOf(View(asked), wanted, complete, {0, askedVersion});
                 lastComplete = complete;
                 // Counted to a limit: exact, or -1 where the line has at least that many.
                 const auto limit = static_cast<std::int64_t>(starts.size()) + 1;
-                const int counted = breaker.RowsOf(View(asked), limit, askedVersion);
+                const int counted = breaker.RowsOf(View(asked), limit, {0, askedVersion});
                 // Qt's rows as far as the comparisons need them: all of them where the breaker
                 // says it has all, else one more than it found.
                 const std::vector<int>& whole =
