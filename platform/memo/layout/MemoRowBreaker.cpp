@@ -714,10 +714,12 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
     // A line of a text that a version names is hashed only if asked (HashFurther), as its
     // owner tells every change: first seen, there is nothing to compare it with yet, and
     // opening a file of one line would hash all of it twice before it is drawn; nor where the
-    // kept line has no hashes to compare it with.
+    // kept line has no hashes to compare it with, or is another line.
     const bool firstSight = lastLong_.windowed.empty();
     const bool hashedLater =
-        version != 0 && (firstSight || (!known && !told && lastLong_.heads.empty()));
+        version != 0 &&
+        (firstSight ||
+         (!known && !told && (lastLong_.heads.empty() || lastLong_.known.line != key.line)));
     std::vector<std::size_t> heads;
     if (!known && !told && !hashedLater)
         heads = BlockHashes(line, false);
