@@ -15,7 +15,7 @@
 class QTextLayout;
 
 // What a line is asked for as: its number and the version of the text it is in; version 0 for
-// a text of the caller's own, which is not known again.
+// a text of the caller's own, which is known again only by the hashes of its blocks.
 struct MemoLineKey {
     int line = -1;
     std::uint64_t version = 0;
@@ -27,7 +27,8 @@ struct MemoLineKey {
 // differ. A long line is broken a window at a time and only as far as its rows are wanted, and
 // the last one asked for is kept, with what is known of it, through the edits it is told of.
 // What it does not do: hold or read a text (a line is what its caller hands it, known again by
-// the version the caller names), keep more than one line's rows, or place rows on the screen.
+// the number and version the caller names, never by where its text lies), keep more than one
+// line's rows, or place rows on the screen.
 class MemoRowBreaker {
 public:
     // rowWidth <= 0: no wrapping, every line is one row.

@@ -394,7 +394,7 @@ private slots:
     // (at least N rows), "at P" (the row that holds position P, and the next one's start),
     // "all", "edit P R TEXT" (R units at P replaced by TEXT, '_' standing for a space; "change"
     // for the same never told, as an edit across lines is not), "idle"
-    // (the line hashed as the program does while idle, or "idle N" for N blocks of it),
+    // (the line hashed as its caller may ask, HashFurther, or "idle N" for N blocks of it),
     // "complete" (the rows found last reached the line's end), "compose P TEXT" (the line
     // asked for with TEXT put in at P, a text of the caller's own, as a preedit is drawn, till
     // "uncompose" or an edit of the line).
@@ -435,9 +435,10 @@ private slots:
             "rows 300;edit 3 1 X;rows 400;all");
         row("typed in twice before the rows broken", word,
             "rows 300;edit 100 1 b;rows 10;edit 50 1 c;at 30000;all");
-        // A line first seen in a model's text is hashed once the program is idle: then a change
-        // no edit told of keeps the rows on both sides of it, as a text of the caller's own does,
-        // but from a piece's end that moved apart between two letters the font kerns.
+        // A line first seen in a model's text is hashed only when asked (the memo tells every
+        // change instead): then a change no edit told of keeps the rows on both sides of it, as
+        // a text of the caller's own does, but from a piece's end that moved apart between two
+        // letters the font kerns.
         row("hashed when idle: a letter typed, the rows after it kept to a kerned piece end", words,
             "all;idle;edit 30000 0 x;at 30100;all");
         row("hashed when idle: a new version of the same text keeps its rows", word,
