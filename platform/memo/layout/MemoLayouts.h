@@ -145,23 +145,19 @@ private:
         // (MemoRowBreaker::LineComposed).
         QString composed;
         std::uint64_t composedVersion = 0;
-        std::vector<int> starts; // as far as they were needed
-        bool complete = false;   // to the line's end
+        // Whether the breaker, which keeps the starts of its rows, found them all.
+        bool complete = false;
         std::map<int, LaidWindow> windows;
         // Windows laid out before an edit of the line, of text it left, moved with that text:
         // of use again where the same rows fall in the same window.
         std::map<int, LaidWindow> unsure;
-        // The starts from before the last edit, those after it moved with their text (-1 for
-        // one inside what it removed), and where the edit's text ends now; till asked for.
-        std::vector<int> before;
-        bool beforeComplete = false;
-        int editOffset = 0;
-        int editEnd = 0;
     };
     // Keeps the windows of `windowed` that an edit inside it leaves alone, as unsure ones.
     static void KeepThroughEdit(Windowed& windowed, InLine edit);
-    // The starts of a long line's rows found at least as far as `wanted`, or to its end.
-    void Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wanted wanted);
+    // The starts of a long line's rows found at least as far as `wanted`, or to its end, as
+    // the model's breaker keeps them: good till the breaker is asked for another line.
+    const std::vector<int>& Reach(MemoModel& model, Windowed& windowed,
+                                  MemoRowBreaker::Wanted wanted);
     QTextLayout& Of(MemoModel& model, int line);
     Windowed* WindowedOf(MemoModel& model, int line);
     const LaidWindow& Window(MemoModel& model, Windowed& windowed, int window);
@@ -193,8 +189,8 @@ void MemoLayouts::ForEachLayout(MemoModel& model, int line, int first, int last,
         draw(static_cast<const QTextLayout&>(Of(model, line)), 0, 0);
         return;
     }
-    Reach(model, *windowed, {static_cast<std::int64_t>(std::max(first, last)) + 1, -1});
-    const int rows = static_cast<int>(windowed->starts.size());
+    const auto rows = static_cast<int>(
+        Reach(model, *windowed, {static_cast<std::int64_t>(std::max(first, last)) + 1, -1}).size());
     first = std::clamp(first, 0, rows - 1);
     last = std::clamp(last, first, rows - 1);
     for (int window = first / WindowRows; window <= last / WindowRows; ++window) {

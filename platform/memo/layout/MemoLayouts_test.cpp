@@ -673,6 +673,39 @@ private:
         const std::u16string_view units = UnitsOf(inserted);
         const MemoText::Change change = model.Replace(at, removed, units);
         kept.Changed(change, {0, at, removed, static_cast<int>(inserted.size())});
+        // The rows it says the edit changed, asked for at once, as the editor does: those
+        // before them start where they did, and those from where they fall back into step
+        // where they did, moved with their text.
+        const MemoLayouts::EditedRows edited = kept.RowsEdited(model, 0, 50);
+        QVERIFY2(edited.first >= 0, "an edit inside a long line not told as such");
+        {
+            MemoModel old;
+            HoldLine(old, line);
+            MemoLayouts oldLaid;
+            oldLaid.SetRowMetricsOf(MemoFont());
+            const std::vector<int> before = StartsOf(oldLaid, old, 0);
+            std::vector<int> after;
+            for (int row = 0; row < whole.lineCount(); ++row)
+                after.push_back(whole.lineAt(row).textStart());
+            const int delta = static_cast<int>(inserted.size()) - removed;
+            for (int row = 0; row < edited.first; ++row)
+                if (after[static_cast<std::size_t>(row)] != before[static_cast<std::size_t>(row)])
+                    QFAIL(qPrintable(QString("row %1, before the rows edited (%2 on), moved")
+                                         .arg(row)
+                                         .arg(edited.first)));
+            if (edited.last >= 0) {
+                QCOMPARE(after.size(), before.size());
+                for (auto row = static_cast<std::size_t>(edited.last); row < after.size(); ++row)
+                    if (after[row] != before[row] + delta)
+                        QFAIL(qPrintable(QString("row %1, after the rows edited (%2 to %3), "
+                                                 "starts at %4, before the edit at %5")
+                                             .arg(row)
+                                             .arg(edited.first)
+                                             .arg(edited.last)
+                                             .arg(after[row])
+                                             .arg(before[row])));
+            }
+        }
         const QString now = whole.text();
         QCOMPARE(kept.RowsOf(model, 0), whole.lineCount());
         for (int row = std::max(0, editRow - 30); row < whole.lineCount(); ++row) {

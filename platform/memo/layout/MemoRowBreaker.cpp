@@ -33,6 +33,7 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
     anywhere_.setWrapMode(QTextOption::WrapAnywhere);
     bounds_.SetFont(font);
     lastLong_ = Kept();
+    others_.clear();
     words_.SetFormat(font, rowWidth);
     wordsTrusted_ = true;
     wordsChecked_ = false;
@@ -701,6 +702,15 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
                                                     bool& complete, LineKey key) {
     const std::uint64_t version = key.version;
     const VersionedLine asked{key.line, line.size(), version};
+    if (version != 0 && KeptLine() != asked) {
+        const auto other = std::find_if(others_.begin(), others_.end(),
+                                        [&](const Kept& kept) { return kept.known == asked; });
+        if (other != others_.end()) {
+            std::swap(lastLong_, *other);
+            // The one it took the place of is now the most recent of the others.
+            std::rotate(other, other + 1, others_.end());
+        }
+    }
     const bool known = version != 0 && KeptLine() == asked && !lastLong_.windowed.empty();
     // The line a composed one was made of, asked for again: the composing taken back.
     if (!known && version != 0 && edit_.after != asked && KeptComposed() &&
@@ -753,6 +763,13 @@ void MemoRowBreaker::KeepLine(std::u16string_view line, bool told, bool hashedLa
     if (!lastLong_.windowed.empty() && line.size() > static_cast<std::size_t>(WindowUnits))
         CarryRows(line, UnchangedOf(line, told, heads, kept.tails), kept);
     kept.heads = std::move(heads);
+    // A line of a model's text, not composed, that another takes the place of is kept aside.
+    const std::uint64_t version = lastLong_.known.version;
+    if (!told && version != 0 && (version & ComposedVersions) == 0 && !lastLong_.windowed.empty()) {
+        if (others_.size() >= KeptOthers)
+            others_.erase(others_.begin());
+        others_.push_back(std::move(lastLong_));
+    }
     lastLong_ = std::move(kept);
     // The check of the advances against Qt samples how the font shapes a line's letters;
     // a line edited as told is still the line checked, and checking it again would lay
@@ -811,6 +828,15 @@ void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Ke
     // ones to rejoin; never the two, which may have rows between them unknown. With them the
     // piece ends they were found with.
     moveInto(old, kept.rejoin);
+    // What RowsEdited tells of the edit: the row it starts in, among the rows it had.
+    kept.rejoinRow = old.size() - kept.rejoin.size();
+    const auto editRow = std::upper_bound(old.begin(), old.end(), static_cast<int>(unchanged.head));
+    kept.edited.known = true;
+    kept.edited.editRow = static_cast<int>(std::max<std::ptrdiff_t>(0, editRow - old.begin() - 1));
+    kept.edited.oldRows =
+        lastLong_.complete && !lastLong_.wideSpaces ? static_cast<int>(old.size()) : -1;
+    kept.edited.end = static_cast<int>(unchanged.tail);
+    kept.edited.rowsMatch = !kept.rejoin.empty() && !lastLong_.wideSpaces && !kept.wideSpaces;
     std::size_t endsTo = lastLong_.pieces.Scanned();
     if (lastLong_.complete) {
         kept.rejoinComplete = true;
@@ -828,8 +854,9 @@ void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Ke
     if (!scripts.tail) {
         const auto own =
             static_cast<int>(FirstOfOwnScript(line, static_cast<std::size_t>(unchanged.tail)));
-        kept.rejoin.erase(kept.rejoin.begin(),
-                          std::lower_bound(kept.rejoin.begin(), kept.rejoin.end(), own));
+        const auto from = std::lower_bound(kept.rejoin.begin(), kept.rejoin.end(), own);
+        kept.rejoinRow += static_cast<std::size_t>(from - kept.rejoin.begin());
+        kept.rejoin.erase(kept.rejoin.begin(), from);
         if (kept.rejoin.empty())
             kept.rejoinComplete = false;
     }
@@ -891,6 +918,12 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) {
             // the rows around the first piece end apart, broken again from the row before it.
             const std::size_t apart = FirstEndApart(line, static_cast<std::size_t>(joinedAt));
             const auto first = std::upper_bound(kept.rejoin.begin(), kept.rejoin.end(), joinedAt);
+            // The same row as before the edit, where the old row that starts there had as many
+            // rows before it.
+            const std::size_t row = kept.windowed.size() - 1;
+            if (kept.edited.known && kept.edited.rowsMatch && kept.edited.inStepAt < 0 &&
+                kept.rejoinRow + static_cast<std::size_t>(first - kept.rejoin.begin()) - 1 == row)
+                kept.edited.inStepAt = static_cast<int>(row);
             const auto last = apart >= line.size() ? kept.rejoin.end()
                                                    : std::lower_bound(first, kept.rejoin.end(),
                                                                       static_cast<int>(apart) - 1);
@@ -901,6 +934,7 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) {
                 kept.rejoinEnds = {};
                 kept.rejoinComplete = false;
             } else {
+                kept.rejoinRow += static_cast<std::size_t>(last - kept.rejoin.begin());
                 kept.rejoin.erase(kept.rejoin.begin(), last);
             }
         } else if (ended) {
@@ -1026,6 +1060,10 @@ void MemoRowBreaker::LinesChanged(int first, int removed, int inserted, std::uin
         follow(edit->after);
     }
     follow(lastLong_.known);
+    for (Kept& other : others_)
+        follow(other.known);
+    // Those the change touched are of no use any more.
+    std::erase_if(others_, [&](const Kept& other) { return other.known.version != to; });
 }
 
 void MemoRowBreaker::LineComposed(VersionedLine line, VersionedLine composed, std::size_t offset,
@@ -1069,6 +1107,30 @@ MemoRowBreaker::Edit MemoRowBreaker::Then(const Edit& first, const Edit& second)
 MemoRowBreaker::Edit MemoRowBreaker::Undone(const Edit& edit) {
     const std::size_t tail = edit.after.size - edit.offset - edit.inserted;
     return {edit.after, edit.before, edit.offset, edit.before.size - edit.offset - tail};
+}
+
+MemoRowBreaker::EditedRows MemoRowBreaker::RowsEdited(std::u16string_view line, LineKey key,
+                                                      std::int64_t limit) {
+    // Asked for, the line takes in the edit told of it.
+    bool complete = false;
+    RowStartsOf(line, {1, -1}, complete, key);
+    Kept::Edited& edited = lastLong_.edited;
+    if (!edited.known || key.version == 0 ||
+        KeptLine() != VersionedLine{key.line, line.size(), key.version})
+        return {};
+    EditedRows rows;
+    rows.first = std::max(0, edited.editRow - 1);
+    const std::vector<int>& starts = RowStartsOf(
+        line, {static_cast<std::int64_t>(rows.first) + limit + 1, edited.end}, complete, key);
+    if (edited.inStepAt >= 0 && edited.inStepAt <= rows.first + limit)
+        rows.last = edited.inStepAt;
+    // Or the line ends after as many rows as before.
+    else if (edited.inStepAt < 0 && complete && edited.oldRows >= 0 &&
+             static_cast<int>(starts.size()) == edited.oldRows &&
+             edited.oldRows >= edited.editRow + 1 && edited.oldRows <= rows.first + limit + 1)
+        rows.last = edited.oldRows;
+    edited = {};
+    return rows;
 }
 
 bool MemoRowBreaker::KnowsOf(const VersionedLine& asked) const noexcept {

@@ -105,6 +105,17 @@ public:
     static constexpr std::uint64_t ComposedVersions = std::uint64_t{1} << 63;
     // Whether a long line's rows are kept, which an edit may be told of.
     bool KeepsLongLine() const noexcept { return !lastLong_.windowed.empty(); }
+    // The rows of a long line that the last edit told of it changed, once broken again from
+    // it, as `key` names the line the edit left: from the row before the edit's to `last`,
+    // where the rows fall back into step with those before the edit (the same row at the same
+    // start), looked for no further than `limit` rows on (else `last` is -1: all the rows after
+    // may have moved). `first` is -1 where the line is not the kept one as an edit told of left
+    // it. Asked once an edit: then what the edit left is known no more.
+    struct EditedRows {
+        int first = -1;
+        int last = -1;
+    };
+    EditedRows RowsEdited(std::u16string_view line, LineKey key, std::int64_t limit);
     // A change no one told of (a text of the caller's own asked for again, or changed) is
     // found by hashes of the kept line's blocks, which keep the rows on both sides of it. A
     // line first seen in a text that a version names, whose owner tells every change, is
@@ -254,8 +265,25 @@ private:
         MemoPieceEnds pieces;    // where Qt's layout shapes the line apart, as far as found
         // Where the line was composed (LineComposed): from the text's line to it.
         Edit composedOf;
+        // The row of the old starts that `rejoin` starts at, and of the last edit told, till
+        // RowsEdited asks: the row the edit started in, how many rows the line had where all
+        // were found, where the edit's text ends, and the row where the rows fell back into
+        // step with the old ones at the same row, once found.
+        std::size_t rejoinRow = 0;
+        struct Edited {
+            bool known = false;
+            int editRow = 0;
+            int oldRows = -1;
+            int end = 0;
+            bool rowsMatch = false; // `rejoin`'s rows are those before this edit
+            int inStepAt = -1;
+        } edited;
     };
     Kept lastLong_;
+    // Other long lines asked for before it, most recent last, for a view that shows more than
+    // one: each is kept till an edit touches it or others take its place.
+    std::vector<Kept> others_;
+    static constexpr std::size_t KeptOthers = 3;
     // The kept line's text alike before and after a change: up to `head`, and from `tail` on
     // (in the new text).
     struct Unchanged {
