@@ -303,6 +303,9 @@ private slots:
         *row("a letter replaced by itself") << word << 9000 << 1 << word.mid(9000, 1);
         *row("a run pasted") << words << 9000 << 0 << Repeat("pasted ", 3000);
         *row("a run taken out") << words << 9000 << 3000 << "";
+        // About a row more: the rows after it fall back into step one row down.
+        *row("a row of words typed among words")
+            << words << 9000 << 0 << "lorem ipsum dolor sit amet, lorem ipsum ";
         *row("a letter typed at the start") << words << 0 << 0 << "x";
         *row("a letter typed at the end") << words << windowed << 0 << "x";
         *row("Hangul typed among words") << words << 9000 << 0 << QString::fromUtf8("가나");
