@@ -12,7 +12,7 @@
 namespace {
 // Layouts kept beyond the view's: enough for a few pages of short lines.
 constexpr std::size_t KeptLayouts = 256;
-// Windows of a long line's rows kept: many pages of them (1,024 rows), for a tall view too.
+// Windows of a windowed line's rows kept: many pages of them (1,024 rows), for a tall view too.
 constexpr std::size_t KeptWindows = 1024 / MemoLayouts::WindowRows;
 
 } // namespace
@@ -540,7 +540,7 @@ void MemoLayouts::KeepThroughEdit(Windowed& windowed, InLine edit) {
 }
 
 MemoLayouts::EditedRows MemoLayouts::RowsEdited(MemoModel& model, int line, int limit) {
-    // Of a long line laid out here only, as the breaker tells it: the one place that carries
+    // Of a windowed line laid out here only, as the breaker tells it: the one place that carries
     // its rows through an edit.
     const auto found = windowed_.find(line);
     if (found == windowed_.end() || Composing(line))
@@ -557,7 +557,7 @@ void MemoLayouts::Changed(const MemoText::Change& change) {
 }
 
 void MemoLayouts::Changed(const MemoText::Change& change, InLine inLine) {
-    // A long line edited inside itself, without a preedit in it, keeps what it can.
+    // A windowed line edited inside itself, without a preedit in it, keeps what it can.
     std::optional<Windowed> edited;
     if (inLine.line >= 0 && change.first == inLine.line && change.removed == 1 &&
         change.inserted == 1 && !Composing(inLine.line)) {

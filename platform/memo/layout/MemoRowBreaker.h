@@ -24,7 +24,7 @@ struct MemoLineKey {
 // Breaks a memo line into the rows it is drawn in, at the memo's font, text options (word
 // wrap, or anywhere where a word is wider than a row) and row width, and lays a line out in
 // them: LayOut is the one place that does, for the count and for drawing, so the two cannot
-// differ. A long line is broken a window at a time and only as far as its rows are wanted, and
+// differ. A long line is broken a stretch at a time and only as far as its rows are wanted, and
 // the last one asked for is kept, with what is known of it, through the edits it is told of.
 // What it does not do: hold or read a text (a line is what its caller hands it, known again by
 // the number and version the caller names, never by where its text lies), keep more than one
@@ -62,7 +62,7 @@ public:
     // Qt time in step with the line. `key` names the line where the layout holds its text
     // alone, without a preedit.
     void LayOut(QTextLayout& layout, LineKey key = {});
-    // Where the rows of a line start, the first at 0; laid out a window at a time.
+    // Where the rows of a line start, the first at 0; laid out a stretch at a time.
     std::vector<int> RowStarts(std::u16string_view line);
     // The same, kept for the last long line asked for: a line is counted, then laid out for
     // drawing, one after the other.
@@ -104,7 +104,7 @@ public:
                       std::size_t inserted);
     static constexpr std::uint64_t ComposedVersions = std::uint64_t{1} << 63;
     // Whether a long line's rows are kept, which an edit may be told of.
-    bool KeepsLongLine() const noexcept { return !lastLong_.windowed.empty(); }
+    bool KeepsLongLine() const noexcept { return !lastLong_.broken.empty(); }
     // The rows of a long line that the last edit told of it changed, once broken again from
     // it, as `key` names the line the edit left: from the row before the edit's to `last`,
     // where the rows fall back into step with those before the edit (the same row at the same
@@ -137,9 +137,10 @@ public:
     // separator that ends the row there, as spaces after the giver would hang in its row and
     // be laid out alone, without its script.
     static QString GivenBefore(char32_t giver);
-    // Lines up to this long are laid out whole.
-    static constexpr int WindowUnits = 1024;
-    // The longest window of a long word's rows, which are broken anywhere.
+    // Lines up to this long are laid out whole; a longer one is a long line, broken a stretch
+    // at a time.
+    static constexpr int LongLineUnits = 1024;
+    // The longest stretch of a long word's rows, which are broken anywhere.
     static constexpr int AnywhereUnits = 16384;
 
 private:
@@ -156,33 +157,33 @@ private:
     bool HasWideSpaces(std::u16string_view line, std::size_t from = 0,
                        std::size_t to = SIZE_MAX) const;
     void AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const;
-    // How long the next stretches of a long line that WindowStarts lays out are, each kind
+    // How long the next stretches of a long line that StretchStarts lays out are, each kind
     // growing as its breaking goes on, and how far words between spaces are left to Qt.
     struct Stretches {
         // Of Qt's layout, doubled where one row fills it.
-        qsizetype window = WindowUnits;
+        qsizetype qt = LongLineUnits;
         // Of a long word, and of words between spaces, doubled up to AnywhereUnits.
-        qsizetype word = qsizetype{2} * WindowUnits;
-        qsizetype words = WindowUnits;
+        qsizetype word = qsizetype{2} * LongLineUnits;
+        qsizetype words = LongLineUnits;
         // Before this, words between spaces are left to Qt.
         qsizetype unwrappedTo = 0;
     };
-    // Appends the starts the windows give from the row that starts at `from`, until `inStep`
+    // Appends the starts the stretches give from the row that starts at `from`, until `inStep`
     // says a row's start (past the first) joins rows already known (true), the line ends
     // (true), or `enough` says the starts so far are enough (false).
     //
     // Qt's layout breaks a word longer than a row in time that grows far faster than the
-    // word, so a long line is never broken whole: it is laid out in windows that each start at
-    // a row's start, each keeping all its rows but the last, which the window's end may have
+    // word, so a long line is never broken whole: it is laid out in stretches that each start at
+    // a row's start, each keeping all its rows but the last, which the stretch's end may have
     // cut. A row's end depends only on its own text and the next character, and a row starts
-    // where the one before it ended, so the rows are the ones a whole layout gives; a window
+    // where the one before it ended, so the rows are the ones a whole layout gives; a stretch
     // shapes its text apart where the whole layout cuts the line into pieces (MemoPieceEnds),
-    // as that changes what fits. Each window is a long word's rows (LongWordRows), words
-    // between spaces broken by their advances (WrappedRows), or else Qt's (QtWindowRows).
-    bool WindowStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
-                      const std::function<bool(int)>& inStep,
-                      const std::function<bool(const std::vector<int>&)>& enough,
-                      std::vector<int>& starts);
+    // as that changes what fits. Each stretch is a long word's rows (LongWordRows), words
+    // between spaces broken by their advances (WrappedRows), or else Qt's (QtStretchRows).
+    bool StretchStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
+                       const std::function<bool(int)>& inStep,
+                       const std::function<bool(const std::vector<int>&)>& enough,
+                       std::vector<int>& starts);
     // Short lines, and every line where nothing wraps: its starts, laid out whole.
     void WholeLineStarts(std::u16string_view line, std::vector<int>& starts) const;
     // The rows a long word that starts at `at` surely has, as Qt breaks them anywhere, with
@@ -190,11 +191,11 @@ private:
     // where it does not run on far enough past a row for one.
     std::vector<int> LongWordRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
                                   Stretches& stretches);
-    // The starts, from `at`, of the rows Qt's layout gives a window that starts there, where
-    // the window ends the line (then `endsLine`) or holds more than a row; else none, and the
-    // next window is longer.
-    std::vector<int> QtWindowRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
-                                  Stretches& stretches, bool& endsLine) const;
+    // The starts, from `at`, of the rows Qt's layout gives a stretch that starts there, where
+    // the stretch ends the line (then `endsLine`) or holds more than a row; else none, and the
+    // next stretch is longer.
+    std::vector<int> QtStretchRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+                                   Stretches& stretches, bool& endsLine) const;
     // Whether a word can be broken by its letters' advances: all of them measured, none
     // joined, and the advances not found to differ from Qt; `inHangul` as for
     // MemoWordAdvances::Break.
@@ -206,7 +207,7 @@ private:
     // breaks them anywhere: by its letters' advances where `advanced` (Trusts it, and Qt
     // shapes it as Latin, or as Hangul where `inHangul`), else by Qt, with the `giver` of its
     // script before it. Inside a long word Qt breaks each row anywhere, so such rows are laid
-    // out so at once, in longer windows; the first word a line breaks by the advances is laid
+    // out so at once, in longer stretches; the first word a line breaks by the advances is laid
     // out by Qt too, where SetAdvancesChecked says so.
     void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
                       char32_t giver, bool advanced, bool inHangul, std::vector<int>& starts,
@@ -246,7 +247,7 @@ private:
         std::vector<std::size_t> heads; // block hashes from the start
         std::vector<std::size_t> tails; // and from the end
         bool hashesPending = false;     // of a line first seen, till all are hashed
-        std::vector<int> windowed;      // the starts the windows gave, from the line's start
+        std::vector<int> broken;        // the starts the stretches gave, from the line's start
         bool complete = false;          // to the line's end
         // Starts further on, from before an edit, in the text the edit left, every one from
         // the first to the last: once the breaking reaches one of them, it and those after it
@@ -261,7 +262,7 @@ private:
         // A run of spaces wider than a row: the ends of Qt's pieces add rows, and the line
         // is broken whole.
         bool wideSpaces = false;
-        std::vector<int> starts; // the windowed starts with those ends, once complete
+        std::vector<int> starts; // the broken starts with those ends, once complete
         MemoPieceEnds pieces;    // where Qt's layout shapes the line apart, as far as found
         // Where the line was composed (LineComposed): from the text's line to it.
         Edit composedOf;
