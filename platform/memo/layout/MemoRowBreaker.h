@@ -25,10 +25,11 @@ struct MemoLineKey {
 // wrap, or anywhere where a word is wider than a row) and row width, and lays a line out in
 // them: LayOut is the one place that does, for the count and for drawing, so the two cannot
 // differ. A long line is broken a stretch at a time and only as far as its rows are wanted, and
-// the last one asked for is kept, with what is known of it, through the edits it is told of.
-// What it does not do: hold or read a text (a line is what its caller hands it, known again by
-// the number and version the caller names, never by where its text lies), keep more than one
-// line's rows, or place rows on the screen.
+// the last one asked for is kept, with what is known of it, through the edits it is told of (a
+// few asked for before it are kept aside, unedited): the one place that keeps a long line's row
+// starts and carries them through an edit. What it does not do: hold or read a text (a line is
+// what its caller hands it, known again by the number and version the caller names, never by
+// where its text lies), or place rows on the screen.
 class MemoRowBreaker {
 public:
     // rowWidth <= 0: no wrapping, every line is one row.
@@ -110,7 +111,7 @@ public:
     // where the rows fall back into step with those before the edit (the same row at the same
     // start), looked for no further than `limit` rows on (else `last` is -1: all the rows after
     // may have moved). `first` is -1 where the line is not the kept one as an edit told of left
-    // it. Asked once an edit: then what the edit left is known no more.
+    // it. Asked for once an edit: then what the edit left is known no more.
     struct EditedRows {
         int first = -1;
         int last = -1;
