@@ -442,7 +442,7 @@ std::string LongLineText(std::int64_t kind) {
 // How many letters of the line without spaces its first row holds in the memo shown.
 std::size_t LettersInRow(MemoView& view) {
     std::u16string sample;
-    for (int i = 0; i < 4 * MemoRowBreaker::WindowUnits; ++i)
+    for (int i = 0; i < 4 * MemoRowBreaker::LongLineUnits; ++i)
         sample += static_cast<char16_t>(u'a' + i % 10);
     const std::vector<int> starts = view.Editor().Model().Breaker().RowStarts(sample);
     if (starts.size() < 2 || starts[1] < 2) {

@@ -118,7 +118,7 @@ private:
 void CompareRows(MemoModel& model, int first, int last, std::int64_t wanted, QtRows& qt) {
     for (int line = first; line <= last && line < model.Text().LineCount(); ++line) {
         const std::u16string_view text = model.Text().Line(line);
-        if (text.size() <= MemoRowBreaker::WindowUnits ||
+        if (text.size() <= MemoRowBreaker::LongLineUnits ||
             text.size() > static_cast<std::size_t>(WholeLayoutUnits))
             continue;
         const std::vector<int> expected =
@@ -164,8 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (longLine % 4 == 3) {
         std::mt19937 random(bytes.Next() << 8 | bytes.Next());
         const qsizetype units =
-            MemoRowBreaker::WindowUnits + 1 +
-            (bytes.Next() << 8 | bytes.Next()) % (WholeLayoutUnits - MemoRowBreaker::WindowUnits);
+            MemoRowBreaker::LongLineUnits + 1 +
+            (bytes.Next() << 8 | bytes.Next()) % (WholeLayoutUnits - MemoRowBreaker::LongLineUnits);
         reference += MixedLine(random, units) + "\n";
     }
     reference = Normalised(reference);
@@ -283,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // in steps of a few blocks or more.
         if (const std::uint8_t idle = bytes.Next(); idle % 4 == 1)
             for (int line = 0; line < model.Text().LineCount(); ++line)
-                while (model.Text().Line(line).size() > MemoRowBreaker::WindowUnits &&
+                while (model.Text().Line(line).size() > MemoRowBreaker::LongLineUnits &&
                        model.Breaker().HashFurther(model.Text().Line(line), model.TextVersion(),
                                                    std::size_t{idle} * 256)) {
                 }
@@ -293,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const std::uint8_t preedit = bytes.Next(); preedit % 4 == 2)
             for (int line = 0; line < model.Text().LineCount(); ++line) {
                 const std::u16string_view text = model.Text().Line(line);
-                if (text.size() <= MemoRowBreaker::WindowUnits)
+                if (text.size() <= MemoRowBreaker::LongLineUnits)
                     continue;
                 std::size_t at = (std::size_t{preedit} * 997) % (text.size() + 1);
                 if (at > 0 && at < text.size() && QChar::isLowSurrogate(text[at]))

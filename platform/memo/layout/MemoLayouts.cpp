@@ -12,7 +12,7 @@
 namespace {
 // Layouts kept beyond the view's: enough for a few pages of short lines.
 constexpr std::size_t KeptLayouts = 256;
-// Windows of a long line's rows kept: many pages of them (1,024 rows), for a tall view too.
+// Windows of a windowed line's rows kept: many pages of them (1,024 rows), for a tall view too.
 constexpr std::size_t KeptWindows = 1024 / MemoLayouts::WindowRows;
 
 } // namespace
@@ -52,7 +52,9 @@ QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
             range.start += preedit_.position;
         layout->setFormats(formats);
     }
-    model.Breaker().LayOut(*layout);
+    model.Breaker().LayOut(*layout, Composing(line)
+                                        ? MemoRowBreaker::LineKey{}
+                                        : MemoRowBreaker::LineKey{line, model.TextVersion()});
     // Laid out by the model's own breaker: its rows are the model's, known now for free.
     if (!Composing(line))
         model.KnowRowsOfLine(line, layout->lineCount());
@@ -78,8 +80,8 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
         windowed.composed = DrawnText(model, line, 0, windowed.length);
         windowed.composedVersion = MemoRowBreaker::ComposedVersions | ++composedLines_;
         const std::u16string_view composed = UnitsOf(windowed.composed);
-        model.Breaker().LineComposed({text.data(), text.size(), model.TextVersion()},
-                                     {composed.data(), composed.size(), windowed.composedVersion},
+        model.Breaker().LineComposed({line, text.size(), model.TextVersion()},
+                                     {line, composed.size(), windowed.composedVersion},
                                      static_cast<std::size_t>(preedit_.position),
                                      static_cast<std::size_t>(preedit_.text.size()));
     }
@@ -89,28 +91,19 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
     return &made;
 }
 
-void MemoLayouts::Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wanted wanted) {
-    if (windowed.complete || wanted.MetBy(windowed.starts))
-        return;
+const std::vector<int>& MemoLayouts::Reach(MemoModel& model, Windowed& windowed,
+                                           MemoRowBreaker::Wanted wanted) {
     // The line's own text, unless a preedit stands in it: the rows the count finds.
     const bool composing = Composing(windowed.line);
-    const std::vector<int>& found =
-        composing ? model.Breaker().RowStartsOf(UnitsOf(windowed.composed), wanted,
-                                                windowed.complete, windowed.composedVersion)
-                  : model.Breaker().RowStartsOf(model.Text().Line(windowed.line), wanted,
-                                                windowed.complete, model.TextVersion());
-    // Both are starts of the same text, as an edit or a preedit clears these: the ones found
-    // beyond these are added, rather than all copied again on every slice of idle breaking,
-    // which would cost the square of the line's rows. Where the two are seen to differ after
-    // all, the breaker's are taken.
-    std::vector<int>& starts = windowed.starts;
-    const std::size_t both = std::min(found.size(), starts.size());
-    if (both == 0 || found[both - 1] != starts[both - 1])
-        starts = found;
-    else if (found.size() > starts.size())
-        starts.insert(starts.end(), found.begin() + static_cast<std::ptrdiff_t>(both), found.end());
+    const std::vector<int>& starts =
+        composing
+            ? model.Breaker().RowStartsOf(UnitsOf(windowed.composed), wanted, windowed.complete,
+                                          {windowed.line, windowed.composedVersion})
+            : model.Breaker().RowStartsOf(model.Text().Line(windowed.line), wanted,
+                                          windowed.complete, {windowed.line, model.TextVersion()});
     if (!composing && windowed.complete)
-        model.KnowRowsOfLine(windowed.line, static_cast<int>(windowed.starts.size()));
+        model.KnowRowsOfLine(windowed.line, static_cast<int>(starts.size()));
+    return starts;
 }
 
 QString MemoLayouts::DrawnText(const MemoModel& model, int line, int start, int end) const {
@@ -244,16 +237,17 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
                                                    int window) {
     if (const auto found = windowed.windows.find(window); found != windowed.windows.end())
         return found->second;
-    Reach(model, windowed, {(window + 1LL) * WindowRows + 1, -1});
-    const auto rows = static_cast<int>(windowed.starts.size());
+    const std::vector<int>& starts = Reach(model, windowed, {(window + 1LL) * WindowRows + 1, -1});
+    const auto rows = static_cast<int>(starts.size());
     const int first = window * WindowRows;
     const int last = std::min(first + WindowRows, rows);
     LaidWindow laid;
-    laid.starts.assign(windowed.starts.begin() + first, windowed.starts.begin() + last);
-    laid.end = last < rows ? windowed.starts[static_cast<std::size_t>(last)] : windowed.length;
+    laid.starts.assign(starts.begin() + first, starts.begin() + last);
+    laid.end = last < rows ? starts[static_cast<std::size_t>(last)] : windowed.length;
     laid.endsLine = last == rows;
     const int start = laid.starts.front();
     const std::u16string_view line = model.Text().Line(windowed.line);
+    const MemoRowBreaker::LineKey key{windowed.line, model.TextVersion()};
     const bool composing = Composing(windowed.line);
     // Where it holds a tab, laid out from the start of Qt's item its first row is in, so that
     // the tabs stand where Qt's layout of the whole line draws them (ItemStartBefore).
@@ -268,7 +262,7 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     // The script its first characters take in the line, but with a preedit in it (its text
     // is not the line's).
     laid.giver = composing ? 0
-                           : model.Breaker().ScriptGiver(line, static_cast<std::size_t>(from),
+                           : model.Breaker().ScriptGiver(line, key, static_cast<std::size_t>(from),
                                                          static_cast<std::size_t>(laid.end));
     // Laid out before an edit, of the text the edit left: the same rows of the same text. Not
     // one laid out from before its rows: the edit may have been there.
@@ -310,9 +304,10 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
         // with the character its script needs, then the text alone.
         if (!layOut(laid.giver, from) && laid.given > 0) {
             const char32_t giver =
-                from < start ? model.Breaker().ScriptGiver(line, static_cast<std::size_t>(start),
-                                                           static_cast<std::size_t>(laid.end))
-                             : 0;
+                from < start
+                    ? model.Breaker().ScriptGiver(line, key, static_cast<std::size_t>(start),
+                                                  static_cast<std::size_t>(laid.end))
+                    : 0;
             if (giver == 0 || !layOut(giver, start))
                 layOut(0, start);
         }
@@ -332,8 +327,8 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
 
 int MemoLayouts::RowsOfUpTo(MemoModel& model, int line, int limit) {
     if (Windowed* windowed = WindowedOf(model, line)) {
-        Reach(model, *windowed, {limit, -1});
-        return windowed->complete ? static_cast<int>(windowed->starts.size()) : limit;
+        const auto rows = static_cast<int>(Reach(model, *windowed, {limit, -1}).size());
+        return windowed->complete ? rows : limit;
     }
     return Of(model, line).lineCount();
 }
@@ -341,8 +336,8 @@ int MemoLayouts::RowsOfUpTo(MemoModel& model, int line, int limit) {
 MemoLayouts::LaidRow MemoLayouts::RowOf(MemoModel& model, int line, int rowInLine) {
     LaidRow laid;
     if (Windowed* windowed = WindowedOf(model, line)) {
-        Reach(model, *windowed, {rowInLine + 1LL, -1});
-        laid.rowInLine = std::clamp(rowInLine, 0, static_cast<int>(windowed->starts.size()) - 1);
+        const auto rows = static_cast<int>(Reach(model, *windowed, {rowInLine + 1LL, -1}).size());
+        laid.rowInLine = std::clamp(rowInLine, 0, rows - 1);
         const int window = laid.rowInLine / WindowRows;
         const LaidWindow& laidWindow = Window(model, *windowed, window);
         laid.layout = laidWindow.layout.get();
@@ -360,11 +355,11 @@ MemoLayouts::LaidRow MemoLayouts::RowOf(MemoModel& model, int line, int rowInLin
 
 MemoLayouts::LaidRow MemoLayouts::RowAt(MemoModel& model, int line, int position) {
     if (Windowed* windowed = WindowedOf(model, line)) {
-        Reach(model, *windowed, {1, position});
-        const auto after =
-            std::upper_bound(windowed->starts.begin(), windowed->starts.end(), position);
-        return RowOf(model, line,
-                     std::max(0, static_cast<int>(after - windowed->starts.begin()) - 1));
+        const std::vector<int>& starts = Reach(model, *windowed, {1, position});
+        const auto row = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position) -
+                                          starts.begin()) -
+                         1;
+        return RowOf(model, line, std::max(0, row));
     }
     const QTextLayout& layout = Of(model, line);
     const QTextLine found = layout.lineForTextPosition(position);
@@ -471,24 +466,17 @@ bool MemoLayouts::HasUnfinishedLines() const {
     });
 }
 
-bool MemoLayouts::HasIdleWork(const MemoModel& model) const {
-    return HasUnfinishedLines() || model.Breaker().HashesPending();
+bool MemoLayouts::HasIdleWork(const MemoModel& /*model*/) const {
+    return HasUnfinishedLines();
 }
 
 bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
     for (auto& [line, windowed] : windowed_)
         if (!windowed.complete && !Composing(line)) {
-            Reach(model, windowed, {static_cast<std::int64_t>(windowed.starts.size()) + rows, -1});
+            const std::size_t found = Reach(model, windowed, {1, -1}).size();
+            Reach(model, windowed, {static_cast<std::int64_t>(found) + rows, -1});
             return HasIdleWork(model);
         }
-    if (!model.Breaker().HashesPending())
-        return false;
-    // About a millisecond at a time, where a slice of breaking takes a few.
-    static constexpr std::size_t HashedUnits = 4 << 20;
-    for (const auto& [line, windowed] : windowed_)
-        if (!Composing(line) &&
-            model.Breaker().HashFurther(model.Text().Line(line), model.TextVersion(), HashedUnits))
-            return true;
     return false;
 }
 
@@ -547,57 +535,21 @@ void MemoLayouts::KeepThroughEdit(Windowed& windowed, InLine edit) {
     }
     windowed.windows.clear();
     windowed.length += delta;
-    // Its rows are found again, from the edit on: the row breaker was told of it. Those it
-    // had are kept to tell which rows the edit changed.
-    windowed.before = std::move(windowed.starts);
-    windowed.beforeComplete = windowed.complete;
-    // Only those after the edit change; they are sorted, so found by halving.
-    std::vector<int>& before = windowed.before;
-    const auto removedFrom = std::upper_bound(before.begin(), before.end(), edit.offset);
-    const auto moved = std::lower_bound(removedFrom, before.end(), edit.offset + edit.removed);
-    std::fill(removedFrom, moved, -1);
-    for (auto start = moved; start != before.end(); ++start)
-        *start += delta;
-    windowed.editOffset = edit.offset;
-    windowed.editEnd = edit.offset + edit.inserted;
-    windowed.starts.clear();
+    // Its rows are found again, from the edit on, by the row breaker, which was told of it.
     windowed.complete = false;
 }
 
 MemoLayouts::EditedRows MemoLayouts::RowsEdited(MemoModel& model, int line, int limit) {
+    // Of a windowed line laid out here only, as the breaker tells it: the one place that carries
+    // its rows through an edit.
     const auto found = windowed_.find(line);
-    if (found == windowed_.end() || found->second.before.empty())
+    if (found == windowed_.end() || Composing(line))
         return {};
-    Windowed& windowed = found->second;
-    const std::vector<int> before = std::move(windowed.before);
-    windowed.before = {};
-    // The row the edit starts in; the one before it may end elsewhere now, as a row's end
-    // depends on the character after it. (The rows that started in what it removed come
-    // after it, as -1.)
-    const auto editRow = static_cast<int>(std::max<std::ptrdiff_t>(
-        0, std::partition_point(
-               before.begin(), before.end(),
-               [&](int start) { return start >= 0 && start <= windowed.editOffset; }) -
-               before.begin() - 1));
-    EditedRows rows;
-    rows.first = std::max(0, editRow - 1);
-    Reach(model, windowed, {static_cast<std::int64_t>(rows.first) + limit + 1, windowed.editEnd});
-    const std::vector<int>& starts = windowed.starts;
-    const auto known = static_cast<int>(std::min(starts.size(), before.size()));
-    // Once a row past the edit starts where it did, in the same text, it and those after it
-    // are the rows they were.
-    int row = editRow + 1;
-    for (; row < known && row <= rows.first + limit; ++row)
-        if (starts[static_cast<std::size_t>(row)] >= windowed.editEnd &&
-            starts[static_cast<std::size_t>(row)] == before[static_cast<std::size_t>(row)]) {
-            rows.last = row;
-            return rows;
-        }
-    // Or the line ends after as many rows as before.
-    if (windowed.complete && windowed.beforeComplete && starts.size() == before.size() &&
-        row == known)
-        rows.last = known;
-    return rows;
+    const MemoRowBreaker::EditedRows rows =
+        model.Breaker().RowsEdited(model.Text().Line(line), {line, model.TextVersion()}, limit);
+    // Asked for once more, as far as it was broken now, for whether it is complete.
+    Reach(model, found->second, {1, -1});
+    return {rows.first, rows.last};
 }
 
 void MemoLayouts::Changed(const MemoText::Change& change) {
@@ -605,7 +557,7 @@ void MemoLayouts::Changed(const MemoText::Change& change) {
 }
 
 void MemoLayouts::Changed(const MemoText::Change& change, InLine inLine) {
-    // A long line edited inside itself, without a preedit in it, keeps what it can.
+    // A windowed line edited inside itself, without a preedit in it, keeps what it can.
     std::optional<Windowed> edited;
     if (inLine.line >= 0 && change.first == inLine.line && change.removed == 1 &&
         change.inserted == 1 && !Composing(inLine.line)) {

@@ -15,10 +15,10 @@
 // placed one row height below the one before, its baseline at the same depth in each row,
 // so rows tile the view whatever fonts a row falls back to.
 //
-// A line longer than WindowedUnits is never laid out whole: its rows' starts are found as far
-// as something needs them, and kept, and it is laid out in windows of WindowRows rows, each
-// only when one of its rows is drawn or measured. Positions and rows are always the line's: a
-// LaidRow says how its layout's positions relate to them.
+// A windowed line, longer than WindowedUnits, is never laid out whole: its rows' starts are found
+// as far as something needs them, and kept by the model's breaker, and it is laid out in windows of
+// WindowRows rows, each only when one of its rows is drawn or measured. Positions and rows are
+// always the line's: a LaidRow says how its layout's positions relate to them.
 //
 // The caret's line may carry the input method's preedit; its layout then has the preedit
 // in it (and may have more rows than the model counts, while it lasts).
@@ -55,7 +55,7 @@ public:
     };
     // The rows of a line as laid out (the preedit's included).
     int RowsOf(MemoModel& model, int line) { return RowsOfUpTo(model, line, INT32_MAX); }
-    // The same, a long line's found only as far as `limit` rows: exact below it, else the
+    // The same, a windowed line's found only as far as `limit` rows: exact below it, else the
     // limit.
     int RowsOfUpTo(MemoModel& model, int line, int limit);
     // A row of a line, clamped to its rows.
@@ -70,7 +70,7 @@ public:
     // row its first row is and its offset in the line, as a line's rows are drawn.
     template <typename Draw>
     void ForEachLayout(MemoModel& model, int line, int first, int last, Draw&& draw);
-    // Lays a line out now (for its rows, up to `limit` of a long line's), as drawing it would.
+    // Lays a line out now (for its rows, up to `limit` of a windowed line's), as drawing it would.
     void LayOut(MemoModel& model, int line, int limit) { RowsOfUpTo(model, line, limit); }
 
     void SetPreedit(Preedit preedit);
@@ -83,13 +83,13 @@ public:
     int ToLayout(int line, int position) const;
     int FromLayout(int line, int position) const;
 
-    // Long lines laid out whose rows are not all found yet (those in view, or near it), but
+    // Windowed lines laid out whose rows are not all found yet (those in view, or near it), but
     // for one with a preedit in it.
     bool HasUnfinishedLines() const;
-    // The same, or the long line kept by the model's breaker not all hashed yet.
+    // Whether spare time has work to do for the model's lines: those lines' rows.
     bool HasIdleWork(const MemoModel& model) const;
-    // Finds about `rows` more rows of one of them, or once all are found hashes some more of
-    // the kept line, as spare time allows; false once nothing is left to do.
+    // Finds about `rows` more rows of one of them, as spare time allows; false once nothing is
+    // left to do.
     bool BreakFurther(MemoModel& model, int rows);
 
     void Clear();
@@ -101,14 +101,14 @@ public:
         int removed = 0;
         int inserted = 0;
     };
-    // The lines an edit changed are laid out again; an edit inside a long line (`inLine`)
+    // The lines an edit changed are laid out again; an edit inside a windowed line (`inLine`)
     // keeps the windows of its rows the edit left as they were.
     void Changed(const MemoText::Change& change, InLine inLine);
     void Changed(const MemoText::Change& change);
-    // The rows of a long line that an edit inside it (just told to Changed) changed: from
+    // The rows of a windowed line that an edit inside it (just told to Changed) changed: from
     // the row before the edit's to `last`, where the rows fall back into step with those before
     // the edit, looked for no further than `limit` rows on (else `last` is -1: all the rows
-    // after may have moved). `first` is -1 where the line is not a long one kept through the
+    // after may have moved). `first` is -1 where the line is not a windowed one kept through the
     // edit.
     struct EditedRows {
         int first = -1;
@@ -119,7 +119,7 @@ public:
     void KeepOnly(int first, int last, int also);
 
 private:
-    // A window of a long line's rows, laid out: where its rows start in the line, where it
+    // A window of a windowed line's rows, laid out: where its rows start in the line, where it
     // ends and whether the line ends there. Where characters of no script of their own start
     // it, the layout may hold before them a character of the script they take in the whole
     // line (MemoRowBreaker::ScriptGiver), in a first row that is never drawn; and where the
@@ -137,7 +137,7 @@ private:
         // The layout's row that is the window's `row`.
         QTextLine Row(int row) const { return layout->lineAt(row + hidden); }
     };
-    // A long line's rows, and the windows of them laid out so far.
+    // A windowed line's rows, and the windows of them laid out so far.
     struct Windowed {
         int line = -1;
         int length = 0; // as laid out, with the preedit
@@ -145,23 +145,19 @@ private:
         // (MemoRowBreaker::LineComposed).
         QString composed;
         std::uint64_t composedVersion = 0;
-        std::vector<int> starts; // as far as they were needed
-        bool complete = false;   // to the line's end
+        // Whether the breaker, which keeps the starts of its rows, found them all.
+        bool complete = false;
         std::map<int, LaidWindow> windows;
         // Windows laid out before an edit of the line, of text it left, moved with that text:
         // of use again where the same rows fall in the same window.
         std::map<int, LaidWindow> unsure;
-        // The starts from before the last edit, those after it moved with their text (-1 for
-        // one inside what it removed), and where the edit's text ends now; till asked for.
-        std::vector<int> before;
-        bool beforeComplete = false;
-        int editOffset = 0;
-        int editEnd = 0;
     };
     // Keeps the windows of `windowed` that an edit inside it leaves alone, as unsure ones.
     static void KeepThroughEdit(Windowed& windowed, InLine edit);
-    // The starts of a long line's rows found at least as far as `wanted`, or to its end.
-    void Reach(MemoModel& model, Windowed& windowed, MemoRowBreaker::Wanted wanted);
+    // The starts of a windowed line's rows found at least as far as `wanted`, or to its end, as
+    // the model's breaker keeps them: good till the breaker is asked for another line.
+    const std::vector<int>& Reach(MemoModel& model, Windowed& windowed,
+                                  MemoRowBreaker::Wanted wanted);
     QTextLayout& Of(MemoModel& model, int line);
     Windowed* WindowedOf(MemoModel& model, int line);
     const LaidWindow& Window(MemoModel& model, Windowed& windowed, int window);
@@ -171,7 +167,7 @@ private:
     // The next (or previous) cursor position in a line, as laid out.
     int CursorStep(MemoModel& model, int line, int position, QTextLayout::CursorMode mode,
                    bool next);
-    // The same in a long line, found in a layout of the line around the position alone.
+    // The same in a windowed line, found in a layout of the line around the position alone.
     int StepAround(const MemoModel& model, const Windowed& windowed, int position,
                    QTextLayout::CursorMode mode, bool next) const;
     void ApplyPreeditFormats(QTextLayout& layout, int line, int offset) const;
@@ -193,8 +189,8 @@ void MemoLayouts::ForEachLayout(MemoModel& model, int line, int first, int last,
         draw(static_cast<const QTextLayout&>(Of(model, line)), 0, 0);
         return;
     }
-    Reach(model, *windowed, {static_cast<std::int64_t>(std::max(first, last)) + 1, -1});
-    const int rows = static_cast<int>(windowed->starts.size());
+    const auto rows = static_cast<int>(
+        Reach(model, *windowed, {static_cast<std::int64_t>(std::max(first, last)) + 1, -1}).size());
     first = std::clamp(first, 0, rows - 1);
     last = std::clamp(last, first, rows - 1);
     for (int window = first / WindowRows; window <= last / WindowRows; ++window) {

@@ -5,9 +5,11 @@
 #include "MemoReference.h"
 #include "MemoUnits.h"
 #include "RowWidths.h"
+#include "TestDecoder.h"
 
 #include <QTest>
 #include <QTextLayout>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -61,6 +63,22 @@ struct AgainstQt {
     MemoLayouts layouts;
     QTextLayout whole;
 };
+
+// Where each row of a line starts, as the layouts lay it out.
+std::vector<int> StartsOf(MemoLayouts& layouts, MemoModel& model, int line) {
+    std::vector<int> starts;
+    const int rows = layouts.RowsOf(model, line);
+    for (int row = 0; row < rows; ++row)
+        starts.push_back(layouts.RowOf(model, line, row).Start());
+    return starts;
+}
+
+// A file's bytes kept as they are, decoded on demand.
+MemoText FileText(const std::string& file) {
+    auto block = std::make_shared<MemoBlock>(file.size());
+    std::memcpy(block->Data(), file.data(), file.size());
+    return MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>());
+}
 
 } // namespace
 
@@ -285,6 +303,9 @@ private slots:
         *row("a letter replaced by itself") << word << 9000 << 1 << word.mid(9000, 1);
         *row("a run pasted") << words << 9000 << 0 << Repeat("pasted ", 3000);
         *row("a run taken out") << words << 9000 << 3000 << "";
+        // About a row more: the rows after it fall back into step one row down.
+        *row("a row of words typed among words")
+            << words << 9000 << 0 << "lorem ipsum dolor sit amet, lorem ipsum ";
         *row("a letter typed at the start") << words << 0 << 0 << "x";
         *row("a letter typed at the end") << words << windowed << 0 << "x";
         *row("Hangul typed among words") << words << 9000 << 0 << QString::fromUtf8("가나");
@@ -305,6 +326,131 @@ private slots:
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(Checking(checked) + "failed so"));
         }
+    }
+
+    // Two long lines of one length, the second the one the breaker broke last, and an edit
+    // around them: each line's rows, asked for anew, are its own, as in a model made anew.
+    void longLinesKnownByNumberThroughEdits_data() {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<int>("line"); // asked for after the edit
+        const int head = 6;            // "short\n"
+        const int length = MemoLayouts::WindowedUnits + 5000;
+        auto row = [](const char* name) { return &QTest::newRow(name); };
+        *row("a line put in above: the first now where the second was") << 0 << 0 << "x\n" << 2;
+        *row("a line taken out above: the second now where the first was") << 0 << head << "" << 1;
+        *row("lines put in below") << head + 2 * length + 1 << 0 << "\nmore\nlines" << 2;
+        *row("a letter of the second replaced by a space")
+            << head + length + 1 + 9000 << 1 << " " << 2;
+        *row("the first joined to the line above") << head - 1 << 1 << "" << 1;
+    }
+    void longLinesKnownByNumberThroughEdits() {
+        QFETCH(int, at);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        QFETCH(int, line);
+        const int length = MemoLayouts::WindowedUnits + 5000;
+        const QString text = "short\n" + Repeat("lorem ipsum dolor sit amet, ", length) + "\n" +
+                             Repeat("abcdefghij", length);
+        MemoModel model;
+        HoldLine(model, text);
+        MemoLayouts before;
+        before.SetRowMetricsOf(MemoFont());
+        before.RowsOf(model, 1);
+        before.RowsOf(model, 2);
+        model.Replace(at, removed, UnitsOf(inserted));
+        MemoLayouts after;
+        after.SetRowMetricsOf(MemoFont());
+        MemoModel anew;
+        HoldLine(anew, QString(text).replace(at, removed, inserted));
+        MemoLayouts fresh;
+        fresh.SetRowMetricsOf(MemoFont());
+        QCOMPARE(StartsOf(after, model, line), StartsOf(fresh, anew, line));
+        QCOMPARE(model.MemoLineCount(), anew.MemoLineCount());
+    }
+
+    // Decoded text given up between every step, as the view may at any moment: a file kept as
+    // bytes counts, breaks, lays out and edits as it does when nothing is given up, for a long
+    // line and for a file of short lines.
+    void decodedTextGivenUpBetweenSteps_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("line"); // laid out and edited
+        std::string longLine = "first line\r\n";
+        for (int i = 0; longLine.size() < 60000; ++i)
+            longLine += i % 9 == 0 ? "\xB0\xA1 " : "lorem ipsum ";
+        longLine += "\nlast \xB0\xA2 line\n";
+        std::string shortLines;
+        for (int i = 0; shortLines.size() < (1 << 20); ++i)
+            shortLines +=
+                "line " + std::to_string(i) + (i % 7 == 0 ? " \xB0\xA1\xB0\xA2\r\n" : "\n");
+        QTest::newRow("a long line") << QByteArray::fromStdString(longLine) << 1;
+        QTest::newRow("short lines") << QByteArray::fromStdString(shortLines) << 20000;
+    }
+    void decodedTextGivenUpBetweenSteps() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, line);
+        // What each step gives, with the text given up between the steps and without.
+        auto run = [&](bool givenUp) {
+            QStringList seen;
+            MemoModel model;
+            model.SetFormat(MemoFont(), RowWidth);
+            model.SetText(FileText(file.toStdString()));
+            MemoLayouts layouts;
+            layouts.SetRowMetricsOf(MemoFont());
+            auto step = [&](const QString& what) {
+                seen << what;
+                if (givenUp)
+                    model.ForgetDecoded(0);
+            };
+            auto rows = [&](const char* when) {
+                QString starts;
+                const int count = layouts.RowsOf(model, line);
+                for (int row = 0; row < count; row += std::max(1, count / 50)) {
+                    const MemoLayouts::LaidRow laid = layouts.RowOf(model, line, row);
+                    starts += QString(" %1:").arg(laid.Start()) +
+                              laid.layout->text().mid(laid.row.textStart(), laid.row.textLength());
+                    if (givenUp)
+                        model.ForgetDecoded(0);
+                }
+                step(QString("%1: %2 rows:%3").arg(when).arg(count).arg(starts));
+            };
+            step(QString("counted to 30: %1").arg(model.MemoLineCountUpTo(30)));
+            step(QString("rows before the line: %1").arg(model.RowsBeforeLine(line)));
+            rows("laid out");
+            const std::int64_t at =
+                model.Text().LineStart(line) + 4000 % (model.Text().LineLength(line) + 1);
+            const MemoText::Change typed = model.Replace(at, 0, u"x");
+            layouts.Changed(typed,
+                            {line, static_cast<int>(at - model.Text().LineStart(line)), 0, 1});
+            step("typed");
+            const MemoLayouts::EditedRows edited = layouts.RowsEdited(model, line, 50);
+            step(QString("rows edited: %1-%2").arg(edited.first).arg(edited.last));
+            rows("after typing");
+            layouts.Changed(model.Replace(0, 0, u"new\n"));
+            step("a line put in at the top");
+            ++line;
+            rows("moved down");
+            model.Undo();
+            model.Undo();
+            layouts.Clear();
+            step("both undone");
+            --line;
+            rows("undone");
+            step(QString("counted: %1").arg(model.MemoLineCount()));
+            step(QString::fromStdU16String(model.PlainText()));
+            return seen;
+        };
+        const QStringList kept = run(false);
+        const QStringList givenUp = run(true);
+        QCOMPARE(givenUp.size(), kept.size());
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            if (givenUp[i] != kept[i])
+                QFAIL(qPrintable(QString("step %1 with the text given up: %2; kept: %3")
+                                     .arg(i)
+                                     .arg(givenUp[i].left(300))
+                                     .arg(kept[i].left(300))));
+        QCOMPARE(kept.back(), TestDecoder::Whole(file.toStdString()));
     }
 
     // Word motions in a long line, where a word runs over the edges of windows: the steps of
@@ -530,6 +676,39 @@ private:
         const std::u16string_view units = UnitsOf(inserted);
         const MemoText::Change change = model.Replace(at, removed, units);
         kept.Changed(change, {0, at, removed, static_cast<int>(inserted.size())});
+        // The rows it says the edit changed, asked for at once, as the editor does: those
+        // before them start where they did, and those from where they fall back into step
+        // where they did, moved with their text.
+        const MemoLayouts::EditedRows edited = kept.RowsEdited(model, 0, 50);
+        QVERIFY2(edited.first >= 0, "an edit inside a long line not told as such");
+        {
+            MemoModel old;
+            HoldLine(old, line);
+            MemoLayouts oldLaid;
+            oldLaid.SetRowMetricsOf(MemoFont());
+            const std::vector<int> before = StartsOf(oldLaid, old, 0);
+            std::vector<int> after;
+            for (int row = 0; row < whole.lineCount(); ++row)
+                after.push_back(whole.lineAt(row).textStart());
+            const int delta = static_cast<int>(inserted.size()) - removed;
+            for (int row = 0; row < edited.first; ++row)
+                if (after[static_cast<std::size_t>(row)] != before[static_cast<std::size_t>(row)])
+                    QFAIL(qPrintable(QString("row %1, before the rows edited (%2 on), moved")
+                                         .arg(row)
+                                         .arg(edited.first)));
+            if (edited.last >= 0) {
+                QCOMPARE(after.size(), before.size());
+                for (auto row = static_cast<std::size_t>(edited.last); row < after.size(); ++row)
+                    if (after[row] != before[row] + delta)
+                        QFAIL(qPrintable(QString("row %1, after the rows edited (%2 to %3), "
+                                                 "starts at %4, before the edit at %5")
+                                             .arg(row)
+                                             .arg(edited.first)
+                                             .arg(edited.last)
+                                             .arg(after[row])
+                                             .arg(before[row])));
+            }
+        }
         const QString now = whole.text();
         QCOMPARE(kept.RowsOf(model, 0), whole.lineCount());
         for (int row = std::max(0, editRow - 30); row < whole.lineCount(); ++row) {

@@ -55,7 +55,7 @@ MemoModel::Breaking MemoModel::BreakFewUnknown(int end, std::int64_t limit) {
             if (before >= limit)
                 return Breaking::LimitReached; // no rows past the limit are needed: left be
         }
-        const int rows = BreakLine(text_.Line(line), limit - before);
+        const int rows = BreakLine(line, text_.Line(line), limit - before);
         if (rows < 0)
             return Breaking::LimitReached;
         rowIndex_.SetRows(line, rows);
@@ -75,7 +75,8 @@ std::int64_t MemoModel::CountRows(int end, std::int64_t limit, bool bounded) {
         }
         int found = walk.Rows();
         if (found < 0) {
-            found = BreakLine(lines.Read(walk.Line()), bounded ? limit - sum : INT32_MAX);
+            found =
+                BreakLine(walk.Line(), lines.Read(walk.Line()), bounded ? limit - sum : INT32_MAX);
             if (found < 0)
                 return limit; // a long line that reaches the limit by itself: left unknown
             walk.SetRows(found);
@@ -144,7 +145,7 @@ MemoRowPlace MemoModel::PlaceOfRow(std::int64_t row) {
 int MemoModel::RowsOfLineUpTo(int line, std::int64_t limit) {
     int rows = rowIndex_.Rows(line);
     if (rows < 0) {
-        rows = BreakLine(text_.Line(line), limit);
+        rows = BreakLine(line, text_.Line(line), limit);
         if (rows < 0)
             return static_cast<int>(std::min<std::int64_t>(limit, INT32_MAX));
         rowIndex_.SetRows(line, rows);
@@ -207,6 +208,8 @@ MemoModel::Moved MemoModel::SwapMoved(std::int64_t position, std::int64_t length
     Moved moved;
     moved.text = text_.Swap(position, length, incoming, change);
     rowIndex_.Commit(rows);
+    breaker_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
+                          textVersion_);
     away->rows = std::move(rows).Taken();
     moved.rows = std::move(away);
     return moved;
@@ -218,25 +221,24 @@ MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t leng
     const MemoText::Change expected = text_.ChangeOf(position, length, text);
     MemoRowIndex::Edit rows =
         rowIndex_.Prepare(expected.first, expected.removed, expected.inserted);
-    // Only the long line the breaker keeps is of use to it: a text of short lines is not
-    // looked up.
-    if (!breaker_.KeepsLongLine()) {
-        const MemoText::Change change = text_.Replace(position, length, text);
-        rowIndex_.Commit(rows);
-        return change;
-    }
-    // The line the edit starts in, as it was (the version is already the new one).
-    const int line = text_.LineAt(position);
-    const std::int64_t offset = position - text_.LineStart(line);
-    const std::u16string_view before = text_.Line(line);
+    // The line the edit starts in is told of as edited, where the breaker keeps a long line
+    // that it may be: its rows before the edit hold, and those after it where it stays inside
+    // the line. A text of short lines is not looked up.
+    const bool told = breaker_.KeepsLongLine();
+    const int line = told ? text_.LineAt(position) : 0;
+    const std::int64_t offset = told ? position - text_.LineStart(line) : 0;
+    const std::size_t before = told ? text_.LineLength(line) : 0;
     const MemoText::Change change = text_.Replace(position, length, text);
     rowIndex_.Commit(rows);
-    if (change.removed == 1 && change.inserted == 1) {
-        const std::u16string_view after = text_.Line(line);
-        breaker_.LineEdited({before.data(), before.size(), textVersion_ - 1},
-                            {after.data(), after.size(), textVersion_},
-                            static_cast<std::size_t>(offset), text.size());
+    if (told) {
+        const std::size_t after = text_.LineLength(line);
+        const bool inLine = change.removed == 1 && change.inserted == 1;
+        breaker_.LineEdited({line, before, textVersion_ - 1}, {line, after, textVersion_},
+                            static_cast<std::size_t>(offset),
+                            inLine ? text.size() : after - static_cast<std::size_t>(offset));
     }
+    breaker_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
+                          textVersion_);
     return change;
 }
 

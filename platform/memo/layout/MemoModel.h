@@ -33,16 +33,15 @@ public:
     void SetText(std::u16string_view text);
     void SetText(MemoText&& text);
     const MemoText& Text() const noexcept { return text_; }
-    // Changes with every change of the text (never 0), so that what was found in a line (its
-    // rows) is known to still hold while it stays.
+    // Changes with every change of the text (never 0): with a line's number, it names what
+    // was found in the line (its rows), which the breaker is told every change of.
     std::uint64_t TextVersion() const noexcept { return textVersion_; }
     std::u16string PlainText() const { return text_.Text(); }
-    // What the text decoded of a file's bytes and no longer needs given up, where no view of
-    // a line's text is held (the view calls it once it has painted). The lines decoded anew
-    // may stand elsewhere, so the version changes when anything was given up.
+    // What the text decoded of a file's bytes and no longer needs given up, at any moment:
+    // the text stays as it was, and so does its version, as no one knows a line by where its
+    // text lies.
     void ForgetDecoded(std::size_t keptUnits = MemoText::DecodedKept) {
-        if (text_.ForgetDecoded(keptUnits))
-            ++textVersion_;
+        text_.ForgetDecoded(keptUnits);
     }
 
     // The memo line count (the rows, less an empty last one; the text's LineCount is its
@@ -104,14 +103,15 @@ private:
     // that reaches it by itself is left unknown), else whole, and keeps its rows. Returns the
     // sum, which is exact when below `limit`. Lines past the stop are not looked at.
     std::int64_t CountRows(int end, std::int64_t limit, bool bounded);
-    // The rows of a line's text, broken as far as `limit` (-1: at least that many).
-    int BreakLine(std::u16string_view line, std::int64_t limit) {
-        return breaker_.RowsOf(line, limit, textVersion_);
+    // The rows of line `line`, whose text is `text`, broken as far as `limit` (-1: at least
+    // that many).
+    int BreakLine(int line, std::u16string_view text, std::int64_t limit) {
+        return breaker_.RowsOf(text, limit, {line, textVersion_});
     }
 
     Stepped Step(bool undo, std::int64_t removedTextUnits);
-    // The text's own replace, told to the breaker where it stays inside one line. The version
-    // must have moved on by one for it.
+    // The text's own replace, told to the breaker. The version must have moved on by one for
+    // it.
     MemoText::Change ReplaceText(std::int64_t position, std::int64_t length,
                                  std::u16string_view text);
     // A big edit's, or its undo's: `incoming` swapped in for the range, the rows of its lines

@@ -641,9 +641,10 @@ private slots:
         // Two chunks' worth over the bound at most, each of about 16 Ki units and lengths.
         QVERIFY2(most <= atRest + (Kept + 2 * (16 << 10)) * (sizeof(char16_t) + 1),
                  qPrintable(QString("%1 bytes at rest, %2 at most").arg(atRest).arg(most)));
+        // Giving up decoded text changes nothing that a line is known by.
         const std::uint64_t version = model.TextVersion();
         model.ForgetDecoded(0);
-        QVERIFY(model.TextVersion() != version);
+        QCOMPARE(model.TextVersion(), version);
         QCOMPARE(QString::fromStdU16String(model.PlainText()), whole);
         QCOMPARE(model.MemoLineCount(), Reference(whole, MemoFont(), 300).count);
         // A copy, then an edit in a chunk given up: the copy keeps what it had.

@@ -18,7 +18,7 @@ constexpr qreal WidthReserve = 4;
 constexpr qreal UnwrappedWidth = 1e7;
 // The length of the pieces Qt's layout cuts a long run of one script into.
 constexpr int QtPiece = MemoPieceEnds::Length;
-// How many of the units before a window are laid out before it, for where Qt may break in it.
+// How many of the units before a stretch are laid out before it, for where Qt may break in it.
 constexpr qsizetype BreakContextUnits = 16;
 
 } // namespace
@@ -33,6 +33,7 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
     anywhere_.setWrapMode(QTextOption::WrapAnywhere);
     bounds_.SetFont(font);
     lastLong_ = Kept();
+    others_.clear();
     words_.SetFormat(font, rowWidth);
     wordsTrusted_ = true;
     wordsChecked_ = false;
@@ -127,7 +128,7 @@ bool LayOutGiven(QTextLayout& layout, const QTextOption& option, qreal width,
 
 } // namespace
 
-void MemoRowBreaker::LayOut(QTextLayout& layout) {
+void MemoRowBreaker::LayOut(QTextLayout& layout, LineKey key) {
     layout.setFont(font_);
     layout.setCacheEnabled(true);
     const QString preedit = layout.preeditAreaText();
@@ -137,12 +138,12 @@ void MemoRowBreaker::LayOut(QTextLayout& layout) {
         LayOutByWidth(layout, option_, UnwrappedWidth);
         return;
     }
-    if (length > WindowUnits) {
-        // A long line: its rows found a window at a time, on the text as drawn (with the
+    if (length > LongLineUnits) {
+        // A long line: its rows found a stretch at a time, on the text as drawn (with the
         // preedit in it), then given to Qt's layout one by one.
         QString drawn = layout.text();
         drawn.insert(layout.preeditAreaPosition(), preedit);
-        LayOutRows(layout, RowStartsOf(UnitsOf(drawn)), true);
+        LayOutRows(layout, RowStartsOf(UnitsOf(drawn), preedit.isEmpty() ? key : LineKey{}), true);
         return;
     }
     LayOutByWidth(layout, option_, rowWidth_);
@@ -161,11 +162,11 @@ void MemoRowBreaker::LayOutRows(QTextLayout& layout, std::span<const int> starts
 
 namespace {
 
-// What a window of a line is laid out after, in rows that are dropped (see ContextBefore).
-struct WindowContext {
+// What a stretch of a line is laid out after, in rows that are dropped (see ContextBefore).
+struct StretchContext {
     char32_t giver = 0;      // gives the characters after it their script, if not 0
-    QString characters;      // the line's characters just before the window
-    char32_t giverAlone = 0; // the giver the window takes without those characters
+    QString characters;      // the line's characters just before the stretch
+    char32_t giverAlone = 0; // the giver the stretch takes without those characters
 };
 
 // The starts of the rows of `text`, the part of a line from `offset` on, as Qt's layout breaks
@@ -176,10 +177,10 @@ struct WindowContext {
 // Where `context` is not empty, it is laid out before the text, in rows that are not the
 // text's and are dropped (see ContextBefore), so that Qt breaks and shapes the text's first
 // rows as in the whole line.
-void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option, qreal width,
-                  std::vector<int>& starts, qsizetype offset = 0,
-                  std::span<const int> pieceEnds = {}, std::vector<qreal>* advances = nullptr,
-                  const WindowContext& context = {}) {
+void LayOutStretch(QStringView text, const QFont& font, const QTextOption& option, qreal width,
+                   std::vector<int>& starts, qsizetype offset = 0,
+                   std::span<const int> pieceEnds = {}, std::vector<qreal>* advances = nullptr,
+                   const StretchContext& context = {}) {
     QString given;
     if (context.giver != 0)
         given = MemoRowBreaker::GivenBefore(context.giver);
@@ -221,10 +222,10 @@ void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option
             // The text's start is not a row's after all (spaces that start it hang after what
             // is before them): without the characters before it, then without the giver too.
             layout.endLayout();
-            const WindowContext fewer = context.characters.isEmpty()
-                                            ? WindowContext{}
-                                            : WindowContext{context.giverAlone, {}, 0};
-            LayOutWindow(text, font, option, width, starts, offset, pieceEnds, advances, fewer);
+            const StretchContext fewer = context.characters.isEmpty()
+                                             ? StretchContext{}
+                                             : StretchContext{context.giverAlone, {}, 0};
+            LayOutStretch(text, font, option, width, starts, offset, pieceEnds, advances, fewer);
             return;
         }
     }
@@ -240,16 +241,16 @@ void LayOutWindow(QStringView text, const QFont& font, const QTextOption& option
     layout.endLayout();
 }
 
-// What is laid out before a window of `line` from `at` (to `end`) in rows that are dropped:
+// What is laid out before a stretch of `line` from `at` (to `end`) in rows that are dropped:
 // the characters just before it, since where Qt may break between two characters hangs on
 // those before them too (no break after the slash of "2/2", one after a slash that starts a
 // text), and before those, where characters of no script of their own start them, a character
 // of the script they take in the whole line (MemoPieceEnds::ScriptGiver), as Qt shapes them in
 // that script's font. Qt cuts a run longer than a piece from the run's start, which the
-// characters before would move: a window that long has the script's character alone.
-WindowContext ContextBefore(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
-                            qsizetype end) {
-    WindowContext context;
+// characters before would move: a stretch that long has the script's character alone.
+StretchContext ContextBefore(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+                             qsizetype end) {
+    StretchContext context;
     context.giverAlone =
         pieces.ScriptGiver(line, static_cast<std::size_t>(at), static_cast<std::size_t>(end));
     const qsizetype units = end - at + BreakContextUnits + 1 < QtPiece ? BreakContextUnits : 0;
@@ -273,9 +274,9 @@ qsizetype WordRunEnd(std::u16string_view line, qsizetype from, qsizetype limit) 
     return at;
 }
 
-// Takes the rows a window `found` from `at` into `starts`: all of them where it ends the line,
-// else all but its last, which the next window starts with, and `at` moves there. What
-// WindowStarts returns where the breaking stops (in step again, the line ended, or enough
+// Takes the rows a stretch `found` from `at` into `starts`: all of them where it ends the line,
+// else all but its last, which the next stretch starts with, and `at` moves there. What
+// StretchStarts returns where the breaking stops (in step again, the line ended, or enough
 // found), else nothing.
 std::optional<bool> TakeRows(std::span<const int> found, bool endsLine, qsizetype& at,
                              const std::function<bool(int)>& inStep,
@@ -302,18 +303,18 @@ std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) {
     wordsChecked_ = false;
     wrapChecked_ = false;
     MemoPieceEnds pieces;
-    WindowStarts(
+    StretchStarts(
         line, pieces, 0, [](int) { return false; }, [](const std::vector<int>&) { return false; },
         starts);
     AddPieceEnds(line, starts);
     return starts;
 }
 
-bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
-                                  const std::function<bool(int)>& inStep,
-                                  const std::function<bool(const std::vector<int>&)>& enough,
-                                  std::vector<int>& starts) {
-    if (rowWidth_ <= 0 || line.size() <= static_cast<std::size_t>(WindowUnits)) {
+bool MemoRowBreaker::StretchStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
+                                   const std::function<bool(int)>& inStep,
+                                   const std::function<bool(const std::vector<int>&)>& enough,
+                                   std::vector<int>& starts) {
+    if (rowWidth_ <= 0 || line.size() <= static_cast<std::size_t>(LongLineUnits)) {
         WholeLineStarts(line, starts);
         return true;
     }
@@ -335,12 +336,12 @@ bool MemoRowBreaker::WindowStarts(std::u16string_view line, MemoPieceEnds& piece
             stretches.words = std::min<qsizetype>(stretches.words * 2, AnywhereUnits);
             continue;
         }
-        const std::vector<int> window = QtWindowRows(line, pieces, at, stretches, endsLine);
-        if (window.empty() && !endsLine)
+        const std::vector<int> qtRows = QtStretchRows(line, pieces, at, stretches, endsLine);
+        if (qtRows.empty() && !endsLine)
             continue;
-        if (const std::optional<bool> done = TakeRows(window, endsLine, at, inStep, enough, starts))
+        if (const std::optional<bool> done = TakeRows(qtRows, endsLine, at, inStep, enough, starts))
             return *done;
-        stretches.window = WindowUnits;
+        stretches.qt = LongLineUnits;
     }
 }
 
@@ -348,7 +349,7 @@ void MemoRowBreaker::WholeLineStarts(std::u16string_view line, std::vector<int>&
     if (rowWidth_ <= 0)
         starts.push_back(0);
     else
-        LayOutWindow(QtViewOf(line), font_, option_, rowWidth_, starts);
+        LayOutStretch(QtViewOf(line), font_, option_, rowWidth_, starts);
     if (starts.empty())
         starts.push_back(0);
 }
@@ -357,13 +358,13 @@ std::vector<int> MemoRowBreaker::LongWordRows(std::u16string_view line, MemoPiec
                                               qsizetype at, Stretches& stretches) {
     // Inside a long word, Qt's layout breaks each row anywhere: it first takes the word
     // whole and, finding it wider than the row, lays the row out again breaking anywhere.
-    // Such rows are laid out so at once, in a longer window, in time in step with it
+    // Such rows are laid out so at once, in a longer stretch, in time in step with it
     // (broken at words, Qt looks for the word's end anew for every row).
     const QStringView text = QtViewOf(line);
     const qsizetype runEnd = WordRunEnd(line, at, std::min(text.size(), at + AnywhereUnits));
-    if (runEnd - at <= WindowUnits)
+    if (runEnd - at <= LongLineUnits)
         return {};
-    // The first window of a word is short and those after it longer: rows broken again
+    // The first stretch of a word is short and those after it longer: rows broken again
     // after an edit mostly fall back into step at once.
     const QStringView word = text.mid(at, std::min(runEnd, at + stretches.word) - at);
     stretches.word = std::min<qsizetype>(stretches.word * 2, AnywhereUnits);
@@ -379,7 +380,7 @@ std::vector<int> MemoRowBreaker::LongWordRows(std::u16string_view line, MemoPiec
                                     static_cast<std::size_t>(at + word.size())),
                  advanced, inHangul, rows, advances);
     // A row is one Qt breaks so where the word it starts is wider than the row: where the
-    // word runs on past the row after it, and the two rows are wider together. The window
+    // word runs on past the row after it, and the two rows are wider together. The stretch
     // ends with the run: its last rows, which the cut may change, are left.
     std::size_t taken = 0;
     while (taken + 3 < rows.size() && advances[taken] + advances[taken + 1] > rowWidth_ + 1)
@@ -389,19 +390,19 @@ std::vector<int> MemoRowBreaker::LongWordRows(std::u16string_view line, MemoPiec
     return rows;
 }
 
-std::vector<int> MemoRowBreaker::QtWindowRows(std::u16string_view line, MemoPieceEnds& pieces,
-                                              qsizetype at, Stretches& stretches,
-                                              bool& endsLine) const {
+std::vector<int> MemoRowBreaker::QtStretchRows(std::u16string_view line, MemoPieceEnds& pieces,
+                                               qsizetype at, Stretches& stretches,
+                                               bool& endsLine) const {
     const QStringView text = QtViewOf(line);
-    const qsizetype end = std::min(text.size(), at + stretches.window);
+    const qsizetype end = std::min(text.size(), at + stretches.qt);
     std::vector<int> rows;
     pieces.ScanTo(line, static_cast<std::size_t>(end));
-    LayOutWindow(text.mid(at, end - at), font_, option_, rowWidth_, rows, at, pieces.Ends(),
-                 nullptr, ContextBefore(line, pieces, at, end));
+    LayOutStretch(text.mid(at, end - at), font_, option_, rowWidth_, rows, at, pieces.Ends(),
+                  nullptr, ContextBefore(line, pieces, at, end));
     endsLine = end == text.size();
-    // One row may run past the window (spaces hang past a row's edge): a wider window.
+    // One row may run past the stretch (spaces hang past a row's edge): a wider stretch.
     if (!endsLine && rows.size() <= 1) {
-        stretches.window *= 2;
+        stretches.qt *= 2;
         rows.clear();
     }
     return rows;
@@ -451,8 +452,8 @@ std::vector<int> MemoRowBreaker::WrappedRows(std::u16string_view line, MemoPiece
     // out the words of every line.
     wrapChecked_ = true;
     std::vector<int> laid;
-    LayOutWindow(words, font_, option_, rowWidth_, laid, at, pieces.Ends(), nullptr,
-                 ContextBefore(line, pieces, at, end));
+    LayOutStretch(words, font_, option_, rowWidth_, laid, at, pieces.Ends(), nullptr,
+                  ContextBefore(line, pieces, at, end));
     const bool same = sure ? laid == starts
                            : laid.size() >= starts.size() &&
                                  std::equal(starts.begin(), starts.end(), laid.begin());
@@ -468,9 +469,10 @@ QString MemoRowBreaker::GivenBefore(char32_t giver) {
     return QString::fromUcs4(&giver, 1) + QChar(QChar::LineSeparator);
 }
 
-char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to) {
-    if (lastLong_.windowed.empty() || line.data() != lastLong_.data ||
-        line.size() != lastLong_.size || from >= to)
+char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, LineKey key, std::size_t from,
+                                     std::size_t to) {
+    if (lastLong_.broken.empty() || key.version == 0 ||
+        KeptLine() != VersionedLine{key.line, line.size(), key.version} || from >= to)
         return 0;
     lastLong_.pieces.ScanTo(line, to);
     return lastLong_.pieces.ScriptGiver(line, from, to);
@@ -509,8 +511,8 @@ void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
                                   bool inHangul, std::vector<int>& starts,
                                   std::vector<qreal>& advances) {
     if (!advanced) {
-        LayOutWindow(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances,
-                     WindowContext{giver, {}, 0});
+        LayOutStretch(word, font_, anywhere_, rowWidth_, starts, offset, pieceEnds, &advances,
+                      StretchContext{giver, {}, 0});
         return;
     }
     words_.Break(word, offset, pieceEnds, inHangul, starts, advances);
@@ -521,8 +523,8 @@ void MemoRowBreaker::AnywhereRows(QStringView word, qsizetype offset,
     wordsChecked_ = true;
     std::vector<int> laid;
     std::vector<qreal> laidAdvances;
-    LayOutWindow(word, font_, anywhere_, rowWidth_, laid, offset, pieceEnds, &laidAdvances,
-                 WindowContext{giver, {}, 0});
+    LayOutStretch(word, font_, anywhere_, rowWidth_, laid, offset, pieceEnds, &laidAdvances,
+                  StretchContext{giver, {}, 0});
     if (laid != starts || laidAdvances != advances) {
         wordsTrusted_ = false;
         starts = std::move(laid);
@@ -553,7 +555,7 @@ bool MemoRowBreaker::HasWideSpaces(std::u16string_view line, std::size_t from,
 
 void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const {
     // The spaces that hang past a row's edge end with their piece: where they are wider than
-    // the row by then, the next row starts at the piece's end. A window of the line has its
+    // the row by then, the next row starts at the piece's end. A stretch of the line has its
     // pieces elsewhere, so those starts are put back here.
     if (!HasWideSpaces(line))
         return;
@@ -691,15 +693,25 @@ std::vector<std::size_t> BlockHashes(std::u16string_view line, bool fromEnd) {
 
 } // namespace
 
-const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line) {
+const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, LineKey key) {
     bool complete = false;
-    return RowStartsOf(line, {INT32_MAX, -1}, complete);
+    return RowStartsOf(line, {INT32_MAX, -1}, complete, key);
 }
 
 const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wanted wanted,
-                                                    bool& complete, std::uint64_t version) {
-    const VersionedLine asked{line.data(), line.size(), version};
-    const bool known = version != 0 && KeptLine() == asked && !lastLong_.windowed.empty();
+                                                    bool& complete, LineKey key) {
+    const std::uint64_t version = key.version;
+    const VersionedLine asked{key.line, line.size(), version};
+    if (version != 0 && KeptLine() != asked) {
+        const auto other = std::find_if(others_.begin(), others_.end(),
+                                        [&](const Kept& kept) { return kept.known == asked; });
+        if (other != others_.end()) {
+            std::swap(lastLong_, *other);
+            // The one it took the place of is now the most recent of the others.
+            std::rotate(other, other + 1, others_.end());
+        }
+    }
+    const bool known = version != 0 && KeptLine() == asked && !lastLong_.broken.empty();
     // The line a composed one was made of, asked for again: the composing taken back.
     if (!known && version != 0 && edit_.after != asked && KeptComposed() &&
         lastLong_.composedOf.before == asked)
@@ -708,34 +720,37 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
     // hashes of its blocks: another line of the same length and hashes would have to be made
     // on purpose.
     const bool told = !known && version != 0 && edit_.after == asked &&
-                      edit_.before == KeptLine() && !lastLong_.windowed.empty();
-    // A line first seen in a text that a version names is hashed later, while the program is
-    // idle (HashFurther): there is nothing to compare it with yet, and opening a file of one
-    // line would hash all of it twice before it is drawn.
-    const bool firstSight = lastLong_.windowed.empty();
-    const bool hashedLater = firstSight && version != 0;
+                      edit_.before == KeptLine() && !lastLong_.broken.empty();
+    // A line of a text that a version names is hashed only if asked (HashFurther), as its
+    // owner tells every change: first seen, there is nothing to compare it with yet, and
+    // opening a file of one line would hash all of it twice before it is drawn; nor where the
+    // kept line has no hashes to compare it with, or is another line.
+    const bool firstSight = lastLong_.broken.empty();
+    const bool hashedLater =
+        version != 0 &&
+        (firstSight ||
+         (!known && !told && (lastLong_.heads.empty() || lastLong_.known.line != key.line)));
     std::vector<std::size_t> heads;
     if (!known && !told && !hashedLater)
         heads = BlockHashes(line, false);
-    if (!known &&
-        (told || firstSight || lastLong_.size != line.size() || lastLong_.heads != heads)) {
+    if (!known && (told || firstSight || hashedLater || lastLong_.known.size != line.size() ||
+                   lastLong_.heads != heads)) {
         KeepLine(line, told, hashedLater, std::move(heads));
         if (composing_.after == asked)
             lastLong_.composedOf = composing_;
     }
     edit_ = {};
     composing_ = {};
-    lastLong_.data = line.data();
-    lastLong_.version = version;
+    lastLong_.known = asked;
     BreakFurther(line, wanted);
     complete = lastLong_.complete;
-    return lastLong_.wideSpaces ? lastLong_.starts : lastLong_.windowed;
+    return lastLong_.wideSpaces ? lastLong_.starts : lastLong_.broken;
 }
 
 void MemoRowBreaker::KeepLine(std::u16string_view line, bool told, bool hashedLater,
                               std::vector<std::size_t> heads) {
     Kept kept;
-    kept.size = line.size();
+    kept.known.size = line.size();
     // An edit told of leaves the hashes on both sides of it: the rest are still to come.
     kept.hashesPending = hashedLater || (told && lastLong_.hashesPending);
     if (!told && !hashedLater)
@@ -745,13 +760,20 @@ void MemoRowBreaker::KeepLine(std::u16string_view line, bool told, bool hashedLa
     kept.wideSpaces = told && !lastLong_.wideSpaces
                           ? HasWideSpaces(line, edit_.offset, edit_.offset + edit_.inserted)
                           : HasWideSpaces(line);
-    if (!lastLong_.windowed.empty() && line.size() > static_cast<std::size_t>(WindowUnits))
+    if (!lastLong_.broken.empty() && line.size() > static_cast<std::size_t>(LongLineUnits))
         CarryRows(line, UnchangedOf(line, told, heads, kept.tails), kept);
     kept.heads = std::move(heads);
+    // A line of a model's text, not composed, that another takes the place of is kept aside.
+    const std::uint64_t version = lastLong_.known.version;
+    if (!told && version != 0 && (version & ComposedVersions) == 0 && !lastLong_.broken.empty()) {
+        if (others_.size() >= KeptOthers)
+            others_.erase(others_.begin());
+        others_.push_back(std::move(lastLong_));
+    }
     lastLong_ = std::move(kept);
     // The check of the advances against Qt samples how the font shapes a line's letters;
     // a line edited as told is still the line checked, and checking it again would lay
-    // out a window of it with Qt on every keystroke.
+    // out a stretch of it with Qt on every keystroke.
     if (!told) {
         wordsChecked_ = false;
         wrapChecked_ = false;
@@ -776,7 +798,7 @@ MemoRowBreaker::Unchanged MemoRowBreaker::UnchangedOf(std::u16string_view line, 
     std::size_t same = 0;
     while (same < heads.size() && same < lastLong_.heads.size() &&
            heads[same] == lastLong_.heads[same] &&
-           (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.size))
+           (same + 1) * HashedBlock <= std::min(line.size(), lastLong_.known.size))
         ++same;
     std::size_t sameTail = 0;
     while (sameTail < tails.size() && sameTail < lastLong_.tails.size() &&
@@ -788,14 +810,14 @@ MemoRowBreaker::Unchanged MemoRowBreaker::UnchangedOf(std::u16string_view line, 
 
 void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Kept& kept) {
     const auto delta =
-        static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.size);
+        static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.known.size);
     const ScriptsKept scripts = ScriptsKeptBy(line, unchanged.head, unchanged.tail, delta);
     // Kept up to the row before the one the change starts in (a row's end depends on the
     // character after it); the old starts in the text the change left after it, moved, are
     // where the rows may fall back into step.
     // The old starts move over rather than being copied: a long line has a row every hundred
     // characters or so, and this runs on every keystroke in it.
-    std::vector<int>& old = lastLong_.windowed;
+    std::vector<int>& old = lastLong_.broken;
     auto moveInto = [&](const std::vector<int>& starts, std::vector<int>& moved) {
         const auto from = std::lower_bound(starts.begin(), starts.end(), unchanged.tail - delta);
         moved.resize(static_cast<std::size_t>(starts.end() - from));
@@ -806,6 +828,15 @@ void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Ke
     // ones to rejoin; never the two, which may have rows between them unknown. With them the
     // piece ends they were found with.
     moveInto(old, kept.rejoin);
+    // What RowsEdited tells of the edit: the row it starts in, among the rows it had.
+    kept.rejoinRow = old.size() - kept.rejoin.size();
+    const auto editRow = std::upper_bound(old.begin(), old.end(), static_cast<int>(unchanged.head));
+    kept.edited.known = true;
+    kept.edited.editRow = static_cast<int>(std::max<std::ptrdiff_t>(0, editRow - old.begin() - 1));
+    kept.edited.oldRows =
+        lastLong_.complete && !lastLong_.wideSpaces ? static_cast<int>(old.size()) : -1;
+    kept.edited.end = static_cast<int>(unchanged.tail);
+    kept.edited.rowsMatch = !kept.rejoin.empty() && !lastLong_.wideSpaces && !kept.wideSpaces;
     std::size_t endsTo = lastLong_.pieces.Scanned();
     if (lastLong_.complete) {
         kept.rejoinComplete = true;
@@ -823,8 +854,9 @@ void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Ke
     if (!scripts.tail) {
         const auto own =
             static_cast<int>(FirstOfOwnScript(line, static_cast<std::size_t>(unchanged.tail)));
-        kept.rejoin.erase(kept.rejoin.begin(),
-                          std::lower_bound(kept.rejoin.begin(), kept.rejoin.end(), own));
+        const auto from = std::lower_bound(kept.rejoin.begin(), kept.rejoin.end(), own);
+        kept.rejoinRow += static_cast<std::size_t>(from - kept.rejoin.begin());
+        kept.rejoin.erase(kept.rejoin.begin(), from);
         if (kept.rejoin.empty())
             kept.rejoinComplete = false;
     }
@@ -833,16 +865,15 @@ void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Ke
         scripts.head ? std::upper_bound(old.begin(), old.end(), unchangedHead) : old.begin();
     resume = resume - old.begin() >= 2 ? resume - 2 : old.begin();
     old.erase(resume, old.end());
-    kept.windowed = std::move(old);
+    kept.broken = std::move(old);
     kept.pieces = std::move(lastLong_.pieces);
     kept.pieces.ChangedFrom(line, static_cast<std::size_t>(unchangedHead));
 }
 
-bool MemoRowBreaker::HashFurther(std::u16string_view line, std::uint64_t version,
-                                 std::size_t units) {
+bool MemoRowBreaker::HashFurther(std::u16string_view line, LineKey key, std::size_t units) {
     Kept& kept = lastLong_;
-    if (!HashesPending() || version == 0 || version != kept.version || line.data() != kept.data ||
-        line.size() != kept.size)
+    if (!HashesPending() || key.version == 0 ||
+        kept.known != VersionedLine{key.line, line.size(), key.version})
         return false;
     const std::size_t blocks = BlocksOf(line);
     for (std::size_t left = std::max<std::size_t>(1, units / HashedBlock); left > 0; --left) {
@@ -861,16 +892,16 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) {
     Kept& kept = lastLong_;
     const bool wasComplete = kept.complete;
     // A line with wide runs of spaces is broken whole, as the ends of its pieces need.
-    auto done = [&] { return kept.complete || (!kept.wideSpaces && wanted.MetBy(kept.windowed)); };
+    auto done = [&] { return kept.complete || (!kept.wideSpaces && wanted.MetBy(kept.broken)); };
     while (!done()) {
-        // From the last start known, which the windows give again as their first.
+        // From the last start known, which the stretches give again as their first.
         int from = 0;
-        if (!kept.windowed.empty()) {
-            from = kept.windowed.back();
-            kept.windowed.pop_back();
+        if (!kept.broken.empty()) {
+            from = kept.broken.back();
+            kept.broken.pop_back();
         }
         int joinedAt = -1;
-        const bool ended = WindowStarts(
+        const bool ended = StretchStarts(
             line, kept.pieces, from,
             [&](int start) {
                 if (!std::binary_search(kept.rejoin.begin(), kept.rejoin.end(), start))
@@ -881,22 +912,29 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) {
             [&](const std::vector<int>& starts) {
                 return !kept.wideSpaces && wanted.MetBy(starts);
             },
-            kept.windowed);
+            kept.broken);
         if (joinedAt >= 0) {
             // In step again: the old rows from there on, as far as they were known, but for
             // the rows around the first piece end apart, broken again from the row before it.
             const std::size_t apart = FirstEndApart(line, static_cast<std::size_t>(joinedAt));
             const auto first = std::upper_bound(kept.rejoin.begin(), kept.rejoin.end(), joinedAt);
+            // The same row as before the edit, where the old row that starts there had as many
+            // rows before it.
+            const std::size_t row = kept.broken.size() - 1;
+            if (kept.edited.known && kept.edited.rowsMatch && kept.edited.inStepAt < 0 &&
+                kept.rejoinRow + static_cast<std::size_t>(first - kept.rejoin.begin()) - 1 == row)
+                kept.edited.inStepAt = static_cast<int>(row);
             const auto last = apart >= line.size() ? kept.rejoin.end()
                                                    : std::lower_bound(first, kept.rejoin.end(),
                                                                       static_cast<int>(apart) - 1);
-            kept.windowed.insert(kept.windowed.end(), first, last);
+            kept.broken.insert(kept.broken.end(), first, last);
             if (last == kept.rejoin.end()) {
                 kept.complete = kept.rejoinComplete;
                 kept.rejoin = {};
                 kept.rejoinEnds = {};
                 kept.rejoinComplete = false;
             } else {
+                kept.rejoinRow += static_cast<std::size_t>(last - kept.rejoin.begin());
                 kept.rejoin.erase(kept.rejoin.begin(), last);
             }
         } else if (ended) {
@@ -907,7 +945,7 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) {
         kept.rejoin = {};
         kept.rejoinEnds = {};
         if (kept.wideSpaces) {
-            kept.starts = kept.windowed;
+            kept.starts = kept.broken;
             AddPieceEnds(line, kept.starts);
         }
     }
@@ -1000,6 +1038,34 @@ void MemoRowBreaker::LineEdited(VersionedLine before, VersionedLine after, std::
     Tell({before, after, offset, inserted});
 }
 
+void MemoRowBreaker::LinesChanged(int first, int removed, int inserted, std::uint64_t from,
+                                  std::uint64_t to) {
+    // A line the change left alone is the same line in the new text, moved by the lines it
+    // added; one it touched is known no more (but as an edit told of it says). A composed
+    // line keeps its own version, and moves with the line it was composed of.
+    auto follow = [&](VersionedLine& line) {
+        const bool composed = (line.version & ComposedVersions) != 0;
+        if (line.line < 0 || (!composed && (line.version == 0 || line.version != from)))
+            return;
+        if (line.line >= first + removed)
+            line.line += inserted - removed;
+        else if (line.line >= first)
+            return;
+        if (!composed)
+            line.version = to;
+    };
+    // Every key alike, so that those that were the same stay so.
+    for (Edit* edit : {&lastLong_.composedOf, &edit_, &composing_}) {
+        follow(edit->before);
+        follow(edit->after);
+    }
+    follow(lastLong_.known);
+    for (Kept& other : others_)
+        follow(other.known);
+    // Those the change touched are of no use any more.
+    std::erase_if(others_, [&](const Kept& other) { return other.known.version != to; });
+}
+
 void MemoRowBreaker::LineComposed(VersionedLine line, VersionedLine composed, std::size_t offset,
                                   std::size_t inserted) {
     const Edit edit{line, composed, offset, inserted};
@@ -1017,7 +1083,7 @@ void MemoRowBreaker::Tell(const Edit& edit) {
     // Only the kept line's edit is of use, and only till a line is asked for.
     const VersionedLine kept = KeptLine();
     Edit told;
-    if (Fits(edit) && !lastLong_.windowed.empty()) {
+    if (Fits(edit) && !lastLong_.broken.empty()) {
         if (edit.before == kept)
             told = edit;
         else if (edit_.before == kept && edit_.after == edit.before)
@@ -1025,7 +1091,9 @@ void MemoRowBreaker::Tell(const Edit& edit) {
         else if (KeptComposed() && lastLong_.composedOf.before == edit.before)
             told = Then(Undone(lastLong_.composedOf), edit);
     }
-    edit_ = told;
+    // An edit of another line leaves the one told of the kept line (LinesChanged moves it).
+    if (told.before.version != 0 || edit.before == edit_.after)
+        edit_ = told;
 }
 
 MemoRowBreaker::Edit MemoRowBreaker::Then(const Edit& first, const Edit& second) {
@@ -1041,19 +1109,47 @@ MemoRowBreaker::Edit MemoRowBreaker::Undone(const Edit& edit) {
     return {edit.after, edit.before, edit.offset, edit.before.size - edit.offset - tail};
 }
 
-int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit, std::uint64_t version) {
+MemoRowBreaker::EditedRows MemoRowBreaker::RowsEdited(std::u16string_view line, LineKey key,
+                                                      std::int64_t limit) {
+    // Asked for, the line takes in the edit told of it.
+    bool complete = false;
+    RowStartsOf(line, {1, -1}, complete, key);
+    Kept::Edited& edited = lastLong_.edited;
+    if (!edited.known || key.version == 0 ||
+        KeptLine() != VersionedLine{key.line, line.size(), key.version})
+        return {};
+    EditedRows rows;
+    rows.first = std::max(0, edited.editRow - 1);
+    const std::vector<int>& starts = RowStartsOf(
+        line, {static_cast<std::int64_t>(rows.first) + limit + 1, edited.end}, complete, key);
+    if (edited.inStepAt >= 0 && edited.inStepAt <= rows.first + limit)
+        rows.last = edited.inStepAt;
+    // Or the line ends after as many rows as before.
+    else if (edited.inStepAt < 0 && complete && edited.oldRows >= 0 &&
+             static_cast<int>(starts.size()) == edited.oldRows &&
+             edited.oldRows >= edited.editRow + 1 && edited.oldRows <= rows.first + limit + 1)
+        rows.last = edited.oldRows;
+    edited = {};
+    return rows;
+}
+
+bool MemoRowBreaker::KnowsOf(const VersionedLine& asked) const noexcept {
+    return asked.version != 0 && !lastLong_.broken.empty() &&
+           (KeptLine() == asked || edit_.after == asked ||
+            (KeptComposed() && lastLong_.composedOf.before == asked));
+}
+
+int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit, LineKey key) {
     if (rowWidth_ <= 0 || SurelyFits(line))
         return 1;
-    if (line.size() > static_cast<std::size_t>(WindowUnits)) {
+    if (line.size() > static_cast<std::size_t>(LongLineUnits)) {
         // Told by widths only where the line's rows are not being broken already (the kept
         // line, maybe edited, where it stands): there its rows answer sooner.
-        const bool kept = !lastLong_.windowed.empty() &&
-                          (lastLong_.data == line.data() || edit_.after.data == line.data() ||
-                           (KeptComposed() && lastLong_.composedOf.before.data == line.data()));
+        const bool kept = KnowsOf({key.line, line.size(), key.version});
         if (!kept && limit < INT32_MAX && SurelyHasRows(line, limit))
             return -1;
         bool complete = false;
-        const std::vector<int>& starts = RowStartsOf(line, {limit, -1}, complete, version);
+        const std::vector<int>& starts = RowStartsOf(line, {limit, -1}, complete, key);
         return complete ? static_cast<int>(starts.size()) : -1;
     }
     return static_cast<int>(RowStarts(line).size());

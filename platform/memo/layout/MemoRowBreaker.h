@@ -14,13 +14,22 @@
 
 class QTextLayout;
 
+// What a line is asked for as: its number and the version of the text it is in; version 0 for
+// a text of the caller's own, which is known again only by the hashes of its blocks.
+struct MemoLineKey {
+    int line = -1;
+    std::uint64_t version = 0;
+};
+
 // Breaks a memo line into the rows it is drawn in, at the memo's font, text options (word
 // wrap, or anywhere where a word is wider than a row) and row width, and lays a line out in
 // them: LayOut is the one place that does, for the count and for drawing, so the two cannot
-// differ. A long line is broken a window at a time and only as far as its rows are wanted, and
-// the last one asked for is kept, with what is known of it, through the edits it is told of.
-// What it does not do: hold or read a text (a line is what its caller hands it, known again by
-// the version the caller names), keep more than one line's rows, or place rows on the screen.
+// differ. A long line is broken a stretch at a time and only as far as its rows are wanted, and
+// the last one asked for is kept, with what is known of it, through the edits it is told of (a
+// few asked for before it are kept aside, unedited): the one place that keeps a long line's row
+// starts and carries them through an edit. What it does not do: hold or read a text (a line is
+// what its caller hands it, known again by the number and version the caller names, never by
+// where its text lies), or place rows on the screen.
 class MemoRowBreaker {
 public:
     // rowWidth <= 0: no wrapping, every line is one row.
@@ -33,20 +42,32 @@ public:
     // them with Qt's to see a fault in them. A new format keeps it.
     void SetAdvancesChecked(bool checked) noexcept { advancesChecked_ = checked; }
 
+    // A line of a text that a version names (MemoModel::TextVersion, or a composed version):
+    // its number in the text, and its length. The text's owner tells every change of the text
+    // (LineEdited, LinesChanged), so a line is known by these alone, wherever its text lies.
+    struct VersionedLine {
+        int line = -1;
+        std::size_t size = 0;
+        std::uint64_t version = 0;
+        bool operator==(const VersionedLine&) const = default;
+    };
+    using LineKey = MemoLineKey;
+
     int RowsOf(std::u16string_view line) { return RowsOf(line, INT32_MAX); }
     // The same, broken only as far as `limit` rows: -1 where the line has at least that many
     // and the rest of it was not broken. A long line that its letters' advances alone show to
     // reach the limit is not broken at all.
-    int RowsOf(std::u16string_view line, std::int64_t limit, std::uint64_t version = 0);
+    int RowsOf(std::u16string_view line, std::int64_t limit, LineKey key = {});
     // Lays `layout` (holding one line's text, and maybe a preedit) out in rows as the memo
     // draws it: a long line in the rows RowStartsOf finds, given to Qt one by one, which costs
-    // Qt time in step with the line.
-    void LayOut(QTextLayout& layout);
-    // Where the rows of a line start, the first at 0; laid out a window at a time.
+    // Qt time in step with the line. `key` names the line where the layout holds its text
+    // alone, without a preedit.
+    void LayOut(QTextLayout& layout, LineKey key = {});
+    // Where the rows of a line start, the first at 0; laid out a stretch at a time.
     std::vector<int> RowStarts(std::u16string_view line);
     // The same, kept for the last long line asked for: a line is counted, then laid out for
     // drawing, one after the other.
-    const std::vector<int>& RowStartsOf(std::u16string_view line);
+    const std::vector<int>& RowStartsOf(std::u16string_view line, LineKey key = {});
     // As far as a long line's rows are wanted: at least `rows` of them, and the row that holds
     // `position` with the start of the one after it.
     struct Wanted {
@@ -62,24 +83,19 @@ public:
     // what is `wanted` or the line ends (then `complete`). Every start given is exact: the
     // rows further on are broken only when asked for, so a long line opened at its top, or
     // edited in the middle, costs the rows in view, not the line.
-    // `version` names the text the line is in (MemoModel::TextVersion), or is 0 for a text of
-    // the caller's own: the same line of the same version at the same place is known without
-    // reading it again.
+    // The same line asked for by the same key is known without reading it again.
     const std::vector<int>& RowStartsOf(std::u16string_view line, Wanted wanted, bool& complete,
-                                        std::uint64_t version = 0);
-    // A line of a text that a version names, where it stood and how long it was.
-    struct VersionedLine {
-        const char16_t* data = nullptr;
-        std::size_t size = 0;
-        std::uint64_t version = 0;
-        bool operator==(const VersionedLine&) const = default;
-    };
-    // An edit inside one line, told by the text's owner before the line is asked for again:
-    // `inserted` units at `offset` now stand where others were. Where the line is the long
-    // one kept, its rows are then broken again from the edit without reading the line to
-    // find where it changed.
+                                        LineKey key = {});
+    // An edit that starts inside one line, told by the text's owner before the line is asked
+    // for again: `inserted` units at `offset` now stand where others were, and the rest of the
+    // line after them is as it was. Where the line is the long one kept, its rows are then
+    // broken again from the edit without reading the line to find where it changed.
     void LineEdited(VersionedLine before, VersionedLine after, std::size_t offset,
                     std::size_t inserted);
+    // Lines [first, first + removed) of the text of version `from` replaced by `inserted`
+    // lines in version `to`: the kept line, where the change left it alone, is known in `to`
+    // at the number it moved to, without reading it; every change of the text is told so.
+    void LinesChanged(int first, int removed, int inserted, std::uint64_t from, std::uint64_t to);
     // A line drawn with text of the caller's own in it (an input method's preedit): `composed`
     // is `line` with `inserted` units put in at `offset`, held by the caller while it is
     // drawn, its version one of ComposedVersions, which no model's text has. Told before it is
@@ -89,14 +105,26 @@ public:
                       std::size_t inserted);
     static constexpr std::uint64_t ComposedVersions = std::uint64_t{1} << 63;
     // Whether a long line's rows are kept, which an edit may be told of.
-    bool KeepsLongLine() const noexcept { return !lastLong_.windowed.empty(); }
-    // A long line first seen in a text of a version is hashed, to be known again after a
-    // change that no edit told of (an edit elsewhere, a preedit in it), only afterwards: about
-    // `units` of it at a time, while the program is idle. HashFurther is false once all of it
+    bool KeepsLongLine() const noexcept { return !lastLong_.broken.empty(); }
+    // The rows of a long line that the last edit told of it changed, once broken again from
+    // it, as `key` names the line the edit left: from the row before the edit's to `last`,
+    // where the rows fall back into step with those before the edit (the same row at the same
+    // start), looked for no further than `limit` rows on (else `last` is -1: all the rows after
+    // may have moved). `first` is -1 where the line is not the kept one as an edit told of left
+    // it. Asked for once an edit: then what the edit left is known no more.
+    struct EditedRows {
+        int first = -1;
+        int last = -1;
+    };
+    EditedRows RowsEdited(std::u16string_view line, LineKey key, std::int64_t limit);
+    // A change no one told of (a text of the caller's own asked for again, or changed) is
+    // found by hashes of the kept line's blocks, which keep the rows on both sides of it. A
+    // line first seen in a text that a version names, whose owner tells every change, is
+    // hashed only if asked: about `units` of it at a time. HashFurther is false once all of it
     // is hashed, or where `line` is not the kept line as it was.
     // A composed line is not: it is let go as soon as its preedit changes.
     bool HashesPending() const noexcept { return lastLong_.hashesPending && !KeptComposed(); }
-    bool HashFurther(std::u16string_view line, std::uint64_t version, std::size_t units);
+    bool HashFurther(std::u16string_view line, LineKey key, std::size_t units);
     // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
     // end of the layout's text. The first `undrawn` rows, never drawn, are given any room.
@@ -105,14 +133,15 @@ public:
     // What to lay out before [from, to) of a long line, laid out apart from the rest, for its
     // first characters to take the script they take in the whole line
     // (MemoPieceEnds::ScriptGiver): of the long line kept only, else 0.
-    char32_t ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to);
+    char32_t ScriptGiver(std::u16string_view line, LineKey key, std::size_t from, std::size_t to);
     // What is laid out before such a part, in a row of its own: the giver, and a line
     // separator that ends the row there, as spaces after the giver would hang in its row and
     // be laid out alone, without its script.
     static QString GivenBefore(char32_t giver);
-    // Lines up to this long are laid out whole.
-    static constexpr int WindowUnits = 1024;
-    // The longest window of a long word's rows, which are broken anywhere.
+    // Lines up to this long are laid out whole; a longer one is a long line, broken a stretch
+    // at a time.
+    static constexpr int LongLineUnits = 1024;
+    // The longest stretch of a long word's rows, which are broken anywhere.
     static constexpr int AnywhereUnits = 16384;
 
 private:
@@ -129,33 +158,33 @@ private:
     bool HasWideSpaces(std::u16string_view line, std::size_t from = 0,
                        std::size_t to = SIZE_MAX) const;
     void AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const;
-    // How long the next stretches of a long line that WindowStarts lays out are, each kind
+    // How long the next stretches of a long line that StretchStarts lays out are, each kind
     // growing as its breaking goes on, and how far words between spaces are left to Qt.
     struct Stretches {
         // Of Qt's layout, doubled where one row fills it.
-        qsizetype window = WindowUnits;
+        qsizetype qt = LongLineUnits;
         // Of a long word, and of words between spaces, doubled up to AnywhereUnits.
-        qsizetype word = qsizetype{2} * WindowUnits;
-        qsizetype words = WindowUnits;
+        qsizetype word = qsizetype{2} * LongLineUnits;
+        qsizetype words = LongLineUnits;
         // Before this, words between spaces are left to Qt.
         qsizetype unwrappedTo = 0;
     };
-    // Appends the starts the windows give from the row that starts at `from`, until `inStep`
+    // Appends the starts the stretches give from the row that starts at `from`, until `inStep`
     // says a row's start (past the first) joins rows already known (true), the line ends
     // (true), or `enough` says the starts so far are enough (false).
     //
     // Qt's layout breaks a word longer than a row in time that grows far faster than the
-    // word, so a long line is never broken whole: it is laid out in windows that each start at
-    // a row's start, each keeping all its rows but the last, which the window's end may have
+    // word, so a long line is never broken whole: it is laid out in stretches that each start at
+    // a row's start, each keeping all its rows but the last, which the stretch's end may have
     // cut. A row's end depends only on its own text and the next character, and a row starts
-    // where the one before it ended, so the rows are the ones a whole layout gives; a window
+    // where the one before it ended, so the rows are the ones a whole layout gives; a stretch
     // shapes its text apart where the whole layout cuts the line into pieces (MemoPieceEnds),
-    // as that changes what fits. Each window is a long word's rows (LongWordRows), words
-    // between spaces broken by their advances (WrappedRows), or else Qt's (QtWindowRows).
-    bool WindowStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
-                      const std::function<bool(int)>& inStep,
-                      const std::function<bool(const std::vector<int>&)>& enough,
-                      std::vector<int>& starts);
+    // as that changes what fits. Each stretch is a long word's rows (LongWordRows), words
+    // between spaces broken by their advances (WrappedRows), or else Qt's (QtStretchRows).
+    bool StretchStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
+                       const std::function<bool(int)>& inStep,
+                       const std::function<bool(const std::vector<int>&)>& enough,
+                       std::vector<int>& starts);
     // Short lines, and every line where nothing wraps: its starts, laid out whole.
     void WholeLineStarts(std::u16string_view line, std::vector<int>& starts) const;
     // The rows a long word that starts at `at` surely has, as Qt breaks them anywhere, with
@@ -163,11 +192,11 @@ private:
     // where it does not run on far enough past a row for one.
     std::vector<int> LongWordRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
                                   Stretches& stretches);
-    // The starts, from `at`, of the rows Qt's layout gives a window that starts there, where
-    // the window ends the line (then `endsLine`) or holds more than a row; else none, and the
-    // next window is longer.
-    std::vector<int> QtWindowRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
-                                  Stretches& stretches, bool& endsLine) const;
+    // The starts, from `at`, of the rows Qt's layout gives a stretch that starts there, where
+    // the stretch ends the line (then `endsLine`) or holds more than a row; else none, and the
+    // next stretch is longer.
+    std::vector<int> QtStretchRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+                                   Stretches& stretches, bool& endsLine) const;
     // Whether a word can be broken by its letters' advances: all of them measured, none
     // joined, and the advances not found to differ from Qt; `inHangul` as for
     // MemoWordAdvances::Break.
@@ -179,7 +208,7 @@ private:
     // breaks them anywhere: by its letters' advances where `advanced` (Trusts it, and Qt
     // shapes it as Latin, or as Hangul where `inHangul`), else by Qt, with the `giver` of its
     // script before it. Inside a long word Qt breaks each row anywhere, so such rows are laid
-    // out so at once, in longer windows; the first word a line breaks by the advances is laid
+    // out so at once, in longer stretches; the first word a line breaks by the advances is laid
     // out by Qt too, where SetAdvancesChecked says so.
     void AnywhereRows(QStringView word, qsizetype offset, std::span<const int> pieceEnds,
                       char32_t giver, bool advanced, bool inHangul, std::vector<int>& starts,
@@ -215,13 +244,11 @@ private:
         std::size_t inserted = 0;
     };
     struct Kept {
-        std::size_t size = 0;
-        const char16_t* data = nullptr; // where the line was, in the text of
-        std::uint64_t version = 0;      // this version (0: none)
+        VersionedLine known;            // the line (version 0: none)
         std::vector<std::size_t> heads; // block hashes from the start
         std::vector<std::size_t> tails; // and from the end
         bool hashesPending = false;     // of a line first seen, till all are hashed
-        std::vector<int> windowed;      // the starts the windows gave, from the line's start
+        std::vector<int> broken;        // the starts the stretches gave, from the line's start
         bool complete = false;          // to the line's end
         // Starts further on, from before an edit, in the text the edit left, every one from
         // the first to the last: once the breaking reaches one of them, it and those after it
@@ -236,12 +263,29 @@ private:
         // A run of spaces wider than a row: the ends of Qt's pieces add rows, and the line
         // is broken whole.
         bool wideSpaces = false;
-        std::vector<int> starts; // the windowed starts with those ends, once complete
+        std::vector<int> starts; // the broken starts with those ends, once complete
         MemoPieceEnds pieces;    // where Qt's layout shapes the line apart, as far as found
         // Where the line was composed (LineComposed): from the text's line to it.
         Edit composedOf;
+        // The row of the old starts that `rejoin` starts at, and of the last edit told, till
+        // RowsEdited asks: the row the edit started in, how many rows the line had where all
+        // were found, where the edit's text ends, and the row where the rows fell back into
+        // step with the old ones at the same row, once found.
+        std::size_t rejoinRow = 0;
+        struct Edited {
+            bool known = false;
+            int editRow = 0;
+            int oldRows = -1;
+            int end = 0;
+            bool rowsMatch = false; // `rejoin`'s rows are those before this edit
+            int inStepAt = -1;
+        } edited;
     };
     Kept lastLong_;
+    // Other long lines asked for before it, most recent last, for a view that shows more than
+    // one: each is kept till an edit touches it or others take its place.
+    std::vector<Kept> others_;
+    static constexpr std::size_t KeptOthers = 3;
     // The kept line's text alike before and after a change: up to `head`, and from `tail` on
     // (in the new text).
     struct Unchanged {
@@ -271,9 +315,9 @@ private:
     // An edit told of (LineEdited, LineComposed), from the kept line, from the line an edit
     // not asked for yet left, or from the line the kept one was composed of; else none.
     void Tell(const Edit& edit);
-    VersionedLine KeptLine() const noexcept {
-        return {lastLong_.data, lastLong_.size, lastLong_.version};
-    }
+    const VersionedLine& KeptLine() const noexcept { return lastLong_.known; }
+    // Whether `asked` is the kept line, as it is or as an edit told of, or composed, left it.
+    bool KnowsOf(const VersionedLine& asked) const noexcept;
     bool KeptComposed() const noexcept {
         return lastLong_.composedOf.after.version != 0 && lastLong_.composedOf.after == KeptLine();
     }

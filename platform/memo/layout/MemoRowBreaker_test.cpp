@@ -394,7 +394,7 @@ private slots:
     // (at least N rows), "at P" (the row that holds position P, and the next one's start),
     // "all", "edit P R TEXT" (R units at P replaced by TEXT, '_' standing for a space; "change"
     // for the same never told, as an edit across lines is not), "idle"
-    // (the line hashed as the program does while idle, or "idle N" for N blocks of it),
+    // (the line hashed as its caller may ask, HashFurther, or "idle N" for N blocks of it),
     // "complete" (the rows found last reached the line's end), "compose P TEXT" (the line
     // asked for with TEXT put in at P, a text of the caller's own, as a preedit is drawn, till
     // "uncompose" or an edit of the line).
@@ -435,9 +435,10 @@ private slots:
             "rows 300;edit 3 1 X;rows 400;all");
         row("typed in twice before the rows broken", word,
             "rows 300;edit 100 1 b;rows 10;edit 50 1 c;at 30000;all");
-        // A line first seen in a model's text is hashed once the program is idle: then a change
-        // no edit told of keeps the rows on both sides of it, as a text of the caller's own does,
-        // but from a piece's end that moved apart between two letters the font kerns.
+        // A line first seen in a model's text is hashed only when asked (the memo tells every
+        // change instead): then a change no edit told of keeps the rows on both sides of it, as
+        // a text of the caller's own does, but from a piece's end that moved apart between two
+        // letters the font kerns.
         row("hashed when idle: a letter typed, the rows after it kept to a kerned piece end", words,
             "all;idle;edit 30000 0 x;at 30100;all");
         row("hashed when idle: a new version of the same text keeps its rows", word,
@@ -500,7 +501,7 @@ private slots:
             std::uint64_t composedVersion = 0;
             std::uint64_t composedTexts = 0;
             auto at = [](const QString& of, std::uint64_t inVersion) {
-                return MemoRowBreaker::VersionedLine{View(of).data(), View(of).size(), inVersion};
+                return MemoRowBreaker::VersionedLine{0, View(of).size(), inVersion};
             };
             MemoRowBreaker breaker = Breaker(checked);
             bool lastComplete = false;
@@ -515,7 +516,8 @@ private slots:
                     constexpr std::size_t Block = 4096;
                     const int times = parts.size() > 1 ? parts[1].toInt() : INT32_MAX;
                     for (int i = 0;
-                         i < times && breaker.HashFurther(View(asked), askedVersion, Block); ++i) {
+                         i < times && breaker.HashFurther(View(asked), {0, askedVersion}, Block);
+                         ++i) {
                     }
                     continue;
                 }
@@ -561,11 +563,11 @@ private slots:
                     wanted = {1, parts[1].toInt()};
                 bool complete = false;
                 const std::vector<int> starts =
-                    breaker.RowStartsOf(View(asked), wanted, complete, askedVersion);
+                    breaker.RowStartsOf(View(asked), wanted, complete, {0, askedVersion});
                 lastComplete = complete;
                 // Counted to a limit: exact, or -1 where the line has at least that many.
                 const auto limit = static_cast<std::int64_t>(starts.size()) + 1;
-                const int counted = breaker.RowsOf(View(asked), limit, askedVersion);
+                const int counted = breaker.RowsOf(View(asked), limit, {0, askedVersion});
                 // Qt's rows as far as the comparisons need them: all of them where the breaker
                 // says it has all, else one more than it found.
                 const std::vector<int>& whole =
