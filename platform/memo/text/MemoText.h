@@ -35,10 +35,11 @@
 // range decodes the chunks it crosses without keeping them. Lines are found on the bytes as
 // the text is made, so that the file's size is all that a text of short lines costs until
 // it is read. A long line, alone in its chunk, is decoded only in the parts of it a stretch
-// crosses (LineMid, Mid, CopyRange), where its decoder may be cut; read whole (Line), it is
-// decoded whole. What was decoded and not edited is given up again, oldest first, when the
-// owner says no line's text is held (ForgetDecoded), so that reading the whole text does not
-// keep it twice.
+// crosses (LineMid, Mid, CopyRange), where its decoder may be cut, and an edit inside it that
+// breaks no line makes only the parts it touches text of its own; read whole (Line), it is
+// decoded whole (an edited one joined from its parts). What was decoded and not edited is
+// given up again, oldest first, when the owner says no line's text is held (ForgetDecoded),
+// so that reading the whole text does not keep it twice.
 //
 // What this class does not do: lay anything out, or know of rows. Each edit says which lines it
 // replaced (Change), for whoever keeps something of each line beside the text.
