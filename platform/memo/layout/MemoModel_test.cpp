@@ -793,6 +793,178 @@ private slots:
         QCOMPARE(QString::fromStdU16String(std::u16string(text.Line(1))), expected);
         QCOMPARE(stretch(), expected.mid(from, length));
     }
+
+    // Edits inside a long line of a file's bytes, held in parts: each edit, its undo and its
+    // redo leave the text a reference string edited the same way holds, read in stretches,
+    // whole, through a reader and through a copy, with what was decoded given up between some
+    // steps and kept between others. The line is ASCII at every part's cut, so each part holds
+    // 64 KiB of its bytes, with Hangul inside the parts. `at` is a unit of the line, from the
+    // start of part `part` (-1 the line's start, -2 its end); a row of `repeat` keystrokes types
+    // on after each.
+    void anEditInALongLineOfBytesMatchesTheReference_data() {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<bool>("moved"); // big edits move chunks into the history
+        QTest::newRow("typed at a part's start") << 3 << 0 << 0 << "x" << 1 << false;
+        QTest::newRow("typed at a part's end") << 3 << -1 << 0 << "x" << 1 << false;
+        QTest::newRow("a part's last unit typed over") << 4 << -1 << 1 << "yz" << 1 << false;
+        QTest::newRow("a part's first unit deleted") << 4 << 0 << 1 << "" << 1 << false;
+        QTest::newRow("across two parts") << 4 << -3 << 6 << "zz" << 1 << false;
+        QTest::newRow("deleted across a part boundary") << 5 << -1000 << 2000 << "" << 1 << false;
+        QTest::newRow("deleted across parts") << 1 << 5 << 3 * 65536 << "" << 1 << false;
+        QTest::newRow("deleted across parts, moved") << 1 << 5 << 3 * 65536 << "" << 1 << true;
+        QTest::newRow("at the line's start") << -1 << 0 << 2 << "s" << 1 << false;
+        QTest::newRow("at the line's end") << -2 << 0 << 0 << "e" << 1 << false;
+        QTest::newRow("the line's last unit deleted") << -2 << -1 << 1 << "" << 1 << false;
+        QTest::newRow("a break typed inside a part") << 2 << 100 << 0 << "\n" << 1 << false;
+        QTest::newRow("a break typed over a part boundary") << 5 << -2 << 4 << "a\nb" << 1 << false;
+        QTest::newRow("keystrokes inside a part") << 2 << 77 << 0 << "k#" << 40 << false;
+        QTest::newRow("keystrokes deleting inside a part") << 2 << 300 << 1 << "" << 40 << false;
+        QTest::newRow("typed past the split bound")
+            << 3 << 10 << 0 << QString(1000, u'#') << 80 << false;
+        QTest::newRow("deleted below the merge bound") << 6 << 10 << 1000 << "" << 50 << false;
+    }
+    void anEditInALongLineOfBytesMatchesTheReference() {
+        QFETCH(int, part);
+        QFETCH(int, at);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        QFETCH(int, repeat);
+        QFETCH(bool, moved);
+        constexpr int Part = 64 << 10; // bytes
+        std::string line;
+        for (int i = 0; line.size() < 17 * Part + 12345; ++i) { // given back as decoded whole
+            const std::size_t inPart = line.size() % Part;
+            if (inPart > 8 && inPart < Part - 8 && i % 5 == 0)
+                line += "\xB0\xA1";
+            else
+                line += static_cast<char>('a' + i % 26);
+        }
+        const std::string file = "head\r\n" + line + "\ntail";
+        QString reference = TestDecoder::Whole(file);
+        const int lineStart = static_cast<int>(reference.indexOf(u'\n')) + 1;
+        const auto unitOf = [&](std::size_t byte) {
+            return static_cast<int>(TestDecoder::Whole(line.substr(0, byte)).size());
+        };
+        const int units = unitOf(line.size());
+        const int from = at + (part >= 0    ? unitOf(static_cast<std::size_t>(part) * Part)
+                               : part == -1 ? 0
+                                            : units);
+        auto block = std::make_shared<MemoBlock>(file.size());
+        std::memcpy(block->Data(), file.data(), file.size());
+        MemoModel model;
+        model.SetFormat(MemoFont(), 300);
+        model.SetText(
+            MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>()));
+        if (!moved)
+            model.SetMovedEditUnits(std::numeric_limits<std::int64_t>::max());
+        // The text agrees with the reference in every way it is read; read whole last, as that
+        // decodes the line whole. A copy of the whole text made before stays as it was, also
+        // once read whole.
+        const QString original = reference;
+        const MemoText copy = model.Text().Share(0, model.Text().Length());
+        int step = 0;
+        const auto check = [&](const QString& expected, int near) {
+            const MemoText& text = model.Text();
+            const QStringList lines = expected.split(u'\n');
+            QCOMPARE(text.LineCount(), lines.size());
+            for (int i = 0; i < lines.size(); ++i)
+                QCOMPARE(text.LineLength(i), static_cast<std::size_t>(lines[i].size()));
+            const int edited = static_cast<int>(text.LineAt(near));
+            const int inLine = static_cast<int>(near - text.LineStart(edited));
+            QCOMPARE(QString::fromStdU16String(text.LineMid(
+                         edited, static_cast<std::size_t>(std::max(inLine - 40, 0)), Part + 80)),
+                     lines[edited].mid(std::max(inLine - 40, 0), Part + 80));
+            const int around = std::max(near - 70000, 0);
+            QCOMPARE(QString::fromStdU16String(text.Mid(around, 140000)),
+                     expected.mid(around, 140000));
+            QCOMPARE(QString::fromStdU16String(text.Text()), expected);
+            if (step % 2 == 0) {
+                const int shared = std::max(near - 9, 0);
+                QCOMPARE(QString::fromStdU16String(text.Share(shared, 20).Text()),
+                         expected.mid(shared, 20));
+                MemoText::LineReader reader(text);
+                for (int i = 0; i < lines.size(); ++i)
+                    QCOMPARE(QString::fromStdU16String(std::u16string(reader.Read(i))), lines[i]);
+                QCOMPARE(QString::fromStdU16String(std::u16string(text.Line(edited))),
+                         lines[edited]);
+            }
+            if (step % 3 == 0)
+                model.ForgetDecoded(0);
+            ++step;
+            QCOMPARE(QString::fromStdU16String(copy.Text()), original);
+            // The copy's line decoded whole, its bytes read no more by it: the text's own
+            // parts of them still read as they were.
+            if (step == 2)
+                QCOMPARE(QString::fromStdU16String(std::u16string(copy.Line(1))),
+                         original.split(u'\n')[1]);
+        };
+        QStringList states{reference};
+        int position = lineStart + from;
+        for (int i = 0; i < repeat; ++i) {
+            const QString typed = QString(inserted).replace(u'#', QChar(u'a' + i % 26));
+            model.Replace(position, removed, View(typed));
+            model.SealUndoStep();
+            reference.replace(position, removed, typed);
+            states << reference;
+            check(reference, position);
+            if (QTest::currentTestFailed())
+                return;
+            position += static_cast<int>(typed.size());
+        }
+        for (int i = repeat - 1; i >= 0; --i) {
+            model.Undo();
+            check(states[i], lineStart + from);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (int i = 1; i <= repeat; ++i) {
+            model.Redo();
+            check(states[i], lineStart + from);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(units, static_cast<int>(original.split(u'\n')[1].size()));
+    }
+
+    // A keystroke in the middle of a long line of a file's bytes decodes and holds one part of
+    // it, not the line; more typing there holds no more, nor does its undo; what was decoded of
+    // the rest is given up as before.
+    void aKeystrokeInALongLineOfBytesHoldsOnePart() {
+        constexpr std::size_t Length = 8 << 20;
+        std::string file = "head\n";
+        for (std::size_t i = 0; file.size() < Length; ++i)
+            file += i % 7 == 0 ? "\xB0\xA1" : "w";
+        file += "\ntail";
+        QString reference = TestDecoder::Whole(file);
+        auto block = std::make_shared<MemoBlock>(file.size());
+        std::memcpy(block->Data(), file.data(), file.size());
+        MemoModel model;
+        model.SetText(
+            MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>()));
+        const std::size_t atRest = model.Text().MemoryUse();
+        const std::int64_t middle = model.Text().LineStart(1) + (3 << 20);
+        constexpr std::size_t OnePart = (64 << 10) * sizeof(char16_t) * 2;
+        const auto grown = [&] { return model.Text().MemoryUse() - atRest; };
+        for (int i = 0; i < 100; ++i) {
+            model.Replace(middle + i, 0, u"k");
+            reference.insert(middle + i, u'k');
+        }
+        QVERIFY2(grown() <= OnePart, qPrintable(QString("%1 bytes more").arg(grown())));
+        QCOMPARE(QString::fromStdU16String(model.Text().Mid(middle - 10, 120)),
+                 reference.mid(middle - 10, 120));
+        model.ForgetDecoded(0);
+        QVERIFY2(grown() <= OnePart, qPrintable(QString("%1 bytes more").arg(grown())));
+        model.Undo();
+        reference.remove(middle, 100);
+        QVERIFY2(grown() <= OnePart, qPrintable(QString("%1 bytes more").arg(grown())));
+        QCOMPARE(QString::fromStdU16String(model.PlainText()), reference);
+        model.ForgetDecoded(0);
+        QVERIFY2(grown() <= OnePart, qPrintable(QString("%1 bytes more").arg(grown())));
+    }
 };
 
 int main(int argc, char** argv) {

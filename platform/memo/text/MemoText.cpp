@@ -125,7 +125,13 @@ const MemoText::Piece& MemoText::Open(const Chunk& chunk) {
     // A read of the text, but the first changes how it is held: the piece is not shared with
     // any other text's way of holding it, only with texts that read it alike.
     Piece& piece = *chunk.piece;
-    if (piece.Decoded() || piece.bytes.size() < DiscardedFrom)
+    // An edited copy of the line may hold parts of its bytes: then they stay.
+    const auto partHeldElsewhere = [](const std::shared_ptr<Piece>& part) {
+        return part.use_count() > 1;
+    };
+    if (piece.Decoded() || piece.bytes.size() < DiscardedFrom ||
+        (piece.parts &&
+         std::any_of(piece.parts->pieces.begin(), piece.parts->pieces.end(), partHeldElsewhere)))
         return Keep(chunk.piece);
     // No other piece holds these bytes: a big piece's (a long line's) go back as they are
     // decoded rather than with the file's last undecoded piece, and its text stays. Its parts
@@ -195,6 +201,10 @@ const MemoText::Piece& MemoText::Read(const Chunk& chunk, Piece& scratch) {
 }
 
 void MemoText::Decode(const Piece& from, Piece& to, Bytes bytes) {
+    if (from.PartsEdited()) {
+        JoinParts(from, to);
+        return;
+    }
     // Into a string of its own, or for a big piece (a long line) into a block of huge pages,
     // which fills with a fault per 2 MiB; only as much of either is touched as is written.
     // Its breaks decode to a unit a byte, two at most a line (CR LF).
@@ -264,6 +274,130 @@ void MemoText::Decode(const Piece& from, Piece& to, Bytes bytes) {
     to.lengths = std::move(lengths);
 }
 
+std::u16string_view MemoText::TextOfPart(const Piece& part, Piece& scratch) {
+    if (part.Decoded())
+        return part.text;
+    Decode(part, scratch);
+    return scratch.text;
+}
+
+void MemoText::JoinParts(const Piece& from, Piece& to) {
+    // Into a block of huge pages where it is big, as a long line's bytes are decoded. The parts
+    // still bytes are decoded one at a time and not kept.
+    const std::size_t units = from.unitCount;
+    std::u16string own;
+    std::shared_ptr<MemoBlock> block;
+    char16_t* text = nullptr;
+    if (units * sizeof(char16_t) >= DiscardedFrom) {
+        block = std::make_shared<MemoBlock>(units * sizeof(char16_t));
+        text = reinterpret_cast<char16_t*>(block->Data());
+    } else {
+        own.resize(units);
+        text = own.data();
+    }
+    std::size_t joined = 0;
+    Piece scratch;
+    for (const std::shared_ptr<Piece>& part : from.parts->pieces) {
+        const std::u16string_view partText = TextOfPart(*part, scratch);
+        std::copy(partText.begin(), partText.end(), text + joined);
+        joined += partText.size();
+    }
+    assert(joined == units);
+    to.text = block ? PieceText(std::move(block), text, units) : PieceText(std::move(own));
+    to.lengths.assign(1, static_cast<std::uint32_t>(units));
+}
+
+void MemoText::SpliceInParts(std::size_t chunk, std::size_t from, std::size_t length,
+                             std::u16string_view text) {
+    const Piece& line = *chunks_[chunk].piece;
+    const LineParts& parts = *line.parts;
+    const std::size_t count = parts.pieces.size();
+    const auto partOf = [&parts](std::size_t unit) {
+        return static_cast<std::size_t>(
+            std::upper_bound(parts.starts.begin(), parts.starts.end(), unit) -
+            parts.starts.begin() - 1);
+    };
+    const auto endOf = [&](std::size_t part) {
+        return part + 1 < count ? parts.starts[part + 1] : line.unitCount;
+    };
+    // The parts the edit touches, [first, last], and a neighbour with them where what is left
+    // of them would be small.
+    std::size_t first = partOf(from);
+    std::size_t last = length == 0 ? first : partOf(from + length - 1);
+    const auto sizeAfter = [&] { return endOf(last) - parts.starts[first] - length + text.size(); };
+    if (sizeAfter() < PartUnits / 2 && last - first + 1 < count) {
+        if (last + 1 < count)
+            ++last;
+        else
+            --first;
+    }
+    const std::size_t begin = parts.starts[first];
+    const std::size_t end = endOf(last);
+    const std::size_t size = sizeAfter();
+
+    // Everything is built before the line changes: their text, spliced, then cut in parts.
+    std::u16string spliced;
+    spliced.reserve(size);
+    Piece scratch;
+    const auto copy = [&](std::size_t lo, std::size_t hi) { // units [lo, hi) of the line
+        for (std::size_t part = first; part <= last && lo < hi; ++part) {
+            const std::size_t start = parts.starts[part];
+            const std::size_t stop = endOf(part);
+            if (stop <= lo || start >= hi)
+                continue;
+            const std::u16string_view partText = TextOfPart(*parts.pieces[part], scratch);
+            const std::size_t a = std::max(lo, start);
+            spliced.append(partText.substr(a - start, std::min(hi, stop) - a));
+        }
+    };
+    copy(begin, from);
+    spliced.append(text);
+    copy(from + length, end);
+    assert(spliced.size() == size);
+    const std::size_t pieces = std::max<std::size_t>(1, size / PartUnits);
+    auto edited = std::make_shared<LineParts>();
+    edited->pieces.reserve(count - (last - first + 1) + pieces);
+    edited->starts.reserve(edited->pieces.capacity());
+    edited->pieces.assign(parts.pieces.begin(),
+                          parts.pieces.begin() + static_cast<std::ptrdiff_t>(first));
+    edited->starts.assign(parts.starts.begin(),
+                          parts.starts.begin() + static_cast<std::ptrdiff_t>(first));
+    for (std::size_t i = 0, at = 0; i < pieces; ++i) {
+        const std::size_t next = i + 1 == pieces ? size : (i + 1) * (size / pieces);
+        auto part = std::make_shared<Piece>();
+        part->text = PieceText(std::u16string_view(spliced).substr(at, next - at));
+        part->lengths.push_back(static_cast<std::uint32_t>(next - at));
+        edited->pieces.push_back(std::move(part));
+        edited->starts.push_back(begin + at);
+        at = next;
+    }
+    // The parts after it start as far on as the edit grew the line.
+    const std::size_t grown = size - (end - begin);
+    for (std::size_t part = last + 1; part < count; ++part) {
+        edited->pieces.push_back(parts.pieces[part]);
+        edited->starts.push_back(parts.starts[part] + grown);
+    }
+    std::shared_ptr<Piece> held = chunks_[chunk].piece;
+    if (held.use_count() > 2) { // another text holds the line too: it keeps the old one
+        held = std::make_shared<Piece>();
+        held->source = line.source;
+        held->lineCount = 1;
+        held->unitCount = line.unitCount;
+    }
+    // From here on nothing allocates. What was decoded of the whole line is its old text.
+    const Sums old = SumsOf(chunks_[chunk]);
+    Piece& piece = *held;
+    piece.text.Release();
+    std::vector<std::uint32_t>().swap(piece.lengths);
+    piece.cached = false;
+    piece.bytes = {};
+    piece.unitCount = line.unitCount - length + text.size();
+    piece.parts = std::move(edited);
+    chunks_[chunk].piece = std::move(held);
+    const Sums now = SumsOf(chunks_[chunk]);
+    Adjust(chunk, {now.lines - old.lines, now.units - old.units});
+}
+
 MemoText MemoText::FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t size,
                              std::shared_ptr<const MemoDecoder> decoder) {
     const std::string_view all(bytes->Data(), size);
@@ -331,8 +465,7 @@ bool MemoText::ForgetDecoded(std::size_t keptUnits) {
         source_->decodedUnits -= units;
         // Not if it was edited since (it is the text's own then), nor if it is gone.
         if (const auto piece = held.lock(); piece && piece->cached) {
-            // Swapped out, so that the memory goes (an assignment may keep it).
-            std::u16string().swap(piece->text.Writable());
+            piece->text.Release();
             std::vector<std::uint32_t>().swap(piece->lengths);
             piece->cached = false;
             any = true;
@@ -371,6 +504,14 @@ bool MemoText::PieceText::SpliceInBlock(std::size_t from, std::size_t length,
     std::copy(text.begin(), text.end(), units + from);
     size_ = size;
     return true;
+}
+
+void MemoText::PieceText::Release() noexcept {
+    // Swapped out, so that the memory goes.
+    std::u16string().swap(own_);
+    block_.reset();
+    at_ = nullptr;
+    size_ = 0;
 }
 
 MemoText::PieceText MemoText::BlockWriter::Write(std::u16string_view text) {
@@ -651,6 +792,10 @@ bool MemoText::SpliceInLine(const Located& at, std::size_t from, std::size_t len
     // on every keystroke, would cost the whole line: where it is alone in a block of its own,
     // it is spliced there, else in a string of its own.
     Chunk& chunk = chunks_[at.place.chunk];
+    if (chunk.piece->parts) {
+        SpliceInParts(at.place.chunk, from, length, text);
+        return true;
+    }
     const std::size_t textSize = Open(chunk).text.size() - length + text.size();
     if (textSize > 2 * ChunkUnits && LinesIn(chunk) > 1)
         return false;
@@ -975,8 +1120,9 @@ std::size_t MemoText::MemoryUse() const {
         const LineParts& parts = *piece.parts;
         bytes += sizeof(LineParts) + parts.pieces.capacity() * sizeof(std::shared_ptr<Piece>) +
                  parts.starts.capacity() * sizeof(std::size_t);
+        // A part's bytes are the line's, counted above, but once the line was edited.
         for (const auto& part : parts.pieces)
-            bytes += held(*part); // its bytes are the line's, counted above
+            bytes += held(*part) + (piece.PartsEdited() ? part->bytes.size() : 0);
     }
     return bytes;
 }

@@ -35,10 +35,11 @@
 // range decodes the chunks it crosses without keeping them. Lines are found on the bytes as
 // the text is made, so that the file's size is all that a text of short lines costs until
 // it is read. A long line, alone in its chunk, is decoded only in the parts of it a stretch
-// crosses (LineMid, Mid, CopyRange), where its decoder may be cut; read whole (Line), it is
-// decoded whole. What was decoded and not edited is given up again, oldest first, when the
-// owner says no line's text is held (ForgetDecoded), so that reading the whole text does not
-// keep it twice.
+// crosses (LineMid, Mid, CopyRange), where its decoder may be cut, and an edit inside it that
+// breaks no line makes only the parts it touches text of its own; read whole (Line), it is
+// decoded whole (an edited one joined from its parts). What was decoded and not edited is
+// given up again, oldest first, when the owner says no line's text is held (ForgetDecoded),
+// so that reading the whole text does not keep it twice.
 //
 // What this class does not do: lay anything out, or know of rows. Each edit says which lines it
 // replaced (Change), for whoever keeps something of each line beside the text.
@@ -150,6 +151,9 @@ private:
     static constexpr std::size_t DiscardedFrom = 1 << 20;
     // A long line's bytes are cut in parts of about this many, each decoded alone.
     static constexpr std::size_t PartBytes = 64 << 10;
+    // A part an edit made text of its own is split past twice this many units, and merged with
+    // a neighbour below half of it.
+    static constexpr std::size_t PartUnits = 64 << 10;
 
     // A piece's text: a string of its own, or a stretch of a block of memory that many
     // pieces filled at once share (MemoBlock), as a big text is built.
@@ -176,6 +180,8 @@ private:
         // and nothing done, where it is not; throws std::bad_alloc, and nothing is done, where
         // the block cannot grow.
         bool SpliceInBlock(std::size_t from, std::size_t length, std::u16string_view text);
+        // Its memory given up at once (an assignment may keep a string's).
+        void Release() noexcept;
 
     private:
         std::u16string own_;
@@ -223,7 +229,8 @@ private:
     // (MemoDecoder::CutsAfterTwoAscii): its bytes cut there in parts of about PartBytes (the
     // last with the line's break), each a piece of one line, and the unit of the line each
     // starts at. Each part is decoded and kept alone, as a chunk is, so that a stretch of the
-    // line costs the parts it crosses.
+    // line costs the parts it crosses. An edit inside the line makes the parts it touches one
+    // text of its own (SpliceInParts); the others stay bytes.
     struct LineParts {
         std::vector<std::shared_ptr<Piece>> pieces;
         std::vector<std::size_t> starts;
@@ -241,9 +248,12 @@ private:
         std::size_t unitCount = 0; // without the breaks
         bool cached = false;
         // A long line's parts; none for a line in one part, for a decoder that cannot be cut
-        // (its lines are decoded whole), and once the piece is written to.
+        // (its lines are decoded whole), and once the piece is written to whole. Once an edit
+        // made one of them text of its own, the line's `bytes` are none: it is its parts, and
+        // decoded whole (`cached`) it is their text joined.
         std::shared_ptr<const LineParts> parts;
         bool InParts() const noexcept { return !Decoded() && parts; }
+        bool PartsEdited() const noexcept { return parts && bytes.empty(); }
         bool Decoded() const noexcept { return !source || cached; }
         std::size_t Lines() const noexcept { return source ? lineCount : lengths.size(); }
         std::size_t Units() const noexcept { return source ? unitCount : text.size(); }
@@ -262,6 +272,15 @@ private:
     // A long line's bytes cut in parts (Piece::parts), its unit count found as they are:
     // `breakBytes` at its end are its break.
     static void CutInParts(Piece& piece, std::size_t breakBytes);
+    // The text of an edited line's parts, joined, into `to`'s text and lengths.
+    static void JoinParts(const Piece& from, Piece& to);
+    // A part's text: its own, or decoded into `scratch`, which the part does not keep.
+    static std::u16string_view TextOfPart(const Piece& part, Piece& scratch);
+    // The `length` units at `from` of a line in parts replaced by `text` (no break in it): the
+    // parts the edit touches become one text of its own (split or merged to stay near
+    // PartUnits), the others are kept as they are, shared with whoever else holds them.
+    void SpliceInParts(std::size_t chunk, std::size_t from, std::size_t length,
+                       std::u16string_view text);
     // The units [from, from + length) of a line in parts, which holds them, handed to
     // `append(const char16_t*, std::size_t)` a part at a time, each part decoded and kept.
     template <typename Append>
