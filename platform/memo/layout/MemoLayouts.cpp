@@ -96,7 +96,7 @@ const std::vector<int>& MemoLayouts::Reach(MemoModel& model, Windowed& windowed,
     // The line's own text, unless a preedit stands in it: the rows the count finds.
     const bool composing = Composing(windowed.line);
     MemoLineStretches line = composing ? MemoLineStretches(UnitsOf(windowed.composed))
-                                       : MemoLineStretches(model.Text(), windowed.line);
+                                       : model.Stretches(windowed.line);
     const std::vector<int>& starts = model.Breaker().RowStartsOf(
         line, wanted, windowed.complete,
         {windowed.line, composing ? windowed.composedVersion : model.TextVersion()});
@@ -245,7 +245,7 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     laid.end = last < rows ? starts[static_cast<std::size_t>(last)] : windowed.length;
     laid.endsLine = last == rows;
     const int start = laid.starts.front();
-    MemoLineStretches line(model.Text(), windowed.line);
+    MemoLineStretches line = model.Stretches(windowed.line);
     const MemoRowBreaker::LineKey key{windowed.line, model.TextVersion()};
     const bool composing = Composing(windowed.line);
     // Where it holds a tab, laid out from the start of Qt's item its first row is in, so that
@@ -544,7 +544,7 @@ MemoLayouts::EditedRows MemoLayouts::RowsEdited(MemoModel& model, int line, int 
     const auto found = windowed_.find(line);
     if (found == windowed_.end() || Composing(line))
         return {};
-    MemoLineStretches text(model.Text(), line);
+    MemoLineStretches text = model.Stretches(line);
     const MemoRowBreaker::EditedRows rows =
         model.Breaker().RowsEdited(text, {line, model.TextVersion()}, limit);
     // Asked for once more, as far as it was broken now, for whether it is complete.

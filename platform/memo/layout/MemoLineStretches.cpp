@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-MemoLineStretches::MemoLineStretches(const MemoText& text, int line)
-    : text_(&text), line_(line), size_(text.LineLength(line)) {
+MemoLineStretches::MemoLineStretches(const MemoText& text, int line, MemoText* givesUp)
+    : text_(&text), givesUp_(givesUp), line_(line), size_(text.LineLength(line)) {
     if (size_ <= WholeUnits) {
         window_ = text.Line(line);
         whole_ = true;
@@ -32,6 +32,9 @@ void MemoLineStretches::ReadWindow(std::size_t from, std::size_t length) {
         return;
     length = std::min(std::max(length, WholeUnits), size_ - from);
     read_ = text_->LineMid(line_, from, length);
+    // Nothing holds what the text decoded but what was copied here.
+    if (givesUp_ != nullptr)
+        givesUp_->ForgetDecoded(KeptUnits);
     from_ = from;
     window_ = read_;
 }

@@ -19,8 +19,11 @@ public:
     // A text of the caller's own, read as it is.
     explicit MemoLineStretches(std::u16string_view whole) noexcept
         : size_(whole.size()), window_(whole), whole_(true) {}
-    // Line `line` of `text`: read whole where it is no longer than WholeUnits.
-    MemoLineStretches(const MemoText& text, int line);
+    // Line `line` of `text`: read whole where it is no longer than WholeUnits. Where
+    // `givesUp` is the text, what it decoded is given up past KeptUnits as each window is read,
+    // so that a long line read through (its rows counted to its end, a run of wide spaces
+    // looked for) holds no more than a few of its parts decoded at once.
+    MemoLineStretches(const MemoText& text, int line, MemoText* givesUp = nullptr);
 
     // What it views of itself does not move with it.
     MemoLineStretches(const MemoLineStretches&) = delete;
@@ -46,12 +49,15 @@ public:
 
     // A line up to this long is read whole; a window read of a longer one is this long.
     static constexpr std::size_t WholeUnits = std::size_t{1} << 15;
+    // What the text is left holding decoded as a window is read, where it gives up.
+    static constexpr std::size_t KeptUnits = std::size_t{1} << 18;
 
 private:
     char16_t Read(std::size_t at);
     void ReadWindow(std::size_t from, std::size_t length);
 
     const MemoText* text_ = nullptr;
+    MemoText* givesUp_ = nullptr;
     int line_ = -1;
     std::size_t size_ = 0;
     std::u16string_view window_; // the line's units from from_ on

@@ -48,6 +48,9 @@ public:
     // lines), but no more than `limit`: exact when below it.
     int MemoLineCountUpTo(int limit);
     int MemoLineCount() { return MemoLineCountUpTo(INT32_MAX); }
+    // A line read in stretches, the text giving up what it decodes for them as they are read
+    // (MemoLineStretches): no view of the text outlives a call into the model.
+    MemoLineStretches Stretches(int line) { return MemoLineStretches(text_, line, &text_); }
     // Whether the last line is empty (not counted, but drawn), found by its length, which a
     // long line of a file's bytes is not decoded for.
     bool LastLineEmpty() const { return text_.LineLength(text_.LineCount() - 1) == 0; }
@@ -114,7 +117,7 @@ private:
     }
     // The same, the line read from the text in stretches, never whole where it is long.
     int BreakLine(int line, std::int64_t limit) {
-        MemoLineStretches read(text_, line);
+        MemoLineStretches read = Stretches(line);
         return breaker_.RowsOf(read, limit, {line, textVersion_});
     }
 
