@@ -95,8 +95,8 @@ const std::vector<int>& MemoLayouts::Reach(MemoModel& model, Windowed& windowed,
                                            MemoRowBreaker::Wanted wanted) {
     // The line's own text, unless a preedit stands in it: the rows the count finds.
     const bool composing = Composing(windowed.line);
-    MemoLineStretches line = composing ? MemoLineStretches(UnitsOf(windowed.composed))
-                                       : model.Stretches(windowed.line);
+    MemoLineStretches line =
+        composing ? MemoLineStretches(UnitsOf(windowed.composed)) : model.Stretches(windowed.line);
     const std::vector<int>& starts = model.Breaker().RowStartsOf(
         line, wanted, windowed.complete,
         {windowed.line, composing ? windowed.composedVersion : model.TextVersion()});
