@@ -84,7 +84,7 @@ std::int64_t MemoViewport::TopRowNumber() {
 std::int64_t MemoViewport::DisplayRows() {
     std::int64_t rows = model_.MemoLineCount();
     // An empty last line is not counted, but it is drawn (the caret may stand in it).
-    if (model_.Text().LastLineLength() == 0)
+    if (model_.LastLineEmpty())
         ++rows;
     return rows;
 }

@@ -66,9 +66,9 @@ QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
 MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
     if (const auto found = windowed_.find(line); found != windowed_.end())
         return &found->second;
-    const std::u16string_view text = model.Text().Line(line);
+    const std::size_t lineLength = model.Text().LineLength(line);
     const bool composing = Composing(line);
-    const std::size_t length = text.size() + (composing ? preedit_.text.size() : 0);
+    const std::size_t length = lineLength + (composing ? preedit_.text.size() : 0);
     if (model.Breaker().RowWidth() <= 0 || length <= static_cast<std::size_t>(WindowedUnits))
         return nullptr;
     Windowed windowed;
@@ -80,7 +80,7 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
         windowed.composed = DrawnText(model, line, 0, windowed.length);
         windowed.composedVersion = MemoRowBreaker::ComposedVersions | ++composedLines_;
         const std::u16string_view composed = UnitsOf(windowed.composed);
-        model.Breaker().LineComposed({line, text.size(), model.TextVersion()},
+        model.Breaker().LineComposed({line, lineLength, model.TextVersion()},
                                      {line, composed.size(), windowed.composedVersion},
                                      static_cast<std::size_t>(preedit_.position),
                                      static_cast<std::size_t>(preedit_.text.size()));
@@ -95,12 +95,11 @@ const std::vector<int>& MemoLayouts::Reach(MemoModel& model, Windowed& windowed,
                                            MemoRowBreaker::Wanted wanted) {
     // The line's own text, unless a preedit stands in it: the rows the count finds.
     const bool composing = Composing(windowed.line);
-    const std::vector<int>& starts =
-        composing
-            ? model.Breaker().RowStartsOf(UnitsOf(windowed.composed), wanted, windowed.complete,
-                                          {windowed.line, windowed.composedVersion})
-            : model.Breaker().RowStartsOf(model.Text().Line(windowed.line), wanted,
-                                          windowed.complete, {windowed.line, model.TextVersion()});
+    MemoLineStretches line =
+        composing ? MemoLineStretches(UnitsOf(windowed.composed)) : model.Stretches(windowed.line);
+    const std::vector<int>& starts = model.Breaker().RowStartsOf(
+        line, wanted, windowed.complete,
+        {windowed.line, composing ? windowed.composedVersion : model.TextVersion()});
     if (!composing && windowed.complete)
         model.KnowRowsOfLine(windowed.line, static_cast<int>(starts.size()));
     return starts;
@@ -108,12 +107,12 @@ const std::vector<int>& MemoLayouts::Reach(MemoModel& model, Windowed& windowed,
 
 QString MemoLayouts::DrawnText(const MemoModel& model, int line, int start, int end) const {
     // Read from the model each time: a windowed line is dropped as soon as it is edited.
-    const std::u16string_view text = model.Text().Line(line);
+    // Only the part drawn is read, never a long line whole.
     auto part = [&](std::size_t from, std::size_t to) {
-        return QtViewOf(text.substr(from, to - from));
+        return QtViewOf(model.Text().LineMid(line, from, to - from)).toString();
     };
     if (!Composing(line))
-        return part(static_cast<std::size_t>(start), static_cast<std::size_t>(end)).toString();
+        return part(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
     // With the preedit: the line's text before it, the preedit, the text after it.
     const int at = preedit_.position;
     const auto preedit = static_cast<int>(preedit_.text.size());
@@ -149,7 +148,7 @@ void MemoLayouts::ApplyPreeditFormats(QTextLayout& layout, int line, int offset)
 namespace {
 
 // The code point that ends before `at` in `line`, and where it starts.
-char32_t CodeBefore(std::u16string_view line, std::size_t& at) {
+char32_t CodeBefore(MemoLineStretches& line, std::size_t& at) {
     --at;
     const char16_t unit = line[at];
     if (QChar::isLowSurrogate(unit) && at > 0 && QChar::isHighSurrogate(line[at - 1])) {
@@ -162,7 +161,7 @@ char32_t CodeBefore(std::u16string_view line, std::size_t& at) {
 // The script of the last character before `at` in `line` that has one of its own, looked for
 // back to `limit`, past tabs too (Qt's runs keep it across them): Common where the line has
 // none before it, nullopt where none is found back to `limit` short of the line's start.
-std::optional<QChar::Script> ScriptBefore(std::u16string_view line, std::size_t at,
+std::optional<QChar::Script> ScriptBefore(MemoLineStretches& line, std::size_t at,
                                           std::size_t limit) {
     while (at > limit) {
         const QChar::Script script = MemoPieceEnds::ItemScriptOf(CodeBefore(line, at));
@@ -182,7 +181,7 @@ std::optional<QChar::Script> ScriptBefore(std::u16string_view line, std::size_t 
 // (a surrogate pair, a mark shaped with its letter), the tabs in the row stand off their
 // stops, by the advances of the glyphs counted amiss; a layout that starts at the row would
 // draw them at the stops.
-int ItemStartBefore(std::u16string_view line, int position) {
+int ItemStartBefore(MemoLineStretches& line, int position) {
     const auto at = static_cast<std::size_t>(position);
     if (at >= line.size() || MemoPieceEnds::IsItemAlone(line[at]))
         return position;
@@ -246,14 +245,14 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     laid.end = last < rows ? starts[static_cast<std::size_t>(last)] : windowed.length;
     laid.endsLine = last == rows;
     const int start = laid.starts.front();
-    const std::u16string_view line = model.Text().Line(windowed.line);
+    MemoLineStretches line = model.Stretches(windowed.line);
     const MemoRowBreaker::LineKey key{windowed.line, model.TextVersion()};
     const bool composing = Composing(windowed.line);
     // Where it holds a tab, laid out from the start of Qt's item its first row is in, so that
     // the tabs stand where Qt's layout of the whole line draws them (ItemStartBefore).
     int from = start;
     if (!composing &&
-        line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(laid.end - start))
+        line.Stretch(static_cast<std::size_t>(start), static_cast<std::size_t>(laid.end - start))
                 .find(u'\t') != std::u16string_view::npos) {
         if (const int itemStart = ItemStartBefore(line, start); itemStart >= 0)
             from = itemStart;
@@ -545,8 +544,9 @@ MemoLayouts::EditedRows MemoLayouts::RowsEdited(MemoModel& model, int line, int 
     const auto found = windowed_.find(line);
     if (found == windowed_.end() || Composing(line))
         return {};
+    MemoLineStretches text = model.Stretches(line);
     const MemoRowBreaker::EditedRows rows =
-        model.Breaker().RowsEdited(model.Text().Line(line), {line, model.TextVersion()}, limit);
+        model.Breaker().RowsEdited(text, {line, model.TextVersion()}, limit);
     // Asked for once more, as far as it was broken now, for whether it is complete.
     Reach(model, found->second, {1, -1});
     return {rows.first, rows.last};

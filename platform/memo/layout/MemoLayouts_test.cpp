@@ -563,6 +563,76 @@ private slots:
         }
     }
 
+    // A file of one long line as bytes, counted to a bound, shown at its top and at its end,
+    // typed in and edited back in the middle: each step reads the line in stretches, so that
+    // the text, with what it decoded given up after each step as the view gives it up after
+    // painting, holds the file's bytes and a few parts more, never the line decoded whole. Each
+    // step must still lay out the rows it laid out before.
+    void longLineOfBytesReadInStretches() {
+        std::string file;
+        while (file.size() < (std::size_t{4} << 20))
+            file += "abcdefghij";
+        MemoModel model;
+        model.SetFormat(MemoFont(), RowWidth);
+        model.SetText(FileText(file));
+        MemoLayouts layouts;
+        layouts.SetRowMetricsOf(MemoFont());
+        // A few parts of the line (about 64 KiB of bytes each) decoded, and the edits' history.
+        const std::size_t slack = std::size_t{1} << 20;
+        std::size_t bound = model.Text().MemoryUse() + slack;
+        const auto middle = static_cast<std::int64_t>(file.size() / 2);
+        // What the text holds beyond the bound after a step: none.
+        auto over = [&](const char* step) {
+            model.ForgetDecoded(0);
+            const std::size_t held = model.Text().MemoryUse();
+            return held <= bound ? QString()
+                                 : QString("%1: %2 bytes, bound %3").arg(step).arg(held).arg(bound);
+        };
+        // After an edit, what the text alone holds once edited so, where its edit holds more
+        // than the bytes: that much more may be held, and no more.
+        auto editedAlone = [&] {
+            MemoText alone = FileText(file);
+            alone.Replace(middle, 0, u"x");
+            alone.ForgetDecoded(0);
+            return std::max(bound, alone.MemoryUse() + slack);
+        };
+        auto rowText = [&](const MemoLayouts::LaidRow& laid) {
+            return laid.layout->text().mid(laid.row.textStart(), laid.row.textLength());
+        };
+        QCOMPARE(model.MemoLineCountUpTo(5000), 5000);
+        QCOMPARE(over("counted to the bound"), QString());
+        const MemoLayouts::LaidRow top = layouts.RowOf(model, 0, 0);
+        QCOMPARE(top.Start(), 0);
+        QVERIFY(rowText(top).startsWith("abcdefghij"));
+        for (int row = 1; row < 40; ++row)
+            QCOMPARE(layouts.RowOf(model, 0, row).Start(), layouts.RowOf(model, 0, row - 1).End());
+        QCOMPARE(over("shown at the top"), QString());
+        const int rows = layouts.RowsOf(model, 0);
+        QCOMPARE(model.MemoLineCount(), rows);
+        const MemoLayouts::LaidRow last = layouts.RowOf(model, 0, rows - 1);
+        QCOMPARE(last.End(), static_cast<int>(file.size()));
+        for (int row = rows - 40; row < rows - 1; ++row)
+            QCOMPARE(layouts.RowOf(model, 0, row).End(), layouts.RowOf(model, 0, row + 1).Start());
+        QCOMPARE(over("shown at the end"), QString());
+        const QString before = rowText(layouts.RowAt(model, 0, static_cast<int>(middle)));
+        bound = editedAlone();
+        layouts.Changed(model.Replace(middle, 0, u"x"), {0, static_cast<int>(middle), 0, 1});
+        const MemoLayouts::EditedRows typed = layouts.RowsEdited(model, 0, 50);
+        QVERIFY(typed.first >= 0);
+        QVERIFY(rowText(layouts.RowAt(model, 0, static_cast<int>(middle))).contains("x"));
+        QCOMPARE(over("typed in the middle"), QString());
+        layouts.Changed(model.Replace(middle, 1, u""), {0, static_cast<int>(middle), 1, 0});
+        layouts.RowsEdited(model, 0, 50);
+        QCOMPARE(rowText(layouts.RowAt(model, 0, static_cast<int>(middle))), before);
+        QCOMPARE(over("BackSpace"), QString());
+        model.SealUndoStep();
+        model.Undo();
+        layouts.Clear();
+        QVERIFY(rowText(layouts.RowAt(model, 0, static_cast<int>(middle))).contains("x"));
+        QCOMPARE(model.MemoLineCount(), layouts.RowsOf(model, 0));
+        QCOMPARE(over("undone"), QString());
+    }
+
     // The input method's preedit in a long line, changed as a Korean letter is composed,
     // moved, taken away and put back: the line is laid out with it, by windows, as Qt lays out
     // the line with the preedit in it; the model's rows stay the line's own.

@@ -55,7 +55,7 @@ MemoModel::Breaking MemoModel::BreakFewUnknown(int end, std::int64_t limit) {
             if (before >= limit)
                 return Breaking::LimitReached; // no rows past the limit are needed: left be
         }
-        const int rows = BreakLine(line, text_.Line(line), limit - before);
+        const int rows = BreakLine(line, limit - before);
         if (rows < 0)
             return Breaking::LimitReached;
         rowIndex_.SetRows(line, rows);
@@ -94,7 +94,7 @@ int MemoModel::MemoLineCountUpTo(int limit) {
     // Every row known: the count is the total, read at once.
     if (rowIndex_.UnknownLines() == 0) {
         const std::int64_t rows =
-            rowIndex_.KnownRows() - (text_.LastLineLength() == 0 ? rowIndex_.Rows(last) : 0);
+            rowIndex_.KnownRows() - (LastLineEmpty() ? rowIndex_.Rows(last) : 0);
         return static_cast<int>(std::min<std::int64_t>(rows, limit));
     }
     std::int64_t count = 0;
@@ -109,7 +109,7 @@ int MemoModel::MemoLineCountUpTo(int limit) {
         break;
     }
     // The last line adds its rows unless it is empty.
-    if (count < limit && text_.LastLineLength() > 0)
+    if (count < limit && !LastLineEmpty())
         count += RowsOfLineUpTo(last, limit - count);
     return static_cast<int>(std::min<std::int64_t>(count, limit));
 }
@@ -134,7 +134,7 @@ MemoRowPlace MemoModel::PlaceOfRow(std::int64_t row) {
     CountRows(last, wanted, false);
     // The rows drawn: the line count, and an empty last line's one row.
     std::int64_t drawn = MemoLineCountUpTo(wanted);
-    if (drawn < wanted && text_.LastLineLength() == 0)
+    if (drawn < wanted && LastLineEmpty())
         ++drawn;
     RowsOfLine(last);
     if (row >= drawn)
@@ -145,7 +145,7 @@ MemoRowPlace MemoModel::PlaceOfRow(std::int64_t row) {
 int MemoModel::RowsOfLineUpTo(int line, std::int64_t limit) {
     int rows = rowIndex_.Rows(line);
     if (rows < 0) {
-        rows = BreakLine(line, text_.Line(line), limit);
+        rows = BreakLine(line, limit);
         if (rows < 0)
             return static_cast<int>(std::min<std::int64_t>(limit, INT32_MAX));
         rowIndex_.SetRows(line, rows);

@@ -48,6 +48,12 @@ public:
     // lines), but no more than `limit`: exact when below it.
     int MemoLineCountUpTo(int limit);
     int MemoLineCount() { return MemoLineCountUpTo(INT32_MAX); }
+    // A line read in stretches, the text giving up what it decodes for them as they are read
+    // (MemoLineStretches): no view of the text outlives a call into the model.
+    MemoLineStretches Stretches(int line) { return MemoLineStretches(text_, line, &text_); }
+    // Whether the last line is empty (not counted, but drawn), found by its length, which a
+    // long line of a file's bytes is not decoded for.
+    bool LastLineEmpty() const { return text_.LineLength(text_.LineCount() - 1) == 0; }
     // Each line's rows as far as they are known.
     const MemoRowIndex& RowIndex() const noexcept { return rowIndex_; }
     // The rows of one line, broken now if they are not known yet.
@@ -106,7 +112,13 @@ private:
     // The rows of line `line`, whose text is `text`, broken as far as `limit` (-1: at least
     // that many).
     int BreakLine(int line, std::u16string_view text, std::int64_t limit) {
-        return breaker_.RowsOf(text, limit, {line, textVersion_});
+        MemoLineStretches read(text);
+        return breaker_.RowsOf(read, limit, {line, textVersion_});
+    }
+    // The same, the line read from the text in stretches, never whole where it is long.
+    int BreakLine(int line, std::int64_t limit) {
+        MemoLineStretches read = Stretches(line);
+        return breaker_.RowsOf(read, limit, {line, textVersion_});
     }
 
     Stepped Step(bool undo, std::int64_t removedTextUnits);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-std::vector<int> MemoPieceEnds::Of(std::u16string_view line) {
+std::vector<int> MemoPieceEnds::Of(MemoLineStretches& line) {
     MemoPieceEnds scan;
     scan.ScanTo(line, line.size());
     return scan.ends_;
@@ -11,7 +11,7 @@ std::vector<int> MemoPieceEnds::Of(std::u16string_view line) {
 namespace {
 
 // The code point at `at` and how many units it takes.
-char32_t CodeAt(std::u16string_view line, std::size_t at, std::size_t& units) {
+char32_t CodeAt(MemoLineStretches& line, std::size_t at, std::size_t& units) {
     units = 1;
     const char32_t code = line[at];
     if (QChar::isHighSurrogate(code) && at + 1 < line.size() &&
@@ -46,12 +46,11 @@ bool MemoPieceEnds::IsItemAlone(char32_t code) {
            code == QChar::ObjectReplacementCharacter;
 }
 
-QChar::Script MemoPieceEnds::ScriptAt(std::u16string_view line, std::size_t position) const {
+QChar::Script MemoPieceEnds::ScriptAt(MemoLineStretches& line, std::size_t position) const {
     return ContextAt(line, position).script;
 }
 
-MemoPieceEnds::State MemoPieceEnds::ContextAt(std::u16string_view line,
-                                              std::size_t position) const {
+MemoPieceEnds::State MemoPieceEnds::ContextAt(MemoLineStretches& line, std::size_t position) const {
     position = std::min({position, scanned_, line.size()});
     auto checkpoint =
         std::upper_bound(checkpoints_.begin(), checkpoints_.end(), position,
@@ -72,7 +71,7 @@ MemoPieceEnds::State MemoPieceEnds::ContextAt(std::u16string_view line,
     return context;
 }
 
-char32_t MemoPieceEnds::ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to) {
+char32_t MemoPieceEnds::ScriptGiver(MemoLineStretches& line, std::size_t from, std::size_t to) {
     to = std::min(to, line.size());
     // The first character in [from, to) of a script of its own.
     std::size_t at = from;
@@ -104,7 +103,7 @@ char32_t MemoPieceEnds::ScriptGiver(std::u16string_view line, std::size_t from, 
     return first_.code;
 }
 
-void MemoPieceEnds::ScanTo(std::u16string_view line, std::size_t to) {
+void MemoPieceEnds::ScanTo(MemoLineStretches& line, std::size_t to) {
     to = std::min(to, line.size());
     State& state = state_;
     // A piece ends at a position that goes on its item, a multiple of Length into it.
@@ -157,7 +156,7 @@ void MemoPieceEnds::ScanTo(std::u16string_view line, std::size_t to) {
     scanned_ = std::max(scanned_, i);
 }
 
-void MemoPieceEnds::ChangedFrom(std::u16string_view line, std::size_t position) {
+void MemoPieceEnds::ChangedFrom(MemoLineStretches& line, std::size_t position) {
     // A character just before the change may be the first half of a pair the change cut.
     if (position > 0 && position <= line.size() && QChar::isHighSurrogate(line[position - 1]))
         --position;

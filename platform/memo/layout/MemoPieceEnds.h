@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MemoLineStretches.h"
+
 #include <QChar>
 #include <cstddef>
 #include <string_view>
@@ -25,25 +27,45 @@ public:
     static bool IsItemAlone(char32_t code);
 
     // Every end in the whole of `line`.
-    static std::vector<int> Of(std::u16string_view line);
+    static std::vector<int> Of(MemoLineStretches& line);
+    static std::vector<int> Of(std::u16string_view line) {
+        MemoLineStretches read(line);
+        return Of(read);
+    }
     // Finds the ends of `line` below `to` (at most the line's length). The line must be the
     // one scanned so far, as far as it was scanned.
-    void ScanTo(std::u16string_view line, std::size_t to);
+    void ScanTo(MemoLineStretches& line, std::size_t to);
+    void ScanTo(std::u16string_view line, std::size_t to) {
+        MemoLineStretches read(line);
+        ScanTo(read, to);
+    }
     // The ends found: every one below Scanned().
     const std::vector<int>& Ends() const noexcept { return ends_; }
     std::size_t Scanned() const noexcept { return scanned_; }
     // The script of the run `position` is in, as far as the text before it tells (Common
     // where nothing before it has a script of its own). The scan must have passed it.
-    QChar::Script ScriptAt(std::u16string_view line, std::size_t position) const;
+    QChar::Script ScriptAt(MemoLineStretches& line, std::size_t position) const;
+    QChar::Script ScriptAt(std::u16string_view line, std::size_t position) const {
+        MemoLineStretches read(line);
+        return ScriptAt(read, position);
+    }
     // A character to lay out before [from, to) of `line` (which the scan must have passed),
     // so that the characters of no script of their own that start it, laid out without the
     // text around them, take the script they take in the whole line: the last script before
     // them, or at the line's start the first one after them, which may lie past `to`. 0
     // where they would take it anyway, or there are none.
-    char32_t ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to);
+    char32_t ScriptGiver(MemoLineStretches& line, std::size_t from, std::size_t to);
+    char32_t ScriptGiver(std::u16string_view line, std::size_t from, std::size_t to) {
+        MemoLineStretches read(line);
+        return ScriptGiver(read, from, to);
+    }
     // Forgets what was found from `position` on, where `line` (from before or after the
     // change, alike up to it) changes: the scan goes on again from a point it passed before.
-    void ChangedFrom(std::u16string_view line, std::size_t position);
+    void ChangedFrom(MemoLineStretches& line, std::size_t position);
+    void ChangedFrom(std::u16string_view line, std::size_t position) {
+        MemoLineStretches read(line);
+        ChangedFrom(read, position);
+    }
 
 private:
     // The scan's state at `at`, before the character there: the item's start and its script.
@@ -61,7 +83,7 @@ private:
         char32_t code = 0;
     };
     // The script of the run `position` is in, as ScriptAt, and a character of it.
-    State ContextAt(std::u16string_view line, std::size_t position) const;
+    State ContextAt(MemoLineStretches& line, std::size_t position) const;
 
     std::vector<int> ends_;
     std::vector<State> checkpoints_; // one a piece's length or so

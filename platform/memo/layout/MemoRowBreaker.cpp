@@ -20,6 +20,8 @@ constexpr qreal UnwrappedWidth = 1e7;
 constexpr int QtPiece = MemoPieceEnds::Length;
 // How many of the units before a stretch are laid out before it, for where Qt may break in it.
 constexpr qsizetype BreakContextUnits = 16;
+// How much of a long line a scan of it reads at a time.
+constexpr std::size_t ScannedUnits = MemoLineStretches::WholeUnits;
 
 } // namespace
 
@@ -41,8 +43,19 @@ void MemoRowBreaker::SetFormat(const QFont& font, qreal rowWidth) {
     wrapChecked_ = false;
 }
 
-bool MemoRowBreaker::SurelyFits(std::u16string_view line) const {
-    return bounds_.SurelyWithin(line, rowWidth_ - WidthReserve);
+bool MemoRowBreaker::SurelyFits(MemoLineStretches& line) const {
+    const qreal width = rowWidth_ - WidthReserve;
+    if (line.IsWhole())
+        return bounds_.SurelyWithin(line.Whole(), width);
+    // Read in stretches: where even the widest would fit, each must be printable ASCII; else
+    // the bounds, each at least a pixel, pass the width within its first units.
+    if (static_cast<qreal>(line.size()) * bounds_.WidestAscii() > width)
+        return bounds_.SurelyWithin(
+            line.Stretch(0, static_cast<std::size_t>(std::max<qreal>(0, width)) + 2), width);
+    for (std::size_t at = 0; at < line.size(); at += MemoLineStretches::WholeUnits)
+        if (!bounds_.SurelyWithin(line.Stretch(at, MemoLineStretches::WholeUnits), width))
+            return false;
+    return true;
 }
 
 namespace {
@@ -143,7 +156,8 @@ void MemoRowBreaker::LayOut(QTextLayout& layout, LineKey key) {
         // preedit in it), then given to Qt's layout one by one.
         QString drawn = layout.text();
         drawn.insert(layout.preeditAreaPosition(), preedit);
-        LayOutRows(layout, RowStartsOf(UnitsOf(drawn), preedit.isEmpty() ? key : LineKey{}), true);
+        MemoLineStretches line(UnitsOf(drawn));
+        LayOutRows(layout, RowStartsOf(line, preedit.isEmpty() ? key : LineKey{}), true);
         return;
     }
     LayOutByWidth(layout, option_, rowWidth_);
@@ -248,7 +262,7 @@ void LayOutStretch(QStringView text, const QFont& font, const QTextOption& optio
 // of the script they take in the whole line (MemoPieceEnds::ScriptGiver), as Qt shapes them in
 // that script's font. Qt cuts a run longer than a piece from the run's start, which the
 // characters before would move: a stretch that long has the script's character alone.
-StretchContext ContextBefore(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+StretchContext ContextBefore(MemoLineStretches& line, MemoPieceEnds& pieces, qsizetype at,
                              qsizetype end) {
     StretchContext context;
     context.giverAlone =
@@ -258,7 +272,7 @@ StretchContext ContextBefore(std::u16string_view line, MemoPieceEnds& pieces, qs
     if (from > 0 && QChar::isLowSurrogate(line[static_cast<std::size_t>(from)]))
         ++from;
     context.characters =
-        QtViewOf(line.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(at - from)))
+        QtViewOf(line.Stretch(static_cast<std::size_t>(from), static_cast<std::size_t>(at - from)))
             .toString();
     context.giver = from == at ? context.giverAlone
                                : pieces.ScriptGiver(line, static_cast<std::size_t>(from),
@@ -267,7 +281,7 @@ StretchContext ContextBefore(std::u16string_view line, MemoPieceEnds& pieces, qs
 }
 
 // Where the run of characters that join words, from `from`, ends, looked for up to `limit`.
-qsizetype WordRunEnd(std::u16string_view line, qsizetype from, qsizetype limit) {
+qsizetype WordRunEnd(MemoLineStretches& line, qsizetype from, qsizetype limit) {
     qsizetype at = from;
     while (at < limit && MemoWordAdvances::JoinsWords(line[static_cast<std::size_t>(at)]))
         ++at;
@@ -298,7 +312,7 @@ std::optional<bool> TakeRows(std::span<const int> found, bool endsLine, qsizetyp
 
 } // namespace
 
-std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) {
+std::vector<int> MemoRowBreaker::RowStarts(MemoLineStretches& line) {
     std::vector<int> starts;
     wordsChecked_ = false;
     wrapChecked_ = false;
@@ -310,7 +324,7 @@ std::vector<int> MemoRowBreaker::RowStarts(std::u16string_view line) {
     return starts;
 }
 
-bool MemoRowBreaker::StretchStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
+bool MemoRowBreaker::StretchStarts(MemoLineStretches& line, MemoPieceEnds& pieces, int from,
                                    const std::function<bool(int)>& inStep,
                                    const std::function<bool(const std::vector<int>&)>& enough,
                                    std::vector<int>& starts) {
@@ -345,28 +359,31 @@ bool MemoRowBreaker::StretchStarts(std::u16string_view line, MemoPieceEnds& piec
     }
 }
 
-void MemoRowBreaker::WholeLineStarts(std::u16string_view line, std::vector<int>& starts) const {
+void MemoRowBreaker::WholeLineStarts(MemoLineStretches& line, std::vector<int>& starts) const {
     if (rowWidth_ <= 0)
         starts.push_back(0);
     else
-        LayOutStretch(QtViewOf(line), font_, option_, rowWidth_, starts);
+        LayOutStretch(QtViewOf(line.Stretch(0, line.size())), font_, option_, rowWidth_, starts);
     if (starts.empty())
         starts.push_back(0);
 }
 
-std::vector<int> MemoRowBreaker::LongWordRows(std::u16string_view line, MemoPieceEnds& pieces,
+std::vector<int> MemoRowBreaker::LongWordRows(MemoLineStretches& line, MemoPieceEnds& pieces,
                                               qsizetype at, Stretches& stretches) {
     // Inside a long word, Qt's layout breaks each row anywhere: it first takes the word
     // whole and, finding it wider than the row, lays the row out again breaking anywhere.
     // Such rows are laid out so at once, in a longer stretch, in time in step with it
     // (broken at words, Qt looks for the word's end anew for every row).
-    const QStringView text = QtViewOf(line);
-    const qsizetype runEnd = WordRunEnd(line, at, std::min(text.size(), at + AnywhereUnits));
+    const auto size = static_cast<qsizetype>(line.size());
+    const qsizetype runEnd = WordRunEnd(line, at, std::min(size, at + AnywhereUnits));
     if (runEnd - at <= LongLineUnits)
         return {};
     // The first stretch of a word is short and those after it longer: rows broken again
-    // after an edit mostly fall back into step at once.
-    const QStringView word = text.mid(at, std::min(runEnd, at + stretches.word) - at);
+    // after an edit mostly fall back into step at once. Its own copy, as the line is read on.
+    const std::u16string wordUnits =
+        line.Copy(static_cast<std::size_t>(at),
+                  static_cast<std::size_t>(std::min(runEnd, at + stretches.word) - at));
+    const QStringView word = QtViewOf(wordUnits);
     stretches.word = std::min<qsizetype>(stretches.word * 2, AnywhereUnits);
     pieces.ScanTo(line, static_cast<std::size_t>(at + word.size()));
     // Its letters' advances were measured in a run of Latin or of Hangul: is it shaped in one?
@@ -390,16 +407,18 @@ std::vector<int> MemoRowBreaker::LongWordRows(std::u16string_view line, MemoPiec
     return rows;
 }
 
-std::vector<int> MemoRowBreaker::QtStretchRows(std::u16string_view line, MemoPieceEnds& pieces,
+std::vector<int> MemoRowBreaker::QtStretchRows(MemoLineStretches& line, MemoPieceEnds& pieces,
                                                qsizetype at, Stretches& stretches,
                                                bool& endsLine) const {
-    const QStringView text = QtViewOf(line);
-    const qsizetype end = std::min(text.size(), at + stretches.qt);
+    const auto size = static_cast<qsizetype>(line.size());
+    const qsizetype end = std::min(size, at + stretches.qt);
     std::vector<int> rows;
     pieces.ScanTo(line, static_cast<std::size_t>(end));
-    LayOutStretch(text.mid(at, end - at), font_, option_, rowWidth_, rows, at, pieces.Ends(),
-                  nullptr, ContextBefore(line, pieces, at, end));
-    endsLine = end == text.size();
+    const StretchContext context = ContextBefore(line, pieces, at, end);
+    LayOutStretch(
+        QtViewOf(line.Stretch(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at))),
+        font_, option_, rowWidth_, rows, at, pieces.Ends(), nullptr, context);
+    endsLine = end == size;
     // One row may run past the stretch (spaces hang past a row's edge): a wider stretch.
     if (!endsLine && rows.size() <= 1) {
         stretches.qt *= 2;
@@ -408,13 +427,13 @@ std::vector<int> MemoRowBreaker::QtStretchRows(std::u16string_view line, MemoPie
     return rows;
 }
 
-std::vector<int> MemoRowBreaker::WrappedRows(std::u16string_view line, MemoPieceEnds& pieces,
+std::vector<int> MemoRowBreaker::WrappedRows(MemoLineStretches& line, MemoPieceEnds& pieces,
                                              qsizetype at, Stretches& stretches, bool& endsLine) {
     std::vector<int> starts;
     endsLine = false;
     if (!wrapTrusted_ || at < stretches.unwrappedTo)
         return starts;
-    const QStringView text = QtViewOf(line);
+    const auto size = static_cast<qsizetype>(line.size());
     // Measured in a run of Latin or of Hangul only; a stretch of no script of its own (digits
     // and spaces with no letter before or in it) Qt shapes as the Latin letters' pairs were.
     const QChar::Script script = RunScript(line, pieces, at);
@@ -425,9 +444,11 @@ std::vector<int> MemoRowBreaker::WrappedRows(std::u16string_view line, MemoPiece
     }
     const bool inHangul = script == QChar::Script_Hangul;
     qsizetype end =
-        at + words_.KnownWords(text.mid(at, std::min<qsizetype>(text.size() - at, stretches.words)),
+        at + words_.KnownWords(QtViewOf(line.Stretch(static_cast<std::size_t>(at),
+                                                     static_cast<std::size_t>(std::min<qsizetype>(
+                                                         size - at, stretches.words)))),
                                inHangul);
-    endsLine = end == text.size();
+    endsLine = end == size;
     if (!endsLine) {
         // Up to the start of its last word: a word cut by the end, or going on in characters
         // of other kinds, may not fit where its part does.
@@ -441,8 +462,11 @@ std::vector<int> MemoRowBreaker::WrappedRows(std::u16string_view line, MemoPiece
             return starts;
         }
     }
-    const QStringView words = text.mid(at, end - at);
     pieces.ScanTo(line, static_cast<std::size_t>(end));
+    // Its own copy, as the line is read on.
+    const std::u16string wordsUnits =
+        line.Copy(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at));
+    const QStringView words = QtViewOf(wordsUnits);
     const bool sure = words_.Wrap(words, at, pieces.Ends(), inHangul, starts);
     if (!sure)
         endsLine = false;
@@ -469,7 +493,7 @@ QString MemoRowBreaker::GivenBefore(char32_t giver) {
     return QString::fromUcs4(&giver, 1) + QChar(QChar::LineSeparator);
 }
 
-char32_t MemoRowBreaker::ScriptGiver(std::u16string_view line, LineKey key, std::size_t from,
+char32_t MemoRowBreaker::ScriptGiver(MemoLineStretches& line, LineKey key, std::size_t from,
                                      std::size_t to) {
     if (lastLong_.broken.empty() || key.version == 0 ||
         KeptLine() != VersionedLine{key.line, line.size(), key.version} || from >= to)
@@ -482,22 +506,23 @@ bool MemoRowBreaker::Trusts(QStringView word, bool inHangul) {
     return wordsTrusted_ && words_.Knows(word, inHangul);
 }
 
-QChar::Script MemoRowBreaker::RunScript(std::u16string_view line, MemoPieceEnds& pieces,
+QChar::Script MemoRowBreaker::RunScript(MemoLineStretches& line, MemoPieceEnds& pieces,
                                         qsizetype at) {
-    const QStringView text = QtViewOf(line);
+    const auto size = static_cast<qsizetype>(line.size());
     // Qt's runs give a character of no script of its own (a digit, a space) the script of the
     // last one before it that has one, or at the line's start of the first one after it.
     pieces.ScanTo(line, static_cast<std::size_t>(at + 1));
     const QChar::Script script = pieces.ScriptAt(line, static_cast<std::size_t>(at));
     if (script != QChar::Script_Common)
         return script;
-    const qsizetype limit = std::min(text.size(), at + AnywhereUnits);
+    const qsizetype limit = std::min(size, at + AnywhereUnits);
     qsizetype first = at;
-    while (first < limit && text[first].script() <= QChar::Script_Common)
+    while (first < limit &&
+           QChar(line[static_cast<std::size_t>(first)]).script() <= QChar::Script_Common)
         ++first;
     if (first < limit)
-        return text[first].script();
-    if (limit == text.size())
+        return QChar(line[static_cast<std::size_t>(first)]).script();
+    if (limit == size)
         return QChar::Script_Common;
     // None so near, and none before: the line's first one, however far on (looked for once a
     // line), gives them its script.
@@ -537,7 +562,7 @@ std::size_t MemoRowBreaker::WideSpaces() const {
     return static_cast<std::size_t>(rowWidth_ / std::max<qreal>(bounds_.SpaceAdvance(), 0.01)) + 1;
 }
 
-bool MemoRowBreaker::HasWideSpaces(std::u16string_view line, std::size_t from,
+bool MemoRowBreaker::HasWideSpaces(MemoLineStretches& line, std::size_t from,
                                    std::size_t to) const {
     if (line.size() <= static_cast<std::size_t>(QtPiece))
         return false;
@@ -547,13 +572,21 @@ bool MemoRowBreaker::HasWideSpaces(std::u16string_view line, std::size_t from,
     to = to >= line.size() ? line.size() : std::min(line.size(), to + wide);
     if (to - from < wide)
         return false;
-    return std::search_n(line.begin() + static_cast<std::ptrdiff_t>(from),
-                         line.begin() + static_cast<std::ptrdiff_t>(to),
-                         static_cast<std::ptrdiff_t>(wide),
-                         u' ') != line.begin() + static_cast<std::ptrdiff_t>(to);
+    // Read a stretch at a time, the run carried from one to the next.
+    std::size_t run = 0;
+    for (std::size_t at = from; at < to;) {
+        const std::u16string_view stretch = line.Stretch(at, std::min(to - at, ScannedUnits));
+        for (const char16_t unit : stretch) {
+            run = unit == u' ' ? run + 1 : 0;
+            if (run >= wide)
+                return true;
+        }
+        at += stretch.size();
+    }
+    return false;
 }
 
-void MemoRowBreaker::AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const {
+void MemoRowBreaker::AddPieceEnds(MemoLineStretches& line, std::vector<int>& starts) const {
     // The spaces that hang past a row's edge end with their piece: where they are wider than
     // the row by then, the next row starts at the piece's end. A stretch of the line has its
     // pieces elsewhere, so those starts are put back here.
@@ -617,7 +650,7 @@ std::size_t HashOf(std::u16string_view block) {
 
 // Whether the character whose unit is at `at` (either of a pair) has a script of its own,
 // which it gives the characters of none after it: not a mark, a digit, a space.
-QChar::Script OwnScript(std::u16string_view line, std::size_t at) {
+QChar::Script OwnScript(MemoLineStretches& line, std::size_t at) {
     char32_t code = line[at];
     if (QChar::isHighSurrogate(code) && at + 1 < line.size() && QChar::isLowSurrogate(line[at + 1]))
         code = QChar::surrogateToUcs4(line[at], line[at + 1]);
@@ -628,7 +661,7 @@ QChar::Script OwnScript(std::u16string_view line, std::size_t at) {
 }
 
 // The script of the last character before `at` of a script of its own: Common where none is.
-QChar::Script ScriptBefore(std::u16string_view line, std::size_t at) {
+QChar::Script ScriptBefore(MemoLineStretches& line, std::size_t at) {
     for (; at > 0; --at)
         if (const QChar::Script script = OwnScript(line, at - 1); script != QChar::Script_Common)
             return script;
@@ -636,7 +669,7 @@ QChar::Script ScriptBefore(std::u16string_view line, std::size_t at) {
 }
 
 // The first character from `at` on of a script of its own, or the line's end.
-std::size_t FirstOfOwnScript(std::u16string_view line, std::size_t at) {
+std::size_t FirstOfOwnScript(MemoLineStretches& line, std::size_t at) {
     while (at < line.size() && OwnScript(line, at) == QChar::Script_Common)
         ++at;
     return at;
@@ -650,7 +683,7 @@ struct ScriptsKept {
     bool tail = false;
 };
 
-ScriptsKept ScriptsKeptBy(std::u16string_view line, std::size_t head, std::int64_t tail,
+ScriptsKept ScriptsKeptBy(MemoLineStretches& line, std::size_t head, std::int64_t tail,
                           std::int64_t delta) {
     // A character of no script of its own takes the script of the last one before it that
     // has one, or where none has, of the first one after it: next to the change, such
@@ -669,21 +702,21 @@ ScriptsKept ScriptsKeptBy(std::u16string_view line, std::size_t head, std::int64
     return kept;
 }
 
-std::size_t BlocksOf(std::u16string_view line) {
+std::size_t BlocksOf(MemoLineStretches& line) {
     return (line.size() + HashedBlock - 1) / HashedBlock;
 }
 
 // The hash of a line's block of HashedBlock characters, the `index`th counted from its start,
 // or from its end.
-std::size_t BlockHash(std::u16string_view line, std::size_t index, bool fromEnd) {
+std::size_t BlockHash(MemoLineStretches& line, std::size_t index, bool fromEnd) {
     const std::size_t done = index * HashedBlock;
     const std::size_t length = std::min(HashedBlock, line.size() - done);
-    return HashOf(line.substr(fromEnd ? line.size() - done - length : done, length));
+    return HashOf(line.Stretch(fromEnd ? line.size() - done - length : done, length));
 }
 
 // Hashes of a line's blocks, counted from its start, and from its end: where an edit changed
 // a long line is found by them, without a copy of the old text.
-std::vector<std::size_t> BlockHashes(std::u16string_view line, bool fromEnd) {
+std::vector<std::size_t> BlockHashes(MemoLineStretches& line, bool fromEnd) {
     std::vector<std::size_t> hashes;
     hashes.reserve(BlocksOf(line));
     for (std::size_t block = 0; block < BlocksOf(line); ++block)
@@ -693,12 +726,12 @@ std::vector<std::size_t> BlockHashes(std::u16string_view line, bool fromEnd) {
 
 } // namespace
 
-const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, LineKey key) {
+const std::vector<int>& MemoRowBreaker::RowStartsOf(MemoLineStretches& line, LineKey key) {
     bool complete = false;
     return RowStartsOf(line, {INT32_MAX, -1}, complete, key);
 }
 
-const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wanted wanted,
+const std::vector<int>& MemoRowBreaker::RowStartsOf(MemoLineStretches& line, Wanted wanted,
                                                     bool& complete, LineKey key) {
     const std::uint64_t version = key.version;
     const VersionedLine asked{key.line, line.size(), version};
@@ -747,7 +780,7 @@ const std::vector<int>& MemoRowBreaker::RowStartsOf(std::u16string_view line, Wa
     return lastLong_.wideSpaces ? lastLong_.starts : lastLong_.broken;
 }
 
-void MemoRowBreaker::KeepLine(std::u16string_view line, bool told, bool hashedLater,
+void MemoRowBreaker::KeepLine(MemoLineStretches& line, bool told, bool hashedLater,
                               std::vector<std::size_t> heads) {
     Kept kept;
     kept.known.size = line.size();
@@ -780,7 +813,7 @@ void MemoRowBreaker::KeepLine(std::u16string_view line, bool told, bool hashedLa
     }
 }
 
-MemoRowBreaker::Unchanged MemoRowBreaker::UnchangedOf(std::u16string_view line, bool told,
+MemoRowBreaker::Unchanged MemoRowBreaker::UnchangedOf(MemoLineStretches& line, bool told,
                                                       std::vector<std::size_t>& heads,
                                                       std::vector<std::size_t>& tails) const {
     if (told) {
@@ -808,7 +841,7 @@ MemoRowBreaker::Unchanged MemoRowBreaker::UnchangedOf(std::u16string_view line, 
                                     static_cast<std::int64_t>(sameTail * HashedBlock)};
 }
 
-void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Kept& kept) {
+void MemoRowBreaker::CarryRows(MemoLineStretches& line, Unchanged unchanged, Kept& kept) {
     const auto delta =
         static_cast<std::int64_t>(line.size()) - static_cast<std::int64_t>(lastLong_.known.size);
     const ScriptsKept scripts = ScriptsKeptBy(line, unchanged.head, unchanged.tail, delta);
@@ -870,7 +903,7 @@ void MemoRowBreaker::CarryRows(std::u16string_view line, Unchanged unchanged, Ke
     kept.pieces.ChangedFrom(line, static_cast<std::size_t>(unchangedHead));
 }
 
-bool MemoRowBreaker::HashFurther(std::u16string_view line, LineKey key, std::size_t units) {
+bool MemoRowBreaker::HashFurther(MemoLineStretches& line, LineKey key, std::size_t units) {
     Kept& kept = lastLong_;
     if (!HashesPending() || key.version == 0 ||
         kept.known != VersionedLine{key.line, line.size(), key.version})
@@ -888,7 +921,7 @@ bool MemoRowBreaker::HashFurther(std::u16string_view line, LineKey key, std::siz
     return kept.hashesPending;
 }
 
-void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) {
+void MemoRowBreaker::BreakFurther(MemoLineStretches& line, Wanted wanted) {
     Kept& kept = lastLong_;
     const bool wasComplete = kept.complete;
     // A line with wide runs of spaces is broken whole, as the ends of its pieces need.
@@ -951,7 +984,7 @@ void MemoRowBreaker::BreakFurther(std::u16string_view line, Wanted wanted) {
     }
 }
 
-std::size_t MemoRowBreaker::FirstEndApart(std::u16string_view line, std::size_t from) {
+std::size_t MemoRowBreaker::FirstEndApart(MemoLineStretches& line, std::size_t from) {
     Kept& kept = lastLong_;
     const std::size_t known = std::min(line.size(), kept.rejoinEndsTo);
     auto old =
@@ -980,7 +1013,7 @@ std::size_t MemoRowBreaker::FirstEndApart(std::u16string_view line, std::size_t 
     return known < line.size() ? known : SIZE_MAX;
 }
 
-bool MemoRowBreaker::EndMatters(std::u16string_view line, std::size_t end) const {
+bool MemoRowBreaker::EndMatters(MemoLineStretches& line, std::size_t end) const {
     // Among words of printable ASCII that each fit a row, the rows end at spaces, wherever
     // the pieces end; a run of spaces wider than a row, or a word Qt breaks anywhere, ends
     // its rows where the pieces' glyphs make them.
@@ -1009,7 +1042,7 @@ bool MemoRowBreaker::EndMatters(std::u16string_view line, std::size_t end) const
            metrics.horizontalAdvance(pair[0]) + metrics.horizontalAdvance(pair[1]);
 }
 
-bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit) {
+bool MemoRowBreaker::SurelyHasRows(MemoLineStretches& line, std::int64_t limit) {
     // Every row holds glyphs no wider together than the row, besides the spaces that hang
     // past its edge, unless it holds one cluster alone: so a line has at least as many rows
     // as the row's width goes into a lower bound of its glyphs' width, each counted as no
@@ -1022,9 +1055,10 @@ bool MemoRowBreaker::SurelyHasRows(std::u16string_view line, std::int64_t limit)
     // that is mostly something else is broken instead.
     const qreal looked = 2 * (needed / bounds_.NarrowestLetter() + static_cast<qreal>(limit));
     qreal width = 0;
-    for (const char16_t unit : line.substr(0, static_cast<std::size_t>(std::min<qreal>(
-                                                  looked, static_cast<qreal>(line.size()))))) {
-        const qreal least = bounds_.Least(unit, words_.Syllables());
+    const auto units =
+        static_cast<std::size_t>(std::min<qreal>(looked, static_cast<qreal>(line.size())));
+    for (std::size_t at = 0; at < units; ++at) {
+        const qreal least = bounds_.Least(line[at], words_.Syllables());
         width += std::min(least, rowWidth_);
         if (width >= needed)
             return true;
@@ -1109,7 +1143,7 @@ MemoRowBreaker::Edit MemoRowBreaker::Undone(const Edit& edit) {
     return {edit.after, edit.before, edit.offset, edit.before.size - edit.offset - tail};
 }
 
-MemoRowBreaker::EditedRows MemoRowBreaker::RowsEdited(std::u16string_view line, LineKey key,
+MemoRowBreaker::EditedRows MemoRowBreaker::RowsEdited(MemoLineStretches& line, LineKey key,
                                                       std::int64_t limit) {
     // Asked for, the line takes in the edit told of it.
     bool complete = false;
@@ -1139,7 +1173,7 @@ bool MemoRowBreaker::KnowsOf(const VersionedLine& asked) const noexcept {
             (KeptComposed() && lastLong_.composedOf.before == asked));
 }
 
-int MemoRowBreaker::RowsOf(std::u16string_view line, std::int64_t limit, LineKey key) {
+int MemoRowBreaker::RowsOf(MemoLineStretches& line, std::int64_t limit, LineKey key) {
     if (rowWidth_ <= 0 || SurelyFits(line))
         return 1;
     if (line.size() > static_cast<std::size_t>(LongLineUnits)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemoAdvanceBounds.h"
+#include "MemoLineStretches.h"
 #include "MemoPieceEnds.h"
 #include "MemoWordAdvances.h"
 
@@ -53,21 +54,37 @@ public:
     };
     using LineKey = MemoLineKey;
 
+    // A line is what its caller hands it: a text of the caller's own, or a line of a model's
+    // text read in stretches (MemoLineStretches), which a long line is never read whole from
+    // but where its rows need it (a run of spaces wider than a row, or its blocks hashed).
+    int RowsOf(MemoLineStretches& line) { return RowsOf(line, INT32_MAX); }
     int RowsOf(std::u16string_view line) { return RowsOf(line, INT32_MAX); }
     // The same, broken only as far as `limit` rows: -1 where the line has at least that many
     // and the rest of it was not broken. A long line that its letters' advances alone show to
     // reach the limit is not broken at all.
-    int RowsOf(std::u16string_view line, std::int64_t limit, LineKey key = {});
+    int RowsOf(MemoLineStretches& line, std::int64_t limit, LineKey key = {});
+    int RowsOf(std::u16string_view line, std::int64_t limit, LineKey key = {}) {
+        MemoLineStretches read(line);
+        return RowsOf(read, limit, key);
+    }
     // Lays `layout` (holding one line's text, and maybe a preedit) out in rows as the memo
     // draws it: a long line in the rows RowStartsOf finds, given to Qt one by one, which costs
     // Qt time in step with the line. `key` names the line where the layout holds its text
     // alone, without a preedit.
     void LayOut(QTextLayout& layout, LineKey key = {});
     // Where the rows of a line start, the first at 0; laid out a stretch at a time.
-    std::vector<int> RowStarts(std::u16string_view line);
+    std::vector<int> RowStarts(MemoLineStretches& line);
+    std::vector<int> RowStarts(std::u16string_view line) {
+        MemoLineStretches read(line);
+        return RowStarts(read);
+    }
     // The same, kept for the last long line asked for: a line is counted, then laid out for
     // drawing, one after the other.
-    const std::vector<int>& RowStartsOf(std::u16string_view line, LineKey key = {});
+    const std::vector<int>& RowStartsOf(MemoLineStretches& line, LineKey key = {});
+    const std::vector<int>& RowStartsOf(std::u16string_view line, LineKey key = {}) {
+        MemoLineStretches read(line);
+        return RowStartsOf(read, key);
+    }
     // As far as a long line's rows are wanted: at least `rows` of them, and the row that holds
     // `position` with the start of the one after it.
     struct Wanted {
@@ -84,8 +101,13 @@ public:
     // rows further on are broken only when asked for, so a long line opened at its top, or
     // edited in the middle, costs the rows in view, not the line.
     // The same line asked for by the same key is known without reading it again.
-    const std::vector<int>& RowStartsOf(std::u16string_view line, Wanted wanted, bool& complete,
+    const std::vector<int>& RowStartsOf(MemoLineStretches& line, Wanted wanted, bool& complete,
                                         LineKey key = {});
+    const std::vector<int>& RowStartsOf(std::u16string_view line, Wanted wanted, bool& complete,
+                                        LineKey key = {}) {
+        MemoLineStretches read(line);
+        return RowStartsOf(read, wanted, complete, key);
+    }
     // An edit that starts inside one line, told by the text's owner before the line is asked
     // for again: `inserted` units at `offset` now stand where others were, and the rest of the
     // line after them is as it was. Where the line is the long one kept, its rows are then
@@ -116,7 +138,11 @@ public:
         int first = -1;
         int last = -1;
     };
-    EditedRows RowsEdited(std::u16string_view line, LineKey key, std::int64_t limit);
+    EditedRows RowsEdited(MemoLineStretches& line, LineKey key, std::int64_t limit);
+    EditedRows RowsEdited(std::u16string_view line, LineKey key, std::int64_t limit) {
+        MemoLineStretches read(line);
+        return RowsEdited(read, key, limit);
+    }
     // A change no one told of (a text of the caller's own asked for again, or changed) is
     // found by hashes of the kept line's blocks, which keep the rows on both sides of it. A
     // line first seen in a text that a version names, whose owner tells every change, is
@@ -124,7 +150,11 @@ public:
     // is hashed, or where `line` is not the kept line as it was.
     // A composed line is not: it is let go as soon as its preedit changes.
     bool HashesPending() const noexcept { return lastLong_.hashesPending && !KeptComposed(); }
-    bool HashFurther(std::u16string_view line, LineKey key, std::size_t units);
+    bool HashFurther(MemoLineStretches& line, LineKey key, std::size_t units);
+    bool HashFurther(std::u16string_view line, LineKey key, std::size_t units) {
+        MemoLineStretches read(line);
+        return HashFurther(read, key, units);
+    }
     // Lays `layout` out in rows that start at `starts` (in its text, the first at 0), as
     // RowStarts found them; the last row ends the line where `endsLine`, else it runs to the
     // end of the layout's text. The first `undrawn` rows, never drawn, are given any room.
@@ -133,7 +163,11 @@ public:
     // What to lay out before [from, to) of a long line, laid out apart from the rest, for its
     // first characters to take the script they take in the whole line
     // (MemoPieceEnds::ScriptGiver): of the long line kept only, else 0.
-    char32_t ScriptGiver(std::u16string_view line, LineKey key, std::size_t from, std::size_t to);
+    char32_t ScriptGiver(MemoLineStretches& line, LineKey key, std::size_t from, std::size_t to);
+    char32_t ScriptGiver(std::u16string_view line, LineKey key, std::size_t from, std::size_t to) {
+        MemoLineStretches read(line);
+        return ScriptGiver(read, key, from, to);
+    }
     // What is laid out before such a part, in a row of its own: the giver, and a line
     // separator that ends the row there, as spaces after the giver would hang in its row and
     // be laid out alone, without its script.
@@ -149,15 +183,15 @@ private:
     // the sum of each character's advance rounded up, plus a pixel each, plus a reserve, stays
     // within the row. Any other line (tabs, marks, Hangul or any other script, whose
     // neighbours Qt may draw in another font) is laid out.
-    bool SurelyFits(std::u16string_view line) const;
+    bool SurelyFits(MemoLineStretches& line) const;
     // Whether the line has at least `limit` rows, told by its characters' advances alone.
-    bool SurelyHasRows(std::u16string_view line, std::int64_t limit);
+    bool SurelyHasRows(MemoLineStretches& line, std::int64_t limit);
     // How many spaces in a run are wider than a row.
     std::size_t WideSpaces() const;
     // Whether a long line has such a run, all of it or (for an edit) touching [from, to).
-    bool HasWideSpaces(std::u16string_view line, std::size_t from = 0,
+    bool HasWideSpaces(MemoLineStretches& line, std::size_t from = 0,
                        std::size_t to = SIZE_MAX) const;
-    void AddPieceEnds(std::u16string_view line, std::vector<int>& starts) const;
+    void AddPieceEnds(MemoLineStretches& line, std::vector<int>& starts) const;
     // How long the next stretches of a long line that StretchStarts lays out are, each kind
     // growing as its breaking goes on, and how far words between spaces are left to Qt.
     struct Stretches {
@@ -181,21 +215,21 @@ private:
     // shapes its text apart where the whole layout cuts the line into pieces (MemoPieceEnds),
     // as that changes what fits. Each stretch is a long word's rows (LongWordRows), words
     // between spaces broken by their advances (WrappedRows), or else Qt's (QtStretchRows).
-    bool StretchStarts(std::u16string_view line, MemoPieceEnds& pieces, int from,
+    bool StretchStarts(MemoLineStretches& line, MemoPieceEnds& pieces, int from,
                        const std::function<bool(int)>& inStep,
                        const std::function<bool(const std::vector<int>&)>& enough,
                        std::vector<int>& starts);
     // Short lines, and every line where nothing wraps: its starts, laid out whole.
-    void WholeLineStarts(std::u16string_view line, std::vector<int>& starts) const;
+    void WholeLineStarts(MemoLineStretches& line, std::vector<int>& starts) const;
     // The rows a long word that starts at `at` surely has, as Qt breaks them anywhere, with
     // the start of the row after them, from `at`: none where no such word starts there, or
     // where it does not run on far enough past a row for one.
-    std::vector<int> LongWordRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+    std::vector<int> LongWordRows(MemoLineStretches& line, MemoPieceEnds& pieces, qsizetype at,
                                   Stretches& stretches);
     // The starts, from `at`, of the rows Qt's layout gives a stretch that starts there, where
     // the stretch ends the line (then `endsLine`) or holds more than a row; else none, and the
     // next stretch is longer.
-    std::vector<int> QtStretchRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+    std::vector<int> QtStretchRows(MemoLineStretches& line, MemoPieceEnds& pieces, qsizetype at,
                                    Stretches& stretches, bool& endsLine) const;
     // Whether a word can be broken by its letters' advances: all of them measured, none
     // joined, and the advances not found to differ from Qt; `inHangul` as for
@@ -203,7 +237,7 @@ private:
     bool Trusts(QStringView word, bool inHangul);
     // The script of the run Qt shapes the characters at `at` of `line` in, as far as a long
     // word's or the words' stretch from there tells: Common where nothing does.
-    static QChar::Script RunScript(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at);
+    static QChar::Script RunScript(MemoLineStretches& line, MemoPieceEnds& pieces, qsizetype at);
     // The rows of a long word (its starts from its own start, and their advances) as Qt
     // breaks them anywhere: by its letters' advances where `advanced` (Trusts it, and Qt
     // shapes it as Latin, or as Hangul where `inHangul`), else by Qt, with the `giver` of its
@@ -219,15 +253,15 @@ private:
     // The last start given begins a row that may go on past them, but where `endsLine`. Where
     // none are found, none are looked for again before `stretches.unwrappedTo`. The first words
     // a line breaks so are checked against Qt's layout, as for AnywhereRows.
-    std::vector<int> WrappedRows(std::u16string_view line, MemoPieceEnds& pieces, qsizetype at,
+    std::vector<int> WrappedRows(MemoLineStretches& line, MemoPieceEnds& pieces, qsizetype at,
                                  Stretches& stretches, bool& endsLine);
     // Breaks the kept line on from its last known start, as far as `wanted`.
-    void BreakFurther(std::u16string_view line, Wanted wanted);
+    void BreakFurther(MemoLineStretches& line, Wanted wanted);
     // Where, from `from` on, the kept line's piece ends first differ from those the rows to
     // rejoin were found with, or where the latter are known no further.
-    std::size_t FirstEndApart(std::u16string_view line, std::size_t from);
+    std::size_t FirstEndApart(MemoLineStretches& line, std::size_t from);
     // Whether a piece's end at `end` of the kept line can change what fits around it.
-    bool EndMatters(std::u16string_view line, std::size_t end) const;
+    bool EndMatters(MemoLineStretches& line, std::size_t end) const;
 
     QFont font_;
     qreal rowWidth_ = 0;
@@ -295,17 +329,17 @@ private:
     // Keeps `line` as the long line, in place of the one kept: as the kept one changed (as
     // `told`, or found by the hashes of its blocks, `heads`), with what is known of it that
     // the change left. Hashed only later where `hashedLater`.
-    void KeepLine(std::u16string_view line, bool told, bool hashedLater,
+    void KeepLine(MemoLineStretches& line, bool told, bool hashedLater,
                   std::vector<std::size_t> heads);
     // What of the kept line stayed in `line`, as an edit told of it, or as the hashes of its
     // blocks from the start (`heads`) and from the end (`tails`) show; told, `heads` and
     // `tails` become the kept line's hashes of the blocks the edit left alone.
-    Unchanged UnchangedOf(std::u16string_view line, bool told, std::vector<std::size_t>& heads,
+    Unchanged UnchangedOf(MemoLineStretches& line, bool told, std::vector<std::size_t>& heads,
                           std::vector<std::size_t>& tails) const;
     // Carries the kept line's rows through a change into `kept`: the rows before it, but for
     // the last two, and those after it, moved, to rejoin; with the piece ends they were found
     // with. The kept line is left without them.
-    void CarryRows(std::u16string_view line, Unchanged unchanged, Kept& kept);
+    void CarryRows(MemoLineStretches& line, Unchanged unchanged, Kept& kept);
     // Whether an edit can be of two texts of the sizes it says, both of a version.
     static bool Fits(const Edit& edit);
     // Two edits one after the other as one, from the first's text to the second's.

@@ -1,6 +1,7 @@
 // The memo's rows against Qt's own layout of the whole line: where the rows start and end,
 // how wide each is and where every position is drawn, for lines up to lengths Qt's layout
 // still breaks quickly, with the memo's breaker laying the long ones out a window at a time.
+#include "MemoLineStretches.h"
 #include "MemoReference.h"
 #include "MemoRowBreaker.h"
 #include "MemoUnits.h"
@@ -251,6 +252,70 @@ private slots:
         QFETCH(QString, line);
         QFETCH(int, width);
         CompareStartsWithQt(line, width);
+    }
+
+    // A line longer than a few windows of MemoLineStretches, read from a text a stretch at a
+    // time: the same rows as read whole, all of them and as far as wanted, with what is looked
+    // for across the windows' edges (a run of wide spaces, a script far back or far on, a word
+    // or a surrogate pair cut by an edge).
+    void rowsReadInStretches_data() {
+        QTest::addColumn<QString>("line");
+        // Whether the rows read whole are Qt's too, where Qt breaks the line quickly.
+        QTest::addColumn<bool>("againstQt");
+        const auto window = static_cast<int>(MemoLineStretches::WholeUnits);
+        const int units = 2 * window + 3000;
+        QTest::newRow("Latin words") << Repeat("lorem ipsum dolor sit amet, ", units) << false;
+        QTest::newRow("one long word") << Repeat("abcdefghij", units) << false;
+        QTest::newRow("Hangul, marks and pairs")
+            << Repeat(QString::fromUtf8("가나다 e\u0301 \U0001F600 한글입력 "), units) << false;
+        QTest::newRow("a run of wide spaces in a window")
+            << Repeat("word ", window - 150) + QString(300, ' ') + Repeat("word ", window) << true;
+        // Cut by a window's edge into two runs each narrower than a row, with a piece's end
+        // (a tab moves them off the windows' edges) after the edge, where the spaces before it
+        // are wider than a row: the next row starts there.
+        const qreal space = QFontMetricsF(MemoFont()).horizontalAdvance(QLatin1Char(' '));
+        const int wide = static_cast<int>(RowWidth / space) + 1;
+        const int spaces = window - (wide - 1);
+        QTest::newRow("a run of wide spaces cut by a window's edge")
+            << ("word\t" + Repeat("word ", spaces)).left(spaces - 1) + "x" +
+                   QString(wide - 1 + 5 + 10, ' ') + Repeat("word ", window)
+            << true;
+        QTest::newRow("digits and spaces, then Hangul two windows on")
+            << Repeat("12 ", units) + QString::fromUtf8("가") << false;
+        QTest::newRow("Hangul, then digits and spaces two windows on")
+            << QString::fromUtf8("가") + Repeat("12 ", units) << false;
+    }
+    void rowsReadInStretches() {
+        QFETCH(QString, line);
+        QFETCH(bool, againstQt);
+        MemoText text;
+        text.Assign(UnitsOf(line));
+        const std::vector<int> whole = Breaker(true).RowStarts(UnitsOf(line));
+        if (againstQt && whole != QtStarts(line))
+            QFAIL(qPrintable("read whole: " + FirstDifference(whole, QtStarts(line))));
+        MemoRowBreaker breaker = Breaker(true);
+        MemoLineStretches stretches(text, 0);
+        QVERIFY(!stretches.IsWhole());
+        const std::vector<int> read = breaker.RowStarts(stretches);
+        if (read != whole)
+            QFAIL(qPrintable("read in stretches: " + FirstDifference(read, whole)));
+        // As far as wanted, a line of a text asked for again and again.
+        MemoRowBreaker asked = Breaker(true);
+        bool complete = false;
+        const auto rows = static_cast<std::int64_t>(whole.size());
+        for (const std::int64_t wanted : {std::int64_t{3}, rows / 3, rows / 2 + 7, rows}) {
+            MemoLineStretches again(text, 0);
+            const std::vector<int>& starts =
+                asked.RowStartsOf(again, {wanted, -1}, complete, {0, 1});
+            QVERIFY(static_cast<std::int64_t>(starts.size()) >= std::min(wanted, rows));
+            const std::vector<int> head(
+                whole.begin(),
+                whole.begin() + static_cast<std::ptrdiff_t>(std::min(starts.size(), whole.size())));
+            if (starts != head)
+                QFAIL(qPrintable(QString("as far as %1 rows: ").arg(wanted) +
+                                 FirstDifference(starts, head)));
+        }
+        QVERIFY(complete);
     }
 
     // Lines of random pieces of the kinds above, in random order.
