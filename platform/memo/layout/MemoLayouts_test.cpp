@@ -1,6 +1,7 @@
 // A long line laid out by windows of its rows, against Qt's layout of the whole line: each
 // row's text, the row each position is drawn in and its x, and the cursor's steps, across the
 // windows' edges too; and a short line, laid out whole, the same way.
+#include "FileText.h"
 #include "MemoLayouts.h"
 #include "MemoReference.h"
 #include "MemoUnits.h"
@@ -71,13 +72,6 @@ std::vector<int> StartsOf(MemoLayouts& layouts, MemoModel& model, int line) {
     for (int row = 0; row < rows; ++row)
         starts.push_back(layouts.RowOf(model, line, row).Start());
     return starts;
-}
-
-// A file's bytes kept as they are, decoded on demand.
-MemoText FileText(const std::string& file) {
-    auto block = std::make_shared<MemoBlock>(file.size());
-    std::memcpy(block->Data(), file.data(), file.size());
-    return MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The memo's text model against a reference: a plain QString edited the same way, its rows
 // counted by laying every line out with QTextLayout at the same font and width. No widget:
 // a QGuiApplication only, for the fonts.
+#include "FileText.h"
 #include "MemoModel.h"
 #include "MemoReference.h"
 #include "TestDecoder.h"
@@ -528,10 +529,7 @@ private slots:
         model.SetFormat(MemoFont(), 300);
         if (fromBytes) {
             const std::string file = text.toStdString();
-            auto block = std::make_shared<MemoBlock>(file.size());
-            std::memcpy(block->Data(), file.data(), file.size());
-            model.SetText(MemoText::FromBytes(std::move(block), file.size(),
-                                              std::make_shared<TestDecoder>()));
+            model.SetText(FileText(file));
         } else {
             model.SetText(View(text));
         }
@@ -618,12 +616,9 @@ private slots:
         std::string file;
         for (int i = 0; file.size() < (2 << 20); ++i)
             file += "line " + std::to_string(i) + (i % 7 == 0 ? " \xB0\xA1\xB0\xA2\r\n" : "\n");
-        auto block = std::make_shared<MemoBlock>(file.size());
-        std::memcpy(block->Data(), file.data(), file.size());
         MemoModel model;
         model.SetFormat(MemoFont(), 300);
-        model.SetText(
-            MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>()));
+        model.SetText(FileText(file));
         const QString whole = TestDecoder::Whole(file);
         const QStringList lines = whole.split(u'\n');
         QCOMPARE(model.Text().LineCount(), lines.size());
@@ -689,10 +684,7 @@ private slots:
         const QString whole = TestDecoder::Whole(file);
         MemoText text;
         if (fromBytes) {
-            auto block = std::make_shared<MemoBlock>(file.size());
-            std::memcpy(block->Data(), file.data(), file.size());
-            text =
-                MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>());
+            text = FileText(file);
         } else {
             text.Assign(View(whole));
         }
@@ -758,12 +750,9 @@ private slots:
         const int from = offset + (anchor >= 0    ? markers[static_cast<std::size_t>(anchor)]
                                    : anchor == -1 ? 0
                                                   : units);
-        auto block = std::make_shared<MemoBlock>(file.size());
-        std::memcpy(block->Data(), file.data(), file.size());
-        MemoText text = MemoText::FromBytes(
-            std::move(block), file.size(),
-            std::make_shared<TestDecoder>(cuts ? TestDecoder::Cuts::AfterTwoAscii
-                                               : TestDecoder::Cuts::Never));
+        MemoText text =
+            FileText(file, std::make_shared<TestDecoder>(cuts ? TestDecoder::Cuts::AfterTwoAscii
+                                                              : TestDecoder::Cuts::Never));
         const std::size_t atRest = text.MemoryUse();
         QCOMPARE(text.LineLength(1), static_cast<std::size_t>(units));
         const auto stretch = [&] {
@@ -853,12 +842,9 @@ private slots:
         const int from = at + (part >= 0    ? unitOf(static_cast<std::size_t>(part) * Part)
                                : part == -1 ? 0
                                             : units);
-        auto block = std::make_shared<MemoBlock>(file.size());
-        std::memcpy(block->Data(), file.data(), file.size());
         MemoModel model;
         model.SetFormat(MemoFont(), 300);
-        model.SetText(
-            MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>()));
+        model.SetText(FileText(file));
         if (!moved)
             model.SetMovedEditUnits(std::numeric_limits<std::int64_t>::max());
         // The text agrees with the reference in every way it is read; read whole last, as that
@@ -940,11 +926,8 @@ private slots:
             file += i % 7 == 0 ? "\xB0\xA1" : "w";
         file += "\ntail";
         QString reference = TestDecoder::Whole(file);
-        auto block = std::make_shared<MemoBlock>(file.size());
-        std::memcpy(block->Data(), file.data(), file.size());
         MemoModel model;
-        model.SetText(
-            MemoText::FromBytes(std::move(block), file.size(), std::make_shared<TestDecoder>()));
+        model.SetText(FileText(file));
         const std::size_t atRest = model.Text().MemoryUse();
         const std::int64_t middle = model.Text().LineStart(1) + (3 << 20);
         constexpr std::size_t OnePart = (64 << 10) * sizeof(char16_t) * 2;
