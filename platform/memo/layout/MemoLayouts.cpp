@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 namespace {
 // Layouts kept beyond the view's: enough for a few pages of short lines.
@@ -354,7 +355,7 @@ MemoLayouts::LaidRow MemoLayouts::RowOf(MemoModel& model, int line, int rowInLin
 
 MemoLayouts::LaidRow MemoLayouts::RowAt(MemoModel& model, int line, int position) {
     if (Windowed* windowed = WindowedOf(model, line)) {
-        const std::vector<int>& starts = Reach(model, *windowed, {1, position});
+        const std::span<const int> starts = Reach(model, *windowed, {1, position});
         const auto row = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position) -
                                           starts.begin()) -
                          1;
