@@ -534,10 +534,9 @@ void CtrlEndAfterOpening(benchmark::State& state, bool ready) {
             QElapsedTimer waited;
             waited.start();
             const MemoLayouts& layouts = memo.view->Editor().Layouts();
-            const MemoModel& model = memo.view->Editor().Model();
-            while (layouts.HasIdleWork(model) && waited.elapsed() < 60'000)
+            while (layouts.HasUnfinishedLines() && waited.elapsed() < 60'000)
                 QApplication::processEvents();
-            if (layouts.HasIdleWork(model)) {
+            if (layouts.HasUnfinishedLines()) {
                 state.SkipWithError("the memo did not fall idle within a minute");
                 break;
             }

@@ -466,16 +466,12 @@ bool MemoLayouts::HasUnfinishedLines() const {
     });
 }
 
-bool MemoLayouts::HasIdleWork(const MemoModel& /*model*/) const {
-    return HasUnfinishedLines();
-}
-
 bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
     for (auto& [line, windowed] : windowed_)
         if (!windowed.complete && !Composing(line)) {
             const std::size_t found = Reach(model, windowed, {1, -1}).size();
             Reach(model, windowed, {static_cast<std::int64_t>(found) + rows, -1});
-            return HasIdleWork(model);
+            return HasUnfinishedLines();
         }
     return false;
 }

@@ -86,8 +86,6 @@ public:
     // Windowed lines laid out whose rows are not all found yet (those in view, or near it), but
     // for one with a preedit in it.
     bool HasUnfinishedLines() const;
-    // Whether spare time has work to do for the model's lines: those lines' rows.
-    bool HasIdleWork(const MemoModel& model) const;
     // Finds about `rows` more rows of one of them, as spare time allows; false once nothing is
     // left to do.
     bool BreakFurther(MemoModel& model, int rows);

@@ -240,7 +240,7 @@ void MemoView::paintEvent(QPaintEvent* event) {
         const qreal widest = PaintMemo(painter, editor_, paint);
         // Painted: no line's text is held now.
         editor_.Model().ForgetDecoded();
-        if (editor_.Layouts().HasIdleWork(editor_.Model()) && !idleBreaking_.isActive())
+        if (editor_.Layouts().HasUnfinishedLines() && !idleBreaking_.isActive())
             idleBreaking_.start(0, this);
         if (!wordWrap_ && widest > widestRow_) {
             widestRow_ = widest;

@@ -447,13 +447,12 @@ private slots:
         QApplication::sendEvent(memo.view, &preedit);
         memo.view->repaint();
         QVERIFY(!layouts.HasUnfinishedLines());
-        QVERIFY(!layouts.HasIdleWork(memo.view->Editor().Model()));
         QInputMethodEvent commit;
         commit.setCommitString("가");
         QApplication::sendEvent(memo.view, &commit);
         memo.view->repaint();
         QVERIFY(layouts.HasUnfinishedLines());
-        QTRY_VERIFY_WITH_TIMEOUT(!layouts.HasIdleWork(memo.view->Editor().Model()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!layouts.HasUnfinishedLines(), 20000);
         const QString committed = QString(line).insert(150, QString("가"));
         QCOMPARE(memo.view->Editor().Model().RowIndex().Rows(0),
                  static_cast<int>(
@@ -1060,7 +1059,7 @@ private slots:
     }
     // A long line in view is broken only as far as the view needs at first; the rest of its
     // rows are found while the program is idle, and are the line's rows broken whole; then
-    // it is hashed, to be known again after an edit elsewhere.
+    // they are kept through an edit elsewhere.
     void aLongLineInViewIsBrokenWhileIdle() {
         const QString line = QString("abcdefghij").repeated(30000);
         Memo memo("|" + line);
@@ -1072,9 +1071,8 @@ private slots:
         const std::u16string_view units = UnitsOf(line);
         QCOMPARE(model.RowIndex().Rows(0),
                  static_cast<int>(model.Breaker().RowStarts(units).size()));
-        // Then hashed, which ends the idle work; a line begun after it leaves its rows as they
-        // were.
-        QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasIdleWork(model), 20000);
+        // The idle work done, a line begun after it leaves its rows as they were.
+        QTRY_VERIFY_WITH_TIMEOUT(!memo.view->Editor().Layouts().HasUnfinishedLines(), 20000);
         Act(memo.view, {"Ctrl+End", "Return", "type:y"});
         memo.view->repaint();
         QCOMPARE(model.RowIndex().Rows(0),
