@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <cstddef>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -86,7 +87,9 @@ private:
     State ContextAt(MemoLineStretches& line, std::size_t position) const;
 
     std::vector<int> ends_;
-    std::vector<State> checkpoints_; // one a piece's length or so
+    // One a piece's length or so: a deque, so that a scan that needs one more never copies
+    // the others, which a keystroke at the end of a long line would pay for.
+    std::deque<State> checkpoints_;
     State state_;
     std::size_t scanned_ = 0;
     First first_;
