@@ -391,6 +391,91 @@ private slots:
                 qPrintable(QString("drawn again: %1 to %2").arg(all.dirtyFrom).arg(all.dirtyTo)));
     }
 
+    // A jump far into a long line whose rows are not broken that far shows rows estimated
+    // around where it lands at once, broken from a guessed start; the rows in view are always
+    // rows as the breaker makes them (each fits, the next starting where it ends), a count
+    // asked meanwhile is exact, and once the line's own rows are broken the view shows those,
+    // with the caret still in view.
+    void estimatedRowsSettleToTheBrokenOnes_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("counted"); // the rows counted before spare time breaks them
+        auto row = [](const char* name) { return &QTest::newRow(name); };
+        *row("Ctrl+End") << QStringList{"Ctrl+End"} << false;
+        *row("Ctrl+End, counted") << QStringList{"Ctrl+End"} << true;
+        *row("Ctrl+End, typed at the end")
+            << QStringList{"Ctrl+End", "type:xy z", "Backspace"} << false;
+        *row("Ctrl+End, typed a page up")
+            << QStringList{"Ctrl+End", "PgUp", "type:word ", "Ctrl+Backspace"} << false;
+        *row("Ctrl+End, pages up past the rows broken around it")
+            << QStringList{"Ctrl+End", "PgUp", "PgUp", "PgUp", "PgUp", "PgUp", "PgUp",
+                           "PgUp",     "PgUp", "PgUp", "PgUp", "PgUp", "PgUp"}
+            << false;
+        *row("Ctrl+End, a line broken at the end")
+            << QStringList{"Ctrl+End", "Return", "type:new"} << true;
+        *row("Ctrl+End, typed at the start, Ctrl+End")
+            << QStringList{"Ctrl+End", "Ctrl+Home", "type:abc de", "Ctrl+End"} << false;
+        *row("Ctrl+End, Ctrl+Home and Ctrl+End again")
+            << QStringList{"Ctrl+End", "Ctrl+Home", "Ctrl+End"} << true;
+    }
+    void estimatedRowsSettleToTheBrokenOnes() {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, counted);
+        // Words of one to fourteen letters, so that rows hold more or fewer of them.
+        QString line;
+        for (std::uint32_t seed = 7; line.size() < 250000;) {
+            seed = seed * 1103515245 + 12345;
+            line += QString((seed >> 16) % 14 + 1, QChar('a' + (seed >> 8) % 26)) + ' ';
+        }
+        Editing editing("|" + line, Wide, 8);
+        MemoEditor& editor = editing.editor;
+        MemoModel& model = editor.Model();
+        model.SetFarUnits(std::size_t{1} << 16);
+        editing.Act(keys);
+        const int pageRows = editor.Viewport().PageRows();
+        auto caretRow = [&] { return editor.Viewport().ViewRowOf(editor.Cursor(), pageRows); };
+        // The rows in view, each as the breaker makes them.
+        auto checkRowsInView = [&](const char* when) {
+            const MemoRowPlace top = editor.Viewport().Top();
+            int end = -1;
+            for (int row = 0; row < pageRows; ++row) {
+                const MemoLayouts::LaidRow laid =
+                    editor.Layouts().RowOf(model, top.line, top.rowInLine + row);
+                if (laid.rowInLine != top.rowInLine + row)
+                    break; // past the line's end
+                if (end >= 0)
+                    QVERIFY2(laid.Start() == end, when);
+                QVERIFY2(laid.row.naturalTextWidth() <= Wide + 0.5, when);
+                end = laid.End();
+            }
+        };
+        QVERIFY(caretRow() >= 0 && caretRow() < pageRows);
+        checkRowsInView("estimated");
+        // Estimated, not broken whole for the keys.
+        QCOMPARE(model.EstimatedLine(), 0);
+        QVERIFY(model.RowIndex().Rows(0) < 0);
+        // The text is the keys' on the line: a model of it alone, its rows broken whole.
+        MemoModel reference;
+        reference.SetFormat(MemoFont(), Wide);
+        reference.SetText(ViewOf(editor.PlainText()));
+        if (counted)
+            QCOMPARE(model.MemoLineCountUpTo(10001), reference.MemoLineCountUpTo(10001));
+        // The rows broken in spare time, as a view does, and the view kept where its text is.
+        while (editor.Layouts().BreakFurther(model, 4096)) {
+        }
+        QCOMPARE(model.EstimatedLine(), -1);
+        editor.Viewport().Clamp();
+        QVERIFY(caretRow() >= 0 && caretRow() < pageRows);
+        checkRowsInView("broken");
+        QCOMPARE(model.MemoLineCount(), reference.MemoLineCount());
+        const MemoRowPlace top = editor.Viewport().Top();
+        const std::vector<int> starts =
+            reference.Breaker().RowStarts(reference.Text().Line(top.line));
+        for (int row = 0; row < pageRows && top.rowInLine + row < static_cast<int>(starts.size());
+             ++row)
+            QCOMPARE(editor.Layouts().RowOf(model, top.line, top.rowInLine + row).Start(),
+                     starts[static_cast<std::size_t>(top.rowInLine + row)]);
+    }
+
     void announcementsCarryWhatChanged_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QStringList>("keys");

@@ -9,7 +9,21 @@ void MemoViewport::SetPageRows(int rows) {
     Clamp();
 }
 
+void MemoViewport::FollowRenumbering() {
+    if (renumbered_ == model_.RowsRenumbered())
+        return;
+    renumbered_ = model_.RowsRenumbered();
+    if (topStart_ >= 0 && top_.line == model_.RenumberedLine() &&
+        top_.line < model_.Text().LineCount()) {
+        bool complete = false;
+        top_.rowInLine = static_cast<int>(
+            model_.ShownStarts(top_.line, {1, static_cast<int>(topStart_)}, complete)
+                .RowOf(static_cast<int>(topStart_)));
+    }
+}
+
 void MemoViewport::Clamp() {
+    FollowRenumbering();
     const int lines = model_.Text().LineCount();
     top_.line = std::clamp(top_.line, 0, lines - 1);
     top_.rowInLine =
@@ -21,6 +35,14 @@ void MemoViewport::Clamp() {
     if (MemoGeometry::MoveRows(model_, last, pageRows_ - 1) < pageRows_ - 1) {
         top_ = last;
         MemoGeometry::MoveRows(model_, top_, -(pageRows_ - 1));
+    }
+    FollowRenumbering();
+    topStart_ = -1;
+    if (top_.line == model_.RenumberedLine() && top_.rowInLine > 0) {
+        bool complete = false;
+        const MemoRowEstimate::Shown starts = model_.ShownStarts(top_.line, {1, -1}, complete);
+        if (static_cast<std::size_t>(top_.rowInLine) < starts.size())
+            topStart_ = starts[static_cast<std::size_t>(top_.rowInLine)];
     }
 }
 
@@ -35,12 +57,14 @@ MemoUpdate MemoViewport::ScrolledFrom(const MemoRowPlace& before) {
 }
 
 MemoUpdate MemoViewport::ScrollBy(std::int64_t rows) {
+    FollowRenumbering();
     const MemoRowPlace before = top_;
     MemoGeometry::MoveRows(model_, top_, rows);
     return ScrolledFrom(before);
 }
 
 MemoUpdate MemoViewport::ScrollToPosition(std::int64_t position) {
+    FollowRenumbering();
     const MemoRowPlace place =
         MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
     const std::int64_t row = MemoGeometry::RowsBetween(model_, top_, place, pageRows_);
@@ -60,16 +84,19 @@ MemoUpdate MemoViewport::ScrollToRowNumber(std::int64_t row) {
 }
 
 std::int64_t MemoViewport::ViewRowOf(std::int64_t position, std::int64_t limit) {
+    FollowRenumbering();
     const MemoRowPlace place =
         MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
     return MemoGeometry::RowsBetween(model_, top_, place, limit);
 }
 
 std::int64_t MemoViewport::ViewRowOfLine(int line) {
+    FollowRenumbering();
     return MemoGeometry::RowsBetween(model_, top_, {line, 0}, pageRows_ + 1);
 }
 
 std::int64_t MemoViewport::PositionAt(std::int64_t row, qreal x) {
+    FollowRenumbering();
     MemoRowPlace place = top_;
     const std::int64_t moved = MemoGeometry::MoveRows(model_, place, row);
     if (moved != row)
@@ -78,6 +105,7 @@ std::int64_t MemoViewport::PositionAt(std::int64_t row, qreal x) {
 }
 
 std::int64_t MemoViewport::TopRowNumber() {
+    FollowRenumbering();
     return model_.RowsBeforeLine(top_.line) + top_.rowInLine;
 }
 

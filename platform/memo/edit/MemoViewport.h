@@ -22,7 +22,10 @@ public:
     int PageRows() const noexcept { return pageRows_; }
     void SetPageRows(int rows);
     // The view back at the text's start (a new text).
-    void Reset() noexcept { top_ = {}; }
+    void Reset() noexcept {
+        top_ = {};
+        topStart_ = -1;
+    }
 
     MemoUpdate ScrollBy(std::int64_t rows);
     // Scrolls as little as brings the position's row into view.
@@ -50,9 +53,17 @@ public:
 private:
     // After the top row was moved from `before`: kept in range, and whether the view scrolled.
     MemoUpdate ScrolledFrom(const MemoRowPlace& before);
+    // Where the model numbered the estimated rows of the top line anew (MemoRowEstimate), the
+    // top row is the one that now holds the text the top row started with, so the text in view
+    // stays in view.
+    void FollowRenumbering();
 
     MemoModel& model_;
     MemoLayouts& layouts_;
     MemoRowPlace top_;
     int pageRows_ = 1;
+    // Where the top row starts in its line, where that line's rows are estimated (else -1),
+    // and the numbering it was found in.
+    std::int64_t topStart_ = -1;
+    std::uint64_t renumbered_ = 0;
 };

@@ -92,18 +92,33 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
     return &made;
 }
 
-const std::vector<int>& MemoLayouts::Reach(MemoModel& model, Windowed& windowed,
-                                           MemoRowBreaker::Wanted wanted) {
-    // The line's own text, unless a preedit stands in it: the rows the count finds.
-    const bool composing = Composing(windowed.line);
-    MemoLineStretches line =
-        composing ? MemoLineStretches(UnitsOf(windowed.composed)) : model.Stretches(windowed.line);
-    const std::vector<int>& starts = model.Breaker().RowStartsOf(
-        line, wanted, windowed.complete,
-        {windowed.line, composing ? windowed.composedVersion : model.TextVersion()});
-    if (!composing && windowed.complete)
+MemoRowEstimate::Shown MemoLayouts::Reach(MemoModel& model, Windowed& windowed,
+                                          MemoRowBreaker::Wanted wanted) {
+    // With a preedit in it, the line as drawn, which is never estimated.
+    if (Composing(windowed.line)) {
+        MemoLineStretches line(UnitsOf(windowed.composed));
+        return {model.Breaker().RowStartsOf(line, wanted, windowed.complete,
+                                            {windowed.line, windowed.composedVersion}),
+                nullptr};
+    }
+    // Else the line's own rows, which the count finds, or where the view is far past them, the
+    // model's estimate.
+    const MemoRowEstimate::Shown starts =
+        model.ShownStarts(windowed.line, wanted, windowed.complete);
+    FollowRenumbering(model, windowed);
+    if (windowed.complete)
         model.KnowRowsOfLine(windowed.line, static_cast<int>(starts.size()));
     return starts;
+}
+
+void MemoLayouts::FollowRenumbering(const MemoModel& model, Windowed& windowed) {
+    if (windowed.renumbered == model.RowsRenumbered())
+        return;
+    windowed.renumbered = model.RowsRenumbered();
+    for (auto& [window, laid] : windowed.windows)
+        renumberedWindows_.push_back(std::move(laid));
+    windowed.windows.clear();
+    windowed.unsure.clear();
 }
 
 QString MemoLayouts::DrawnText(const MemoModel& model, int line, int start, int end) const {
@@ -235,19 +250,31 @@ int ItemStartBefore(MemoLineStretches& line, int position) {
 
 const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& windowed,
                                                    int window) {
+    if (!Composing(windowed.line))
+        FollowRenumbering(model, windowed);
     if (const auto found = windowed.windows.find(window); found != windowed.windows.end())
         return found->second;
-    const std::vector<int>& starts = Reach(model, windowed, {(window + 1LL) * WindowRows + 1, -1});
-    const auto rows = static_cast<int>(starts.size());
     const int first = window * WindowRows;
+    // Rows the model only estimated are broken first, which may number them anew.
+    if (!Composing(windowed.line))
+        model.ShowRows(windowed.line, first, first + WindowRows);
+    const MemoRowEstimate::Shown starts =
+        Reach(model, windowed, {(window + 1LL) * WindowRows + 1, -1});
+    const auto rows = static_cast<int>(starts.size());
     const int last = std::min(first + WindowRows, rows);
     LaidWindow laid;
-    laid.starts.assign(starts.begin() + first, starts.begin() + last);
+    for (int row = first; row < last; ++row)
+        laid.starts.push_back(starts[static_cast<std::size_t>(row)]);
     laid.end = last < rows ? starts[static_cast<std::size_t>(last)] : windowed.length;
     laid.endsLine = last == rows;
     const int start = laid.starts.front();
     MemoLineStretches line = model.Stretches(windowed.line);
-    const MemoRowBreaker::LineKey key{windowed.line, model.TextVersion()};
+    // Estimated rows take no script from the text before them, which the breaker has not
+    // scanned that far (it would, for the whole line before them): drawn again once broken.
+    const MemoRowBreaker::LineKey key =
+        starts.Broken(static_cast<std::size_t>(first))
+            ? MemoRowBreaker::LineKey{windowed.line, model.TextVersion()}
+            : MemoRowBreaker::LineKey{};
     const bool composing = Composing(windowed.line);
     // Where it holds a tab, laid out from the start of Qt's item its first row is in, so that
     // the tabs stand where Qt's layout of the whole line draws them (ItemStartBefore).
@@ -327,8 +354,11 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
 
 int MemoLayouts::RowsOfUpTo(MemoModel& model, int line, int limit) {
     if (Windowed* windowed = WindowedOf(model, line)) {
-        const auto rows = static_cast<int>(Reach(model, *windowed, {limit, -1}).size());
-        return windowed->complete ? rows : limit;
+        const MemoRowEstimate::Shown starts = Reach(model, *windowed, {limit, -1});
+        const auto rows = static_cast<int>(starts.size());
+        if (windowed->complete)
+            return rows;
+        return starts.Estimated() ? std::min(rows, limit) : limit;
     }
     return Of(model, line).lineCount();
 }
@@ -355,11 +385,8 @@ MemoLayouts::LaidRow MemoLayouts::RowOf(MemoModel& model, int line, int rowInLin
 
 MemoLayouts::LaidRow MemoLayouts::RowAt(MemoModel& model, int line, int position) {
     if (Windowed* windowed = WindowedOf(model, line)) {
-        const std::span<const int> starts = Reach(model, *windowed, {1, position});
-        const auto row = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position) -
-                                          starts.begin()) -
-                         1;
-        return RowOf(model, line, std::max(0, row));
+        const MemoRowEstimate::Shown starts = Reach(model, *windowed, {1, position});
+        return RowOf(model, line, static_cast<int>(starts.RowOf(position)));
     }
     const QTextLayout& layout = Of(model, line);
     const QTextLine found = layout.lineForTextPosition(position);
@@ -469,14 +496,15 @@ bool MemoLayouts::HasUnfinishedLines() const {
 bool MemoLayouts::BreakFurther(MemoModel& model, int rows) {
     for (auto& [line, windowed] : windowed_)
         if (!windowed.complete && !Composing(line)) {
-            const std::size_t found = Reach(model, windowed, {1, -1}).size();
-            Reach(model, windowed, {static_cast<std::int64_t>(found) + rows, -1});
+            model.BreakFurther(line, rows);
+            Reach(model, windowed, {1, -1});
             return HasUnfinishedLines();
         }
     return false;
 }
 
 void MemoLayouts::Clear() {
+    renumberedWindows_.clear();
     layouts_.clear();
     windowed_.clear();
 }
@@ -539,7 +567,8 @@ MemoLayouts::EditedRows MemoLayouts::RowsEdited(MemoModel& model, int line, int 
     // Of a windowed line laid out here only, as the breaker tells it: the one place that carries
     // its rows through an edit.
     const auto found = windowed_.find(line);
-    if (found == windowed_.end() || Composing(line))
+    // Nor where its rows are estimated: the breaker would break them all to tell.
+    if (found == windowed_.end() || Composing(line) || model.EstimatedLine() == line)
         return {};
     MemoLineStretches text = model.Stretches(line);
     const MemoRowBreaker::EditedRows rows =
@@ -578,6 +607,7 @@ void MemoLayouts::Changed(const MemoText::Change& change, InLine inLine) {
 }
 
 void MemoLayouts::KeepOnly(int first, int last, int also) {
+    renumberedWindows_.clear();
     KeepLines(layouts_, first, last, also, KeptLayouts);
     KeepLines(windowed_, first, last, also, 0);
 }

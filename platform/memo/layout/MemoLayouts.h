@@ -145,17 +145,25 @@ private:
         std::uint64_t composedVersion = 0;
         // Whether the breaker, which keeps the starts of its rows, found them all.
         bool complete = false;
+        // The model's numbering of estimated rows its windows were laid out in.
+        std::uint64_t renumbered = 0;
         std::map<int, LaidWindow> windows;
         // Windows laid out before an edit of the line, of text it left, moved with that text:
         // of use again where the same rows fall in the same window.
         std::map<int, LaidWindow> unsure;
     };
+    // Where the model numbered its estimated rows anew since `windowed`'s windows were laid
+    // out: they are laid out again, those laid out so far kept till the view is painted, as a
+    // row of one may still be held (a LaidRow).
+    void FollowRenumbering(const MemoModel& model, Windowed& windowed);
     // Keeps the windows of `windowed` that an edit inside it leaves alone, as unsure ones.
     static void KeepThroughEdit(Windowed& windowed, InLine edit);
     // The starts of a windowed line's rows found at least as far as `wanted`, or to its end, as
-    // the model's breaker keeps them: good till the breaker is asked for another line.
-    const std::vector<int>& Reach(MemoModel& model, Windowed& windowed,
-                                  MemoRowBreaker::Wanted wanted);
+    // the model's breaker keeps them, or as the model estimates them far past those (then its
+    // windows are laid out again whenever the model numbers them anew): good till the breaker
+    // is asked for another line.
+    MemoRowEstimate::Shown Reach(MemoModel& model, Windowed& windowed,
+                                 MemoRowBreaker::Wanted wanted);
     QTextLayout& Of(MemoModel& model, int line);
     Windowed* WindowedOf(MemoModel& model, int line);
     const LaidWindow& Window(MemoModel& model, Windowed& windowed, int window);
@@ -174,6 +182,7 @@ private:
 
     std::map<int, std::unique_ptr<QTextLayout>> layouts_;
     std::map<int, Windowed> windowed_;
+    std::vector<LaidWindow> renumberedWindows_;
     Preedit preedit_;
     std::uint64_t composedLines_ = 0; // made so far
     qreal rowAscent_ = 0;

@@ -6,6 +6,9 @@
 namespace {
 // Up to this many unknown lines are broken one by one, found through the index.
 constexpr int FewUnknownLines = 64;
+// Rows broken before and after where an estimate's island is wanted, for a page or so of
+// scrolling either way; and the rows broken at least, for their average length.
+constexpr std::int64_t IslandMargin = 64;
 
 // The rows of the lines a big edit moved out, kept with them in the history, and the format
 // they were broken in: in another, they are not the lines' rows.
@@ -21,6 +24,7 @@ MemoModel::MemoModel() {
 }
 
 void MemoModel::SetFormat(const QFont& font, qreal rowWidth) {
+    estimate_.Drop();
     breaker_.SetFormat(font, rowWidth);
     ++format_;
     rowIndex_.Reset(text_.LineCount());
@@ -34,6 +38,7 @@ void MemoModel::SetText(std::u16string_view text) {
 
 void MemoModel::SetText(MemoText&& text) {
     ++textVersion_;
+    estimate_.Drop();
     text_ = std::move(text);
     rowIndex_.Reset(text_.LineCount());
     history_.Clear();
@@ -110,7 +115,7 @@ int MemoModel::MemoLineCountUpTo(int limit) {
     }
     // The last line adds its rows unless it is empty.
     if (count < limit && !LastLineEmpty())
-        count += RowsOfLineUpTo(last, limit - count);
+        count += ExactRowsOfLineUpTo(last, limit - count);
     return static_cast<int>(std::min<std::int64_t>(count, limit));
 }
 
@@ -136,13 +141,24 @@ MemoRowPlace MemoModel::PlaceOfRow(std::int64_t row) {
     std::int64_t drawn = MemoLineCountUpTo(wanted);
     if (drawn < wanted && LastLineEmpty())
         ++drawn;
-    RowsOfLine(last);
+    const int lastRows = ExactRowsOfLineUpTo(last, INT32_MAX);
     if (row >= drawn)
-        return {last, RowsOfLine(last) - 1};
+        return {last, lastRows - 1};
     return rowIndex_.LineOfRow(row);
 }
 
 int MemoModel::RowsOfLineUpTo(int line, std::int64_t limit) {
+    if (estimate_.Line() == line && rowIndex_.Rows(line) < 0) {
+        bool complete = false;
+        const MemoRowEstimate::Shown shown = ShownStarts(line, {1, -1}, complete);
+        if (shown.Estimated())
+            return static_cast<int>(
+                std::min<std::int64_t>(limit, static_cast<std::int64_t>(shown.size())));
+    }
+    return ExactRowsOfLineUpTo(line, limit);
+}
+
+int MemoModel::ExactRowsOfLineUpTo(int line, std::int64_t limit) {
     int rows = rowIndex_.Rows(line);
     if (rows < 0) {
         rows = BreakLine(line, limit);
@@ -208,6 +224,7 @@ MemoModel::Moved MemoModel::SwapMoved(std::int64_t position, std::int64_t length
     Moved moved;
     moved.text = text_.Swap(position, length, incoming, change);
     rowIndex_.Commit(rows);
+    estimate_.LinesChanged(change.first, change.removed, change.inserted);
     breaker_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
                           textVersion_);
     away->rows = std::move(rows).Taken();
@@ -228,8 +245,16 @@ MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t leng
     const int line = told ? text_.LineAt(position) : 0;
     const std::int64_t offset = told ? position - text_.LineStart(line) : 0;
     const std::size_t before = told ? text_.LineLength(line) : 0;
+    const int estimated = estimate_.Line();
+    const std::int64_t inEstimated =
+        estimated >= 0 && expected.first == estimated ? position - text_.LineStart(estimated) : -1;
     const MemoText::Change change = text_.Replace(position, length, text);
     rowIndex_.Commit(rows);
+    if (inEstimated >= 0 && change.removed == 1 && change.inserted == 1)
+        estimate_.LineEdited(estimated, static_cast<std::size_t>(inEstimated),
+                             static_cast<std::size_t>(length), text.size());
+    else
+        estimate_.LinesChanged(change.first, change.removed, change.inserted);
     if (told) {
         const std::size_t after = text_.LineLength(line);
         const bool inLine = change.removed == 1 && change.inserted == 1;
@@ -282,4 +307,134 @@ MemoModel::Stepped MemoModel::Step(bool undo, std::int64_t removedTextUnits) {
         throw;
     }
     return stepped;
+}
+
+MemoRowEstimate::Shown MemoModel::ShownStarts(int line, MemoRowBreaker::Wanted wanted,
+                                              bool& complete) {
+    MemoLineStretches read = Stretches(line);
+    const MemoRowBreaker::LineKey key{line, textVersion_};
+    const std::vector<int>& exact = breaker_.RowStartsOf(read, {1, -1}, complete, key);
+    SettleEstimate(line, exact, complete);
+    if (!complete && !exact.empty()) {
+        const bool farRows =
+            (wanted.rows - static_cast<std::int64_t>(exact.size())) * IslandMargin >
+            static_cast<std::int64_t>(farUnits_);
+        const bool farPosition =
+            wanted.position >= 0 && static_cast<std::size_t>(wanted.position) >=
+                                        static_cast<std::size_t>(exact.back()) + farUnits_;
+        // Far past the rows broken: found in the island, or one made there.
+        if ((farRows || farPosition) &&
+            (estimate_.Line() != line || !ReachInIsland(read, wanted))) {
+            if (farPosition)
+                Estimate(read, line, -1, wanted.position);
+            else
+                Estimate(read, line, wanted.rows, -1);
+        }
+        if ((farRows || farPosition) && estimate_.Line() == line)
+            return {exact, &estimate_};
+    }
+    breaker_.RowStartsOf(read, wanted, complete, key);
+    SettleEstimate(line, exact, complete);
+    return {exact, estimate_.Line() == line ? &estimate_ : nullptr};
+}
+
+void MemoModel::SettleEstimate(int line, const std::vector<int>& exact, bool complete) {
+    if (estimate_.Line() == line && (complete || !estimate_.StandsAfter(exact)))
+        estimate_.Drop();
+}
+
+void MemoModel::Estimate(MemoLineStretches& line, int number, std::int64_t row,
+                         std::int64_t position) {
+    const MemoRowBreaker::LineKey key{number, textVersion_};
+    bool complete = false;
+    // A few rows broken, for their length on average.
+    const std::vector<int>& exact = breaker_.RowStartsOf(line, {IslandMargin, -1}, complete, key);
+    if (complete || exact.size() < 2)
+        return;
+    const auto lastExact = static_cast<std::int64_t>(exact.size()) - 1;
+    const double unitsPerRow =
+        std::max(1.0, static_cast<double>(exact.back()) / static_cast<double>(lastExact));
+    if (position >= 0)
+        row = lastExact +
+              static_cast<std::int64_t>(static_cast<double>(position - exact.back()) / unitsPerRow);
+    row = std::max(lastExact + 1, row - IslandMargin);
+    // Numbered as the estimate held numbers its rows, where it holds this line; else spaced
+    // evenly from the last row broken.
+    std::int64_t from = exact.back() + static_cast<std::int64_t>(
+                                           static_cast<double>(row - lastExact) * unitsPerRow);
+    if (estimate_.Line() == number) {
+        const MemoRowEstimate::Shown shown(exact, &estimate_);
+        if (shown.Estimated() && static_cast<std::size_t>(row) < shown.size())
+            from = shown[static_cast<std::size_t>(row)];
+    }
+    // Not inside a pair; and past a space where one is near, where rows of words start.
+    static constexpr std::int64_t SpaceLookedFor = 256;
+    const auto length = static_cast<std::int64_t>(line.size());
+    for (std::int64_t at = from; at < std::min(length, from + SpaceLookedFor); ++at)
+        if (line[static_cast<std::size_t>(at)] == u' ') {
+            from = at + 1;
+            break;
+        }
+    if (from < length && QChar::isLowSurrogate(line[static_cast<std::size_t>(from)]))
+        ++from;
+    if (from >= length || from <= exact.back())
+        return;
+    MemoRowEstimate::Island island;
+    island.from = static_cast<int>(from);
+    island.row = row;
+    const std::int64_t wantedRows = 2 * IslandMargin;
+    island.starts = breaker_.StartsFrom(line, island.from, {wantedRows, static_cast<int>(position)},
+                                        island.complete);
+    estimate_.Hold(number, line.size(), unitsPerRow, std::move(island));
+}
+
+bool MemoModel::ReachInIsland(MemoLineStretches& line, MemoRowBreaker::Wanted wanted) {
+    const MemoRowEstimate::Island& island = estimate_.Held();
+    const auto last = static_cast<std::size_t>(island.starts.back());
+    // Before the island, or far past it: another island.
+    if (wanted.position >= 0 && (wanted.position < island.from ||
+                                 static_cast<std::size_t>(wanted.position) >= last + farUnits_))
+        return false;
+    const std::int64_t end = island.row + static_cast<std::int64_t>(island.starts.size());
+    if (wanted.position < 0 &&
+        wanted.rows > end + static_cast<std::int64_t>(farUnits_) / IslandMargin)
+        return false;
+    const MemoRowBreaker::Wanted further{
+        std::max<std::int64_t>(1, wanted.rows - island.row) + IslandMargin, wanted.position};
+    if (!island.complete && !further.MetBy(island.starts)) {
+        bool complete = false;
+        const std::vector<int> more =
+            breaker_.StartsFrom(line, island.starts.back(), further, complete);
+        estimate_.Extend(more, complete);
+    }
+    return true;
+}
+
+void MemoModel::ShowRows(int line, std::int64_t first, std::int64_t last) {
+    if (estimate_.Line() != line)
+        return;
+    bool complete = false;
+    const MemoRowEstimate::Shown shown = ShownStarts(line, {1, -1}, complete);
+    if (!shown.Spaced(static_cast<std::size_t>(first)) &&
+        !shown.Spaced(static_cast<std::size_t>(last)))
+        return;
+    MemoLineStretches read = Stretches(line);
+    const MemoRowEstimate::Island& island = estimate_.Held();
+    const std::int64_t end = island.row + static_cast<std::int64_t>(island.starts.size());
+    // Just past the island: broken on; else it moves there.
+    if (first >= island.row && first < end + IslandMargin && ReachInIsland(read, {last + 2, -1}))
+        return;
+    Estimate(read, line, first, -1);
+}
+
+bool MemoModel::BreakFurther(int line, int rows) {
+    MemoLineStretches read = Stretches(line);
+    const MemoRowBreaker::LineKey key{line, textVersion_};
+    bool complete = false;
+    const std::vector<int>& exact = breaker_.RowStartsOf(read, {1, -1}, complete, key);
+    if (!complete)
+        breaker_.RowStartsOf(read, {static_cast<std::int64_t>(exact.size()) + rows, -1}, complete,
+                             key);
+    SettleEstimate(line, exact, complete);
+    return complete;
 }

@@ -2,6 +2,7 @@
 
 #include "MemoHistory.h"
 #include "MemoRowBreaker.h"
+#include "MemoRowEstimate.h"
 #include "MemoRowIndex.h"
 #include "MemoText.h"
 
@@ -59,8 +60,30 @@ public:
     // The rows of one line, broken now if they are not known yet.
     int RowsOfLine(int line) { return RowsOfLineUpTo(line, INT32_MAX); }
     // The same, but broken only as far as `limit` rows: exact when below it, else at least
-    // the limit. A long line's rows stay unknown until they are all broken.
+    // the limit. A long line's rows stay unknown until they are all broken; where they are
+    // estimated (ShownStarts), so are these, as the view shows them. A count never is.
     int RowsOfLineUpTo(int line, std::int64_t limit);
+    // The starts of a long line's rows as a view shows them: broken as far as `wanted`, but
+    // where that lies further than FarUnits past the rows broken so far, estimated around it
+    // (MemoRowEstimate), and the view's rows of that line with it; `complete` where every row
+    // is broken. Good till the breaker is asked for another line.
+    MemoRowEstimate::Shown ShownStarts(int line, MemoRowBreaker::Wanted wanted, bool& complete);
+    // Rows [first, last] of a long line are to be drawn: where the estimate only spaced them,
+    // it breaks them (its island moves there).
+    void ShowRows(int line, std::int64_t first, std::int64_t last);
+    // Breaks about `rows` more of a long line's own rows, from the last broken, as spare time
+    // allows; true once all are.
+    bool BreakFurther(int line, int rows);
+    // Changes with every change of the estimated rows' numbers (MemoRowEstimate::Renumbered),
+    // and the line they were of.
+    std::uint64_t RowsRenumbered() const noexcept { return estimate_.Renumbered(); }
+    int RenumberedLine() const noexcept { return estimate_.RenumberedLine(); }
+    // The line whose rows are estimated now, or -1.
+    int EstimatedLine() const noexcept { return estimate_.Line(); }
+    static constexpr std::size_t FarUnits = std::size_t{1} << 23;
+    // Another bound, for tests of the estimate on lines of a few hundred thousand units.
+    void SetFarUnits(std::size_t units) noexcept { farUnits_ = units; }
+
     // Rows of a line found by laying it out elsewhere (the view), with the same breaker.
     void KnowRowsOfLine(int line, int rows);
     // The rows above a line, breaking the lines above it that are not known yet.
@@ -121,6 +144,17 @@ private:
         return breaker_.RowsOf(read, limit, {line, textVersion_});
     }
 
+    // RowsOfLineUpTo, never estimated: for counts.
+    int ExactRowsOfLineUpTo(int line, std::int64_t limit);
+    // An estimate of the rows of `line` around `row` (or where `position` >= 0, the row that
+    // holds it), replacing any held, numbered as the one held numbers its rows where there is
+    // one; none where the line ends before.
+    void Estimate(MemoLineStretches& line, int number, std::int64_t row, std::int64_t position);
+    // The estimate's island broken on as far as `wanted`, where that is not far past it.
+    bool ReachInIsland(MemoLineStretches& line, MemoRowBreaker::Wanted wanted);
+    // Gives the estimate up where the rows broken have reached it.
+    void SettleEstimate(int line, const std::vector<int>& exact, bool complete);
+
     Stepped Step(bool undo, std::int64_t removedTextUnits);
     // The text's own replace, told to the breaker. The version must have moved on by one for
     // it.
@@ -140,6 +174,8 @@ private:
     MemoRowIndex rowIndex_;
     MemoRowBreaker breaker_;
     MemoHistory history_;
+    MemoRowEstimate estimate_;
+    std::size_t farUnits_ = FarUnits;
     std::int64_t movedEditUnits_ = MovedEditUnits;
     std::uint64_t textVersion_ = 1;
     std::uint64_t format_ = 0; // changes with every SetFormat

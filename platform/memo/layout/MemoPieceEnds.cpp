@@ -156,6 +156,11 @@ void MemoPieceEnds::ScanTo(MemoLineStretches& line, std::size_t to) {
     scanned_ = std::max(scanned_, i);
 }
 
+void MemoPieceEnds::StartAt(std::size_t at) {
+    *this = MemoPieceEnds();
+    state_.at = state_.itemStart = scanned_ = at;
+}
+
 void MemoPieceEnds::ChangedFrom(MemoLineStretches& line, std::size_t position) {
     // A character just before the change may be the first half of a pair the change cut.
     if (position > 0 && position <= line.size() && QChar::isHighSurrogate(line[position - 1]))

@@ -40,6 +40,10 @@ public:
         MemoLineStretches read(line);
         ScanTo(read, to);
     }
+    // Scans on from `at`, as though a run of no script started an item there, for rows broken
+    // from a start guessed far into a line whose text before it was never read: its ends are
+    // those of the text from there on, not the line's.
+    void StartAt(std::size_t at);
     // The ends found: every one below Scanned().
     const std::vector<int>& Ends() const noexcept { return ends_; }
     std::size_t Scanned() const noexcept { return scanned_; }

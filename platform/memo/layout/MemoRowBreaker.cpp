@@ -324,6 +324,17 @@ std::vector<int> MemoRowBreaker::RowStarts(MemoLineStretches& line) {
     return starts;
 }
 
+std::vector<int> MemoRowBreaker::StartsFrom(MemoLineStretches& line, int from, Wanted wanted,
+                                            bool& complete) {
+    std::vector<int> starts;
+    MemoPieceEnds pieces;
+    pieces.StartAt(static_cast<std::size_t>(from));
+    complete = StretchStarts(
+        line, pieces, from, [](int) { return false; },
+        [&](const std::vector<int>& found) { return wanted.MetBy(found); }, starts);
+    return starts;
+}
+
 bool MemoRowBreaker::StretchStarts(MemoLineStretches& line, MemoPieceEnds& pieces, int from,
                                    const std::function<bool(int)>& inStep,
                                    const std::function<bool(const std::vector<int>&)>& enough,

@@ -108,6 +108,12 @@ public:
         MemoLineStretches read(line);
         return RowStartsOf(read, wanted, complete, key);
     }
+    // Rows of a long line broken from `from`, taken to start a row, as far as `wanted` (its
+    // rows counted from there) or the line's end (then `complete`): the first start is `from`.
+    // For an estimate of rows far into a line whose rows before them are not broken: where
+    // `from` is not a row's start, nor are those found after it, and the ends of Qt's pieces are
+    // taken from there on. The kept line is left as it is.
+    std::vector<int> StartsFrom(MemoLineStretches& line, int from, Wanted wanted, bool& complete);
     // An edit that starts inside one line, told by the text's owner before the line is asked
     // for again: `inserted` units at `offset` now stand where others were, and the rest of the
     // line after them is as it was. Where the line is the long one kept, its rows are then

@@ -292,8 +292,18 @@ void MemoView::timerEvent(QTimerEvent* event) {
         } else if (event->timerId() == tripleClick_.timerId()) {
             tripleClick_.stop();
         } else if (event->timerId() == idleBreaking_.timerId()) {
+            const std::uint64_t renumbered = editor_.Model().RowsRenumbered();
             if (!editor_.Layouts().BreakFurther(editor_.Model(), IdleRows))
                 idleBreaking_.stop();
+            // The rows in view were estimated, and are broken now: drawn again as they are,
+            // the text at the top staying there.
+            if (editor_.Model().RowsRenumbered() != renumbered)
+                Apply([](MemoEditor& e) {
+                    e.Viewport().Clamp();
+                    MemoUpdate update;
+                    update.DirtyAll();
+                    return update;
+                });
         } else {
             QFrame::timerEvent(event);
         }
