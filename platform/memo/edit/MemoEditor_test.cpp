@@ -398,27 +398,31 @@ private slots:
     // with the caret still in view.
     void estimatedRowsSettleToTheBrokenOnes_data() {
         QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("scrolled"); // rows the view scrolls by after the keys
         QTest::addColumn<bool>("counted"); // the rows counted before spare time breaks them
         auto row = [](const char* name) { return &QTest::newRow(name); };
-        *row("Ctrl+End") << QStringList{"Ctrl+End"} << false;
-        *row("Ctrl+End, counted") << QStringList{"Ctrl+End"} << true;
+        const QStringList pagesUp(12, "PgUp");
+        *row("Ctrl+End") << QStringList{"Ctrl+End"} << 0 << false;
+        *row("Ctrl+End, counted") << QStringList{"Ctrl+End"} << 0 << true;
         *row("Ctrl+End, typed at the end")
-            << QStringList{"Ctrl+End", "type:xy z", "Backspace"} << false;
-        *row("Ctrl+End, typed a page up")
-            << QStringList{"Ctrl+End", "PgUp", "type:word ", "Ctrl+Backspace"} << false;
+            << QStringList{"Ctrl+End", "type:xy z", "Backspace"} << 0 << false;
+        *row("Ctrl+End, typed two pages up, the rows after it in view")
+            << QStringList{"Ctrl+End", "PgUp", "PgUp", "type:abcdefgh"} << 5 << false;
         *row("Ctrl+End, pages up past the rows broken around it")
-            << QStringList{"Ctrl+End", "PgUp", "PgUp", "PgUp", "PgUp", "PgUp", "PgUp",
-                           "PgUp",     "PgUp", "PgUp", "PgUp", "PgUp", "PgUp"}
-            << false;
+            << QStringList{"Ctrl+End"} + pagesUp << 0 << false;
+        *row("Ctrl+End, scrolled up past the rows broken around it")
+            << QStringList{"Ctrl+End"} << -100 << false;
+        *row("Ctrl+End, scrolled far up") << QStringList{"Ctrl+End"} << -3000 << false;
         *row("Ctrl+End, a line broken at the end")
-            << QStringList{"Ctrl+End", "Return", "type:new"} << true;
+            << QStringList{"Ctrl+End", "Return", "type:new"} << 0 << true;
         *row("Ctrl+End, typed at the start, Ctrl+End")
-            << QStringList{"Ctrl+End", "Ctrl+Home", "type:abc de", "Ctrl+End"} << false;
+            << QStringList{"Ctrl+End", "Ctrl+Home", "type:abc de", "Ctrl+End"} << 0 << false;
         *row("Ctrl+End, Ctrl+Home and Ctrl+End again")
-            << QStringList{"Ctrl+End", "Ctrl+Home", "Ctrl+End"} << true;
+            << QStringList{"Ctrl+End", "Ctrl+Home", "Ctrl+End"} << 0 << true;
     }
     void estimatedRowsSettleToTheBrokenOnes() {
         QFETCH(QStringList, keys);
+        QFETCH(int, scrolled);
         QFETCH(bool, counted);
         // Words of one to fourteen letters, so that rows hold more or fewer of them.
         QString line;
@@ -432,24 +436,31 @@ private slots:
         model.SetFarUnits(std::size_t{1} << 16);
         editing.Act(keys);
         const int pageRows = editor.Viewport().PageRows();
-        auto caretRow = [&] { return editor.Viewport().ViewRowOf(editor.Cursor(), pageRows); };
-        // The rows in view, each as the breaker makes them.
-        auto checkRowsInView = [&](const char* when) {
+        editor.Viewport().ScrollBy(scrolled);
+        auto caretShown = [&] {
+            const std::int64_t row = editor.Viewport().ViewRowOf(editor.Cursor(), pageRows);
+            return scrolled != 0 || (row >= 0 && row < pageRows);
+        };
+        // The rows in view, each as the breaker makes them from the first one's start.
+        auto rowsInViewBroken = [&] {
             const MemoRowPlace top = editor.Viewport().Top();
-            int end = -1;
-            for (int row = 0; row < pageRows; ++row) {
+            const int first = editor.Layouts().RowOf(model, top.line, top.rowInLine).Start();
+            MemoLineStretches text = model.Stretches(top.line);
+            bool complete = false;
+            const std::vector<int> broken =
+                model.Breaker().StartsFrom(text, first, {pageRows + 1, -1}, complete);
+            for (int row = 0; row < pageRows && row < static_cast<int>(broken.size()); ++row) {
                 const MemoLayouts::LaidRow laid =
                     editor.Layouts().RowOf(model, top.line, top.rowInLine + row);
-                if (laid.rowInLine != top.rowInLine + row)
-                    break; // past the line's end
-                if (end >= 0)
-                    QVERIFY2(laid.Start() == end, when);
-                QVERIFY2(laid.row.naturalTextWidth() <= Wide + 0.5, when);
-                end = laid.End();
+                if (laid.rowInLine != top.rowInLine + row ||
+                    laid.Start() != broken[static_cast<std::size_t>(row)] ||
+                    laid.row.naturalTextWidth() > Wide + 0.5)
+                    return false;
             }
+            return true;
         };
-        QVERIFY(caretRow() >= 0 && caretRow() < pageRows);
-        checkRowsInView("estimated");
+        QVERIFY(caretShown());
+        QVERIFY(rowsInViewBroken());
         // Estimated, not broken whole for the keys.
         QCOMPARE(model.EstimatedLine(), 0);
         QVERIFY(model.RowIndex().Rows(0) < 0);
@@ -464,8 +475,8 @@ private slots:
         }
         QCOMPARE(model.EstimatedLine(), -1);
         editor.Viewport().Clamp();
-        QVERIFY(caretRow() >= 0 && caretRow() < pageRows);
-        checkRowsInView("broken");
+        QVERIFY(caretShown());
+        QVERIFY(rowsInViewBroken());
         QCOMPARE(model.MemoLineCount(), reference.MemoLineCount());
         const MemoRowPlace top = editor.Viewport().Top();
         const std::vector<int> starts =
