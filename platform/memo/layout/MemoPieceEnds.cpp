@@ -174,6 +174,10 @@ void MemoPieceEnds::ChangedFrom(MemoLineStretches& line, std::size_t position) {
     state_ = checkpoints_.empty() ? State() : checkpoints_.back();
     if (!checkpoints_.empty())
         checkpoints_.pop_back(); // made again as the scan passes it
-    std::erase_if(ends_, [&](int end) { return static_cast<std::size_t>(end) >= state_.at; });
+    // The ends are in order: those from there on are the last ones.
+    ends_.erase(std::lower_bound(
+                    ends_.begin(), ends_.end(), state_.at,
+                    [](int end, std::size_t at) { return static_cast<std::size_t>(end) < at; }),
+                ends_.end());
     scanned_ = state_.at;
 }

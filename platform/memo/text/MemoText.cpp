@@ -190,7 +190,7 @@ void MemoText::CutInParts(Piece& piece, std::size_t breakBytes) {
     }
     piece.unitCount = units;
     if (parts.pieces.size() > 1)
-        piece.parts = std::make_shared<const LineParts>(std::move(parts));
+        piece.parts = std::make_shared<LineParts>(std::move(parts));
 }
 
 const MemoText::Piece& MemoText::Read(const Chunk& chunk, Piece& scratch) {
@@ -355,36 +355,49 @@ void MemoText::SpliceInParts(std::size_t chunk, std::size_t from, std::size_t le
     copy(from + length, end);
     assert(spliced.size() == size);
     const std::size_t pieces = std::max<std::size_t>(1, size / PartUnits);
-    auto edited = std::make_shared<LineParts>();
-    edited->pieces.reserve(count - (last - first + 1) + pieces);
-    edited->starts.reserve(edited->pieces.capacity());
-    edited->pieces.assign(parts.pieces.begin(),
-                          parts.pieces.begin() + static_cast<std::ptrdiff_t>(first));
-    edited->starts.assign(parts.starts.begin(),
-                          parts.starts.begin() + static_cast<std::ptrdiff_t>(first));
+    std::vector<std::shared_ptr<Piece>> fresh;
+    std::vector<std::size_t> freshStarts;
+    fresh.reserve(pieces);
+    freshStarts.reserve(pieces);
     for (std::size_t i = 0, at = 0; i < pieces; ++i) {
         const std::size_t next = i + 1 == pieces ? size : (i + 1) * (size / pieces);
         auto part = std::make_shared<Piece>();
         part->text = PieceText(std::u16string_view(spliced).substr(at, next - at));
         part->lengths.push_back(static_cast<std::uint32_t>(next - at));
-        edited->pieces.push_back(std::move(part));
-        edited->starts.push_back(begin + at);
+        fresh.push_back(std::move(part));
+        freshStarts.push_back(begin + at);
         at = next;
     }
-    // The parts after it start as far on as the edit grew the line.
     const std::size_t grown = size - (end - begin);
-    for (std::size_t part = last + 1; part < count; ++part) {
-        edited->pieces.push_back(parts.pieces[part]);
-        edited->starts.push_back(parts.starts[part] + grown);
-    }
     std::shared_ptr<Piece> held = chunks_[chunk].piece;
-    if (held.use_count() > 2) { // another text holds the line too: it keeps the old one
+    const bool sharedLine = held.use_count() > 2;
+    // The list of parts is edited where it stands where this line alone holds it: a copy of it
+    // would cost a pointer a part on every keystroke, thousands in a long line.
+    std::shared_ptr<LineParts> edited = line.parts;
+    const std::size_t keptParts = count - (last - first + 1) + pieces;
+    if (sharedLine || edited.use_count() > 2) {
+        edited = std::make_shared<LineParts>(*line.parts);
+    }
+    edited->pieces.reserve(keptParts);
+    edited->starts.reserve(keptParts);
+    if (sharedLine) { // another text holds the line too: it keeps the old one
         held = std::make_shared<Piece>();
         held->source = line.source;
         held->lineCount = 1;
         held->unitCount = line.unitCount;
     }
-    // From here on nothing allocates. What was decoded of the whole line is its old text.
+    // From here on nothing allocates: the parts' room is made. The parts after the edit start
+    // as far on as it grew the line.
+    const auto at = static_cast<std::ptrdiff_t>(first);
+    const auto past = static_cast<std::ptrdiff_t>(last + 1);
+    edited->pieces.erase(edited->pieces.begin() + at, edited->pieces.begin() + past);
+    edited->pieces.insert(edited->pieces.begin() + at, std::make_move_iterator(fresh.begin()),
+                          std::make_move_iterator(fresh.end()));
+    edited->starts.erase(edited->starts.begin() + at, edited->starts.begin() + past);
+    edited->starts.insert(edited->starts.begin() + at, freshStarts.begin(), freshStarts.end());
+    for (std::size_t part = first + pieces; part < edited->starts.size(); ++part)
+        edited->starts[part] += grown;
+    // What was decoded of the whole line is its old text.
     const Sums old = SumsOf(chunks_[chunk]);
     Piece& piece = *held;
     piece.text.Release();

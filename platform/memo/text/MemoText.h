@@ -251,7 +251,8 @@ private:
         // (its lines are decoded whole), and once the piece is written to whole. Once an edit
         // made one of them text of its own, the line's `bytes` are none: it is its parts, and
         // decoded whole (`cached`) it is their text joined.
-        std::shared_ptr<const LineParts> parts;
+        // Shared by the texts that share the piece; edited in place only where one holds it.
+        std::shared_ptr<LineParts> parts;
         bool InParts() const noexcept { return !Decoded() && parts; }
         bool PartsEdited() const noexcept { return parts && bytes.empty(); }
         bool Decoded() const noexcept { return !source || cached; }
