@@ -461,8 +461,13 @@ private slots:
         };
         QVERIFY(caretShown());
         QVERIFY(rowsInViewBroken());
-        // Estimated, not broken whole for the keys.
+        // Estimated, not broken whole for the keys, nor (where it is the last line) for a
+        // scroll bar's range.
         QCOMPARE(model.EstimatedLine(), 0);
+        if (model.Text().LineCount() == 1) {
+            const std::int64_t top = editor.Viewport().TopRowNumber();
+            QVERIFY(editor.Viewport().DisplayRows() > top);
+        }
         QVERIFY(model.RowIndex().Rows(0) < 0);
         // The text is the keys' on the line: a model of it alone, its rows broken whole.
         MemoModel reference;
@@ -478,6 +483,7 @@ private slots:
         QVERIFY(caretShown());
         QVERIFY(rowsInViewBroken());
         QCOMPARE(model.MemoLineCount(), reference.MemoLineCount());
+        QCOMPARE(editor.Viewport().DisplayRows(), reference.MemoLineCount() + 0LL);
         const MemoRowPlace top = editor.Viewport().Top();
         const std::vector<int> starts =
             reference.Breaker().RowStarts(reference.Text().Line(top.line));

@@ -110,6 +110,10 @@ std::int64_t MemoViewport::TopRowNumber() {
 }
 
 std::int64_t MemoViewport::DisplayRows() {
+    // A last line whose rows are estimated: with the estimate, not broken whole for a bar.
+    const int last = model_.Text().LineCount() - 1;
+    if (model_.EstimatedLine() == last)
+        return model_.RowsBeforeLine(last) + model_.RowsOfLineUpTo(last, INT32_MAX);
     std::int64_t rows = model_.MemoLineCount();
     // An empty last line is not counted, but it is drawn (the caret may stand in it).
     if (model_.LastLineEmpty())

@@ -41,7 +41,7 @@ public:
     // first row, the start of the text, below the last, its end.
     std::int64_t PositionAt(std::int64_t row, qreal x);
     // For scroll bars only, which need it: the top row's number and the rows in all, which
-    // break every line above (or every line).
+    // break every line above (or every line, but a last one whose rows are estimated).
     std::int64_t TopRowNumber();
     std::int64_t DisplayRows();
 
