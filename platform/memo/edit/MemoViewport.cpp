@@ -13,8 +13,11 @@ void MemoViewport::FollowRenumbering() {
     if (renumbered_ == model_.RowsRenumbered())
         return;
     renumbered_ = model_.RowsRenumbered();
-    if (topStart_ >= 0 && top_.line == model_.RenumberedLine() &&
-        top_.line < model_.Text().LineCount()) {
+    // Of a line whose rows are laid out a window at a time, as the estimated line's are.
+    const std::size_t length =
+        top_.line < model_.Text().LineCount() ? model_.Text().LineLength(top_.line) : 0;
+    if (topStart_ >= 0 && static_cast<std::size_t>(topStart_) < length &&
+        length > static_cast<std::size_t>(MemoLayouts::WindowedUnits)) {
         bool complete = false;
         top_.rowInLine = static_cast<int>(
             model_.ShownStarts(top_.line, {1, static_cast<int>(topStart_)}, complete)
@@ -38,7 +41,7 @@ void MemoViewport::Clamp() {
     }
     FollowRenumbering();
     topStart_ = -1;
-    if (top_.line == model_.RenumberedLine() && top_.rowInLine > 0) {
+    if (top_.line == model_.EstimatedLine() && top_.rowInLine > 0) {
         bool complete = false;
         const MemoRowEstimate::Shown starts = model_.ShownStarts(top_.line, {1, -1}, complete);
         if (static_cast<std::size_t>(top_.rowInLine) < starts.size())
