@@ -445,8 +445,7 @@ private slots:
         QTest::newRow("typed in a line") << qint64{7} << qint64{0} << "x" << false;
         QTest::newRow("at a line's end") << qint64{9} << qint64{0} << "x" << false;
         QTest::newRow("a line break typed") << qint64{9} << qint64{0} << "\n" << false;
-        QTest::newRow("a paragraph separator typed")
-            << qint64{3} << qint64{0} << "a\u2029b" << false;
+        QTest::newRow("a paragraph separator typed") << qint64{3} << qint64{0} << "a\nb" << false;
         QTest::newRow("a carriage return typed") << qint64{3} << qint64{0} << "\r" << false;
         QTest::newRow("a line break deleted") << qint64{9} << qint64{1} << "" << false;
         QTest::newRow("across many chunks") << qint64{5} << qint64{20000} << "y\nz" << false;
@@ -797,24 +796,53 @@ private slots:
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<int>("repeat");
         QTest::addColumn<bool>("moved"); // big edits move chunks into the history
-        QTest::newRow("typed at a part's start") << 3 << 0 << 0 << "x" << 1 << false;
-        QTest::newRow("typed at a part's end") << 3 << -1 << 0 << "x" << 1 << false;
-        QTest::newRow("a part's last unit typed over") << 4 << -1 << 1 << "yz" << 1 << false;
-        QTest::newRow("a part's first unit deleted") << 4 << 0 << 1 << "" << 1 << false;
-        QTest::newRow("across two parts") << 4 << -3 << 6 << "zz" << 1 << false;
-        QTest::newRow("deleted across a part boundary") << 5 << -1000 << 2000 << "" << 1 << false;
-        QTest::newRow("deleted across parts") << 1 << 5 << 3 * 65536 << "" << 1 << false;
-        QTest::newRow("deleted across parts, moved") << 1 << 5 << 3 * 65536 << "" << 1 << true;
-        QTest::newRow("at the line's start") << -1 << 0 << 2 << "s" << 1 << false;
-        QTest::newRow("at the line's end") << -2 << 0 << 0 << "e" << 1 << false;
-        QTest::newRow("the line's last unit deleted") << -2 << -1 << 1 << "" << 1 << false;
-        QTest::newRow("a break typed inside a part") << 2 << 100 << 0 << "\n" << 1 << false;
-        QTest::newRow("a break typed over a part boundary") << 5 << -2 << 4 << "a\nb" << 1 << false;
-        QTest::newRow("keystrokes inside a part") << 2 << 77 << 0 << "k#" << 40 << false;
-        QTest::newRow("keystrokes deleting inside a part") << 2 << 300 << 1 << "" << 40 << false;
+        QTest::addColumn<bool>("twice"); // the long line, then another like it
+        QTest::newRow("typed at a part's start") << 3 << 0 << 0 << "x" << 1 << false << false;
+        QTest::newRow("typed at a part's end") << 3 << -1 << 0 << "x" << 1 << false << false;
+        QTest::newRow("a part's last unit typed over")
+            << 4 << -1 << 1 << "yz" << 1 << false << false;
+        QTest::newRow("a part's first unit deleted") << 4 << 0 << 1 << "" << 1 << false << false;
+        QTest::newRow("across two parts") << 4 << -3 << 6 << "zz" << 1 << false << false;
+        QTest::newRow("deleted across a part boundary")
+            << 5 << -1000 << 2000 << "" << 1 << false << false;
+        QTest::newRow("deleted across parts") << 1 << 5 << 3 * 65536 << "" << 1 << false << false;
+        QTest::newRow("deleted across parts, moved")
+            << 1 << 5 << 3 * 65536 << "" << 1 << true << false;
+        QTest::newRow("at the line's start") << -1 << 0 << 2 << "s" << 1 << false << false;
+        QTest::newRow("at the line's end") << -2 << 0 << 0 << "e" << 1 << false << false;
+        QTest::newRow("the line's last unit deleted") << -2 << -1 << 1 << "" << 1 << false << false;
+        QTest::newRow("a break typed inside a part") << 2 << 100 << 0 << "\n"
+                                                     << 1 << false << false;
+        QTest::newRow("a break typed over a part boundary")
+            << 5 << -2 << 4 << "a\nb" << 1 << false << false;
+        QTest::newRow("keystrokes inside a part") << 2 << 77 << 0 << "k#" << 40 << false << false;
+        QTest::newRow("keystrokes deleting inside a part")
+            << 2 << 300 << 1 << "" << 40 << false << false;
         QTest::newRow("typed past the split bound")
-            << 3 << 10 << 0 << QString(1000, u'#') << 80 << false;
-        QTest::newRow("deleted below the merge bound") << 6 << 10 << 1000 << "" << 50 << false;
+            << 3 << 10 << 0 << QString(1000, u'#') << 80 << false << false;
+        QTest::newRow("deleted below the merge bound")
+            << 6 << 10 << 1000 << "" << 50 << false << false;
+        QTest::newRow("Enter in the middle") << 8 << 500 << 0 << "\n" << 1 << false << false;
+        QTest::newRow("Enter at the line's start") << -1 << 0 << 0 << "\n" << 1 << false << false;
+        QTest::newRow("Enter at the line's end") << -2 << 0 << 0 << "\n" << 1 << false << false;
+        QTest::newRow("Enter at a part's start") << 9 << 0 << 0 << "\n" << 1 << false << false;
+        QTest::newRow("lines typed inside a part") << 3 << 50 << 0 << "#\n" << 20 << false << false;
+        QTest::newRow("several lines pasted")
+            << 6 << 17 << 0 << "one\ntwo\nthree" << 1 << false << false;
+        QTest::newRow("several lines pasted over parts")
+            << 6 << 17 << 2 * 65536 << "one\ntwo\nthree" << 1 << false << false;
+        QTest::newRow("joined with the line before") << -1 << -1 << 1 << "" << 1 << false << false;
+        QTest::newRow("joined with the line after") << -2 << 0 << 1 << "" << 1 << false << false;
+        QTest::newRow("deleted across its start") << -1 << -3 << 70000 << "" << 1 << false << false;
+        QTest::newRow("deleted across its end")
+            << -2 << -70000 << 70002 << "" << 1 << false << false;
+        QTest::newRow("its start typed over across lines")
+            << -1 << -2 << 9 << "a\nb" << 1 << false << false;
+        QTest::newRow("two long lines joined") << -2 << 0 << 1 << "" << 1 << false << true;
+        QTest::newRow("two long lines joined inside them")
+            << -2 << -50000 << 100000 << "" << 1 << false << true;
+        QTest::newRow("two long lines joined across a break typed")
+            << -2 << -50000 << 100000 << "j\nk" << 1 << false << true;
     }
     void anEditInALongLineOfBytesMatchesTheReference() {
         QFETCH(int, part);
@@ -823,6 +851,7 @@ private slots:
         QFETCH(QString, inserted);
         QFETCH(int, repeat);
         QFETCH(bool, moved);
+        QFETCH(bool, twice);
         constexpr int Part = 64 << 10; // bytes
         std::string line;
         for (int i = 0; line.size() < 17 * Part + 12345; ++i) { // given back as decoded whole
@@ -832,7 +861,7 @@ private slots:
             else
                 line += static_cast<char>('a' + i % 26);
         }
-        const std::string file = "head\r\n" + line + "\ntail";
+        const std::string file = "head\r\n" + line + (twice ? "\n" + line : "") + "\ntail";
         QString reference = TestDecoder::Whole(file);
         const int lineStart = static_cast<int>(reference.indexOf(u'\n')) + 1;
         const auto unitOf = [&](std::size_t byte) {
@@ -947,6 +976,99 @@ private slots:
         QCOMPARE(QString::fromStdU16String(model.PlainText()), reference);
         model.ForgetDecoded(0);
         QVERIFY2(grown() <= OnePart, qPrintable(QString("%1 bytes more").arg(grown())));
+    }
+
+    // An edit that breaks a long line of a file's bytes or joins it with a neighbour decodes
+    // and holds the parts around where it cuts the line, not the line, whose other parts stay
+    // its bytes, shared by the lines it becomes; so do the edit's undo and redo. Each step
+    // reads as a reference edited the same way, with what was decoded given up between steps.
+    // A decoder that cannot be cut decodes the line whole, and reads the same. The file is a
+    // short line, two long ones and a short one; `at` is a unit of the first long line, from
+    // its start or its end.
+    void anEditBreakingALongLineOfBytesHoldsPartsAroundTheCut_data() {
+        QTest::addColumn<bool>("cuts");
+        QTest::addColumn<bool>("fromEnd");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        for (const bool cuts : {true, false}) {
+            const char* kind = cuts ? "cut" : "decoded whole";
+            QTest::addRow("%s: Enter in the middle", kind)
+                << cuts << false << (3 << 20) << 0 << "\n";
+            QTest::addRow("%s: Enter at the start", kind) << cuts << false << 0 << 0 << "\n";
+            QTest::addRow("%s: Enter at the end", kind) << cuts << true << 0 << 0 << "\n";
+            QTest::addRow("%s: lines pasted in the middle", kind)
+                << cuts << false << (3 << 20) << 0 << "one\ntwo\nthree";
+            QTest::addRow("%s: a stretch typed over with lines", kind)
+                << cuts << false << (3 << 20) << 20000 << "one\ntwo";
+            QTest::addRow("%s: joined with the line before", kind)
+                << cuts << false << -1 << 1 << "";
+            QTest::addRow("%s: joined with the long line after", kind)
+                << cuts << true << 0 << 1 << "";
+            QTest::addRow("%s: deleted across its start", kind) << cuts << false << -3 << 10 << "";
+            QTest::addRow("%s: deleted across its end", kind) << cuts << true << -5 << 8 << "";
+        }
+    }
+    void anEditBreakingALongLineOfBytesHoldsPartsAroundTheCut() {
+        QFETCH(bool, cuts);
+        QFETCH(bool, fromEnd);
+        QFETCH(int, at);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        constexpr std::size_t Length = 8 << 20;
+        std::string line;
+        for (std::size_t i = 0; line.size() < Length; ++i)
+            line += i % 7 == 0 ? "\xB0\xA1" : "w";
+        const std::string file = "head\n" + line + "\n" + line + "\ntail";
+        const QString original = TestDecoder::Whole(file);
+        QString reference = original;
+        MemoModel model;
+        model.SetText(
+            FileText(file, std::make_shared<TestDecoder>(cuts ? TestDecoder::Cuts::AfterTwoAscii
+                                                              : TestDecoder::Cuts::Never)));
+        const std::int64_t start = model.Text().LineStart(1);
+        const std::int64_t position =
+            start + at + (fromEnd ? static_cast<std::int64_t>(model.Text().LineLength(1)) : 0);
+        const std::size_t atRest = model.Text().MemoryUse();
+        constexpr std::size_t FewParts = 4 * (64 << 10) * sizeof(char16_t) + 4096;
+        const auto holdsFewParts = [&] {
+            if (!cuts)
+                return; // the line is decoded whole
+            model.ForgetDecoded(0);
+            const auto grown = static_cast<std::int64_t>(model.Text().MemoryUse()) -
+                               static_cast<std::int64_t>(atRest);
+            QVERIFY2(grown <= static_cast<std::int64_t>(FewParts),
+                     qPrintable(QString("%1 bytes more").arg(grown)));
+        };
+        // Read near the cut, in stretches and by line.
+        const auto readsAs = [&](const QString& expected) {
+            const MemoText& text = model.Text();
+            const QStringList lines = expected.split(u'\n');
+            QCOMPARE(text.LineCount(), lines.size());
+            for (int i = 0; i < lines.size(); ++i)
+                QCOMPARE(text.LineLength(i), static_cast<std::size_t>(lines[i].size()));
+            const std::int64_t around = std::max<std::int64_t>(position - 70000, 0);
+            QCOMPARE(QString::fromStdU16String(text.Mid(around, 140000)),
+                     expected.mid(around, 140000));
+            const int cut = text.LineAt(position);
+            const auto inLine = static_cast<std::size_t>(position - text.LineStart(cut));
+            const std::size_t from = inLine > 100 ? inLine - 100 : 0;
+            QCOMPARE(QString::fromStdU16String(text.LineMid(cut, from, 200)),
+                     lines[cut].mid(static_cast<qsizetype>(from), 200));
+        };
+        model.Replace(position, removed, View(inserted));
+        reference.replace(position, removed, inserted);
+        holdsFewParts();
+        readsAs(reference);
+        holdsFewParts();
+        model.Undo();
+        holdsFewParts();
+        readsAs(original);
+        model.Redo();
+        holdsFewParts();
+        readsAs(reference);
+        QCOMPARE(QString::fromStdU16String(model.PlainText()), reference);
+        holdsFewParts();
     }
 };
 

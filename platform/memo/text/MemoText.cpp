@@ -1,5 +1,7 @@
 #include "MemoText.h"
 
+#include "MemoLineBreaks.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -9,23 +11,8 @@
 
 namespace {
 
-bool IsBreak(char16_t unit) {
-    return unit == u'\n' || unit == u'\u2029';
-}
-
-// The lines of a text, as views into it.
-std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
-    std::vector<std::u16string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsBreak(text[i])) {
-            lines.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
+using MemoLineBreaks::IsBreak;
+using MemoLineBreaks::SplitLines;
 
 // The breaks in a stretch of bytes: how many lines they end, and how many UTF-16 units they
 // decode to (one a byte for CR and LF, one for the separator, of whatever size).
@@ -567,6 +554,12 @@ void MemoText::Packer::AddLong(PieceText line) {
     }
 }
 
+void MemoText::Packer::AddInParts(std::shared_ptr<Piece> line) {
+    if (!lengths_.empty())
+        Flush();
+    out_.push_back(Chunk{std::move(line)});
+}
+
 void MemoText::Packer::AddLines(const Chunk& source, std::size_t from, std::size_t to,
                                 std::size_t offset) {
     const Piece& piece = Open(source);
@@ -762,6 +755,10 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         SpliceInLine(head, static_cast<std::size_t>(position - head.lineStart),
                      static_cast<std::size_t>(length), text))
         return {head.line, 1, 1};
+    const auto headLength = static_cast<std::size_t>(position - head.lineStart);
+    const auto tailFrom = static_cast<std::size_t>(position + length - tail.lineStart);
+    if (chunks_[head.place.chunk].piece->parts || chunks_[tail.place.chunk].piece->parts)
+        return ReplaceAcrossParts(head, tail, headLength, tailFrom, text);
     const Piece& headPiece = Open(chunks_[head.place.chunk]);
     const Piece& tailPiece = Open(chunks_[tail.place.chunk]);
     const std::u16string_view firstLine =
@@ -771,8 +768,6 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         std::u16string_view(tailPiece.text)
             .substr(tail.offset, tailPiece.lengths[static_cast<std::size_t>(tail.place.line)]);
     // The new text of the lines touched: the first one's head, the text, the last one's tail.
-    const auto headLength = static_cast<std::size_t>(position - head.lineStart);
-    const auto tailFrom = static_cast<std::size_t>(position + length - tail.lineStart);
     std::u16string joined;
     joined.reserve(headLength + text.size() + lastLine.size() - tailFrom);
     joined.append(firstLine.substr(0, headLength));
@@ -878,14 +873,18 @@ void MemoText::Repack(const Touched& touched, const std::vector<std::u16string_v
     packer.AddLines(tailChunk, static_cast<std::size_t>(to.line) + 1,
                     static_cast<std::size_t>(LinesIn(tailChunk)), touched.end);
     packer.Flush();
-    const std::size_t replaced = to.chunk - from.chunk + 1;
+    ReplaceChunks(from.chunk, to.chunk, fresh);
+}
+
+void MemoText::ReplaceChunks(std::size_t first, std::size_t last, std::vector<Chunk>& fresh) {
+    const std::size_t replaced = last - first + 1;
     const std::size_t size = chunks_.size() - replaced + fresh.size();
     chunks_.reserve(size);
     totals_.Reserve(size);
     // From here on nothing allocates: chunks move, and the vectors have their room.
-    const auto at = chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk);
+    const auto at = chunks_.begin() + static_cast<std::ptrdiff_t>(first);
     chunks_.erase(at, at + static_cast<std::ptrdiff_t>(replaced));
-    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk),
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(first),
                    std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     RebuildTotals();
 }

@@ -281,6 +281,29 @@ private:
     // PartUnits), the others are kept as they are, shared with whoever else holds them.
     void SpliceInParts(std::size_t chunk, std::size_t from, std::size_t length,
                        std::u16string_view text);
+    // A line that an edit breaking or joining lines makes where a line it cuts is in parts:
+    // the stretches of the cut lines it keeps and the text it gains, in order. Whole parts are
+    // shared, not decoded; the text between them (a cut part's stretch, the text gained, a
+    // small part beside them) is gathered into parts of its own near PartUnits.
+    class JoinedLine {
+    public:
+        // Units [from, to) of a line in parts.
+        void AddParts(const Piece& line, std::size_t from, std::size_t to);
+        void AddText(std::u16string_view text);
+        // Whether it is kept in parts (it holds some of a line in parts, and is long), else
+        // made ordinary text.
+        bool InParts() const noexcept { return source_ && units_ + gathered_.size() > PartUnits; }
+        // The line in parts, a piece of one line; or its text whole.
+        std::shared_ptr<Piece> TakePiece();
+        std::u16string Text() const;
+
+    private:
+        void Close(); // the text gathered made parts
+        LineParts parts_;
+        std::size_t units_ = 0; // of parts_
+        std::u16string gathered_;
+        std::shared_ptr<const Source> source_; // of the first line in parts added
+    };
     // The units [from, from + length) of a line in parts, which holds them, handed to
     // `append(const char16_t*, std::size_t)` a part at a time, each part decoded and kept.
     template <typename Append>
@@ -326,6 +349,8 @@ private:
         void Add(std::u16string_view line);
         // A line longer than a chunk, its text made already: a chunk by itself.
         void AddLong(PieceText line);
+        // A line in parts (JoinedLine): a chunk by itself.
+        void AddInParts(std::shared_ptr<Piece> line);
         // The lines [from, to) of a chunk, starting at `offset` in its text.
         void AddLines(const Chunk& source, std::size_t from, std::size_t to, std::size_t offset);
         // Closes the chunk being filled, so that what is added next starts one of its own.
@@ -369,6 +394,13 @@ private:
     };
     bool SpliceInChunk(const Touched& touched, const std::vector<std::u16string_view>& lines);
     void Repack(const Touched& touched, const std::vector<std::u16string_view>& lines);
+    // Replace's way where the first or the last line it touches is in parts: those lines
+    // stay in parts as far as they are kept (JoinedLine), with the text's first and last line
+    // joined to them; the lines between are laid out anew.
+    Change ReplaceAcrossParts(const Located& head, const Located& tail, std::size_t headLength,
+                              std::size_t tailFrom, std::u16string_view text);
+    // The chunks [first, last] replaced by `fresh`, which moves in; nothing is left half done.
+    void ReplaceChunks(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
 
     // Where a range starts and ends for Swap and Share: the chunks (c0, c1), the lines in them
     // (i0, i1) and in those lines (p0, p1), the two lines' text, and where each line ends in
