@@ -843,6 +843,22 @@ private slots:
             << -2 << -50000 << 100000 << "" << 1 << false << true;
         QTest::newRow("two long lines joined across a break typed")
             << -2 << -50000 << 100000 << "j\nk" << 1 << false << true;
+        QTest::newRow("several lines pasted over parts, moved")
+            << 6 << 17 << 2 * 65536 << "one\ntwo\nthree" << 1 << true << false;
+        QTest::newRow("deleted across its start, moved")
+            << -1 << -3 << 70000 << "" << 1 << true << false;
+        QTest::newRow("deleted across its end, moved")
+            << -2 << -70000 << 70002 << "" << 1 << true << false;
+        QTest::newRow("two long lines joined inside them, moved")
+            << -2 << -50000 << 100000 << "" << 1 << true << true;
+        QTest::newRow("two long lines joined across a break typed, moved")
+            << -2 << -50000 << 100000 << "j\nk" << 1 << true << true;
+        QTest::newRow("a long line pasted inside a part, moved")
+            << 7 << 33 << 0 << QString(50000, u'q') << 1 << true << false;
+        QTest::newRow("many lines pasted inside a part, moved")
+            << 7 << 33 << 0 << QString("line #\n").repeated(6000) << 1 << true << false;
+        QTest::newRow("lines with a long one pasted over parts, moved")
+            << 7 << 33 << 70000 << "a\n" + QString(70000, u'p') + "\nb" << 1 << true << false;
     }
     void anEditInALongLineOfBytesMatchesTheReference() {
         QFETCH(int, part);
@@ -1007,6 +1023,10 @@ private slots:
                 << cuts << true << 0 << 1 << "";
             QTest::addRow("%s: deleted across its start", kind) << cuts << false << -3 << 10 << "";
             QTest::addRow("%s: deleted across its end", kind) << cuts << true << -5 << 8 << "";
+            QTest::addRow("%s: a long stretch typed over with lines", kind)
+                << cuts << false << (3 << 20) << 50000 << "one\ntwo";
+            QTest::addRow("%s: a long stretch deleted into the next line", kind)
+                << cuts << true << -60000 << 120000 << "";
         }
     }
     void anEditBreakingALongLineOfBytesHoldsPartsAroundTheCut() {

@@ -71,7 +71,9 @@ std::shared_ptr<MemoText::Piece> MemoText::JoinedLine::TakePiece() {
     return line;
 }
 
-std::u16string MemoText::JoinedLine::Text() const {
+std::u16string MemoText::JoinedLine::TakeText() {
+    if (parts_.pieces.empty())
+        return std::move(gathered_);
     std::u16string text;
     text.reserve(units_ + gathered_.size());
     Piece scratch;
@@ -81,70 +83,69 @@ std::u16string MemoText::JoinedLine::Text() const {
     return text;
 }
 
+MemoText::CutLine MemoText::CutLineOf(const Chunk& chunk, std::size_t offset, int line) {
+    CutLine cut;
+    if (chunk.piece->parts) {
+        cut.inParts = chunk.piece.get();
+        cut.units = chunk.piece->unitCount;
+        return cut;
+    }
+    const Piece& piece = Open(chunk);
+    cut.text = std::u16string_view(piece.text)
+                   .substr(offset, piece.lengths[static_cast<std::size_t>(line)]);
+    cut.units = cut.text.size();
+    return cut;
+}
+
+void MemoText::CutLine::AddTo(JoinedLine& line, std::size_t from, std::size_t to) const {
+    if (inParts)
+        line.AddParts(*inParts, from, to);
+    else
+        line.AddText(text.substr(from, to - from));
+}
+
+void MemoText::Packer::AddJoined(JoinedLine& line) {
+    if (line.InParts()) {
+        if (!lengths_.empty())
+            Flush();
+        out_.push_back(Chunk{line.TakePiece()});
+        return;
+    }
+    std::u16string text = line.TakeText();
+    if (text.size() > ChunkUnits)
+        AddLong(PieceText(std::move(text))); // moved in, not copied
+    else
+        Add(text);
+}
+
 MemoText::Change MemoText::ReplaceAcrossParts(const Located& head, const Located& tail,
                                               std::size_t headLength, std::size_t tailFrom,
                                               std::u16string_view text) {
-    // The lines at the edit's two ends: one in parts is read in them, not decoded whole (nor
-    // opened, which would decode it); another is its text.
-    struct Edge {
-        const Piece* inParts = nullptr;
-        std::u16string_view text;
-        std::size_t units = 0;
-    };
-    const auto edgeOf = [](const Chunk& chunk, const Located& at) {
-        Edge edge;
-        if (chunk.piece->parts) {
-            edge.inParts = chunk.piece.get();
-            edge.units = chunk.piece->unitCount;
-            return edge;
-        }
-        const Piece& piece = Open(chunk);
-        edge.text = std::u16string_view(piece.text)
-                        .substr(at.offset, piece.lengths[static_cast<std::size_t>(at.place.line)]);
-        edge.units = edge.text.size();
-        return edge;
-    };
     const Chunk& headChunk = chunks_[head.place.chunk];
     const Chunk& tailChunk = chunks_[tail.place.chunk];
-    const Edge first = edgeOf(headChunk, head);
-    const Edge last = edgeOf(tailChunk, tail);
-    const auto add = [](JoinedLine& line, const Edge& edge, std::size_t from, std::size_t to) {
-        if (edge.inParts)
-            line.AddParts(*edge.inParts, from, to);
-        else
-            line.AddText(edge.text.substr(from, to - from));
-    };
-
+    const CutLine first = CutLineOf(headChunk, head.offset, head.place.line);
+    const CutLine last = CutLineOf(tailChunk, tail.offset, tail.place.line);
     // Everything is built before the text changes: the first line's head with the text's first
     // line, the text's last line with the last line's tail, and the lines between.
     const std::vector<std::u16string_view> lines = MemoLineBreaks::SplitLines(text);
     JoinedLine front;
     JoinedLine back;
-    add(front, first, 0, headLength);
+    first.AddTo(front, 0, headLength);
     front.AddText(lines.front());
     JoinedLine& ending = lines.size() == 1 ? front : back;
     if (lines.size() > 1)
         back.AddText(lines.back());
-    add(ending, last, tailFrom, last.units);
+    last.AddTo(ending, tailFrom, last.units);
     std::vector<Chunk> fresh;
     Packer packer(fresh);
-    const auto put = [&packer](JoinedLine& line) {
-        if (line.InParts())
-            packer.AddInParts(line.TakePiece());
-        else
-            packer.Add(line.Text());
-    };
-    if (head.place.line > 0)
-        packer.AddLines(headChunk, 0, static_cast<std::size_t>(head.place.line), 0);
-    put(front);
+    packer.AddLines(headChunk, 0, static_cast<std::size_t>(head.place.line), 0);
+    packer.AddJoined(front);
     for (std::size_t i = 1; i + 1 < lines.size(); ++i)
         packer.Add(lines[i]);
     if (lines.size() > 1)
-        put(back);
-    const auto after = static_cast<std::size_t>(tail.place.line) + 1;
-    if (after < static_cast<std::size_t>(LinesIn(tailChunk)))
-        packer.AddLines(tailChunk, after, static_cast<std::size_t>(LinesIn(tailChunk)),
-                        tail.offset + last.units);
+        packer.AddJoined(back);
+    packer.AddLines(tailChunk, static_cast<std::size_t>(tail.place.line) + 1,
+                    static_cast<std::size_t>(LinesIn(tailChunk)), tail.offset + last.units);
     packer.Flush();
     const Change change{head.line, tail.line - head.line + 1, static_cast<int>(lines.size())};
     ReplaceChunks(head.place.chunk, tail.place.chunk, fresh);

@@ -293,9 +293,9 @@ private:
         // Whether it is kept in parts (it holds some of a line in parts, and is long), else
         // made ordinary text.
         bool InParts() const noexcept { return source_ && units_ + gathered_.size() > PartUnits; }
-        // The line in parts, a piece of one line; or its text whole.
+        // The line in parts, a piece of one line; or its text whole. Either leaves it empty.
         std::shared_ptr<Piece> TakePiece();
-        std::u16string Text() const;
+        std::u16string TakeText();
 
     private:
         void Close(); // the text gathered made parts
@@ -304,6 +304,17 @@ private:
         std::u16string gathered_;
         std::shared_ptr<const Source> source_; // of the first line in parts added
     };
+    // A line an edit cuts: one in parts, read in them (not opened, which would decode it
+    // whole), or another's text.
+    struct CutLine {
+        const Piece* inParts = nullptr;
+        std::u16string_view text;
+        std::size_t units = 0;
+        // Its units [from, to) added to `line`.
+        void AddTo(JoinedLine& line, std::size_t from, std::size_t to) const;
+    };
+    // The line `line` of a chunk, starting at `offset` in its text.
+    static CutLine CutLineOf(const Chunk& chunk, std::size_t offset, int line);
     // The units [from, from + length) of a line in parts, which holds them, handed to
     // `append(const char16_t*, std::size_t)` a part at a time, each part decoded and kept.
     template <typename Append>
@@ -349,8 +360,8 @@ private:
         void Add(std::u16string_view line);
         // A line longer than a chunk, its text made already: a chunk by itself.
         void AddLong(PieceText line);
-        // A line in parts (JoinedLine): a chunk by itself.
-        void AddInParts(std::shared_ptr<Piece> line);
+        // A line an edit made of others (JoinedLine): where it is in parts, a chunk by itself.
+        void AddJoined(JoinedLine& line);
         // The lines [from, to) of a chunk, starting at `offset` in its text.
         void AddLines(const Chunk& source, std::size_t from, std::size_t to, std::size_t offset);
         // Closes the chunk being filled, so that what is added next starts one of its own.
@@ -403,8 +414,8 @@ private:
     void ReplaceChunks(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
 
     // Where a range starts and ends for Swap and Share: the chunks (c0, c1), the lines in them
-    // (i0, i1) and in those lines (p0, p1), the two lines' text, and where each line ends in
-    // its chunk's text.
+    // (i0, i1) and in those lines (p0, p1), the two lines, and where each line ends in its
+    // chunk's text.
     struct Cut {
         Located head;
         Located tail;
@@ -414,8 +425,8 @@ private:
         std::size_t i1 = 0;
         std::size_t p0 = 0;
         std::size_t p1 = 0;
-        std::u16string_view lineA;
-        std::u16string_view lineB;
+        CutLine lineA;
+        CutLine lineB;
         std::size_t afterA = 0;
         std::size_t afterB = 0;
     };
