@@ -996,59 +996,69 @@ private slots:
 
     // An edit that breaks a long line of a file's bytes or joins it with a neighbour decodes
     // and holds the parts around where it cuts the line, not the line, whose other parts stay
-    // its bytes, shared by the lines it becomes; so do the edit's undo and redo. Each step
-    // reads as a reference edited the same way, with what was decoded given up between steps.
-    // A decoder that cannot be cut decodes the line whole, and reads the same. The file is a
-    // short line, two long ones and a short one; `at` is a unit of the first long line, from
-    // its start or its end.
+    // its bytes, shared by the lines it becomes; so do the edit's undo and redo, also where it
+    // is big enough to move the lines it takes out into the history. Each step reads as a
+    // reference edited the same way, with what was decoded given up between steps. A decoder
+    // that cannot be cut decodes the line whole, and reads the same. The file has short lines
+    // around long ones (at 2, 5 and 6); `at` is a unit of long line `line`, from its start or
+    // its end.
     void anEditBreakingALongLineOfBytesHoldsPartsAroundTheCut_data() {
         QTest::addColumn<bool>("cuts");
+        QTest::addColumn<int>("line");
         QTest::addColumn<bool>("fromEnd");
         QTest::addColumn<int>("at");
         QTest::addColumn<int>("removed");
         QTest::addColumn<QString>("inserted");
+        constexpr int Middle = 2 << 20;
         for (const bool cuts : {true, false}) {
             const char* kind = cuts ? "cut" : "decoded whole";
             QTest::addRow("%s: Enter in the middle", kind)
-                << cuts << false << (3 << 20) << 0 << "\n";
-            QTest::addRow("%s: Enter at the start", kind) << cuts << false << 0 << 0 << "\n";
-            QTest::addRow("%s: Enter at the end", kind) << cuts << true << 0 << 0 << "\n";
+                << cuts << 2 << false << Middle << 0 << "\n";
+            QTest::addRow("%s: Enter at the start", kind) << cuts << 2 << false << 0 << 0 << "\n";
+            QTest::addRow("%s: Enter at the end", kind) << cuts << 2 << true << 0 << 0 << "\n";
             QTest::addRow("%s: lines pasted in the middle", kind)
-                << cuts << false << (3 << 20) << 0 << "one\ntwo\nthree";
+                << cuts << 2 << false << Middle << 0 << "one\ntwo\nthree";
             QTest::addRow("%s: a stretch typed over with lines", kind)
-                << cuts << false << (3 << 20) << 20000 << "one\ntwo";
+                << cuts << 2 << false << Middle << 20000 << "one\ntwo";
             QTest::addRow("%s: joined with the line before", kind)
-                << cuts << false << -1 << 1 << "";
+                << cuts << 2 << false << -1 << 1 << "";
+            QTest::addRow("%s: joined with the short line after", kind)
+                << cuts << 2 << true << 0 << 1 << "";
             QTest::addRow("%s: joined with the long line after", kind)
-                << cuts << true << 0 << 1 << "";
-            QTest::addRow("%s: deleted across its start", kind) << cuts << false << -3 << 10 << "";
-            QTest::addRow("%s: deleted across its end", kind) << cuts << true << -5 << 8 << "";
+                << cuts << 5 << true << 0 << 1 << "";
+            QTest::addRow("%s: deleted across its start", kind)
+                << cuts << 2 << false << -3 << 10 << "";
+            QTest::addRow("%s: deleted across its end", kind) << cuts << 2 << true << -5 << 8 << "";
             QTest::addRow("%s: a long stretch typed over with lines", kind)
-                << cuts << false << (3 << 20) << 50000 << "one\ntwo";
-            QTest::addRow("%s: a long stretch deleted into the next line", kind)
-                << cuts << true << -60000 << 120000 << "";
+                << cuts << 2 << false << Middle << 50000 << "one\ntwo";
+            QTest::addRow("%s: a long stretch deleted into the short lines after", kind)
+                << cuts << 2 << true << -60000 << 60008 << "";
+            QTest::addRow("%s: a long stretch deleted into the long line after", kind)
+                << cuts << 5 << true << -60000 << 120000 << "";
         }
     }
     void anEditBreakingALongLineOfBytesHoldsPartsAroundTheCut() {
         QFETCH(bool, cuts);
+        QFETCH(int, line);
         QFETCH(bool, fromEnd);
         QFETCH(int, at);
         QFETCH(int, removed);
         QFETCH(QString, inserted);
-        constexpr std::size_t Length = 8 << 20;
-        std::string line;
-        for (std::size_t i = 0; line.size() < Length; ++i)
-            line += i % 7 == 0 ? "\xB0\xA1" : "w";
-        const std::string file = "head\n" + line + "\n" + line + "\ntail";
+        constexpr std::size_t Length = 4 << 20;
+        std::string bytes;
+        for (std::size_t i = 0; bytes.size() < Length; ++i)
+            bytes += i % 7 == 0 ? "\xB0\xA1" : "w";
+        const std::string file =
+            "one\nhead\n" + bytes + "\nshort\nlines\n" + bytes + "\n" + bytes + "\ntail\nend";
         const QString original = TestDecoder::Whole(file);
         QString reference = original;
         MemoModel model;
         model.SetText(
             FileText(file, std::make_shared<TestDecoder>(cuts ? TestDecoder::Cuts::AfterTwoAscii
                                                               : TestDecoder::Cuts::Never)));
-        const std::int64_t start = model.Text().LineStart(1);
         const std::int64_t position =
-            start + at + (fromEnd ? static_cast<std::int64_t>(model.Text().LineLength(1)) : 0);
+            model.Text().LineStart(line) + at +
+            (fromEnd ? static_cast<std::int64_t>(model.Text().LineLength(line)) : 0);
         const std::size_t atRest = model.Text().MemoryUse();
         constexpr std::size_t FewParts = 4 * (64 << 10) * sizeof(char16_t) + 4096;
         const auto holdsFewParts = [&] {
