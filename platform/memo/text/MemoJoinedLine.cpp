@@ -14,6 +14,10 @@ void MemoText::JoinedLine::AddParts(const Piece& line, std::size_t from, std::si
     auto part =
         static_cast<std::size_t>(std::upper_bound(parts.starts.begin(), parts.starts.end(), from) -
                                  parts.starts.begin() - 1);
+    const auto lastPart = static_cast<std::size_t>(
+        std::lower_bound(parts.starts.begin(), parts.starts.end(), to) - parts.starts.begin());
+    parts_.pieces.reserve(parts_.pieces.size() + lastPart - part);
+    parts_.starts.reserve(parts_.pieces.capacity());
     Piece scratch;
     for (; from < to; ++part) {
         const std::size_t start = parts.starts[part];

@@ -35,9 +35,11 @@
 // range decodes the chunks it crosses without keeping them. Lines are found on the bytes as
 // the text is made, so that the file's size is all that a text of short lines costs until
 // it is read. A long line, alone in its chunk, is decoded only in the parts of it a stretch
-// crosses (LineMid, Mid, CopyRange), where its decoder may be cut, and an edit inside it that
-// breaks no line makes only the parts it touches text of its own; read whole (Line), it is
-// decoded whole (an edited one joined from its parts). What was decoded and not edited is
+// crosses (LineMid, Mid, CopyRange), where its decoder may be cut, and an edit makes only the
+// parts it touches text of its own: one inside it, one that breaks it or joins it with its
+// neighbours (the lines it becomes share its other parts), a big one that moves a stretch of
+// it out (Swap), and a copy of a stretch of it (Share); read whole (Line), it is decoded whole
+// (an edited one joined from its parts). What was decoded and not edited is
 // given up again, oldest first, when the owner says no line's text is held (ForgetDecoded),
 // so that reading the whole text does not keep it twice.
 //
