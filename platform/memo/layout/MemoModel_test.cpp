@@ -445,7 +445,8 @@ private slots:
         QTest::newRow("typed in a line") << qint64{7} << qint64{0} << "x" << false;
         QTest::newRow("at a line's end") << qint64{9} << qint64{0} << "x" << false;
         QTest::newRow("a line break typed") << qint64{9} << qint64{0} << "\n" << false;
-        QTest::newRow("a paragraph separator typed") << qint64{3} << qint64{0} << "a\nb" << false;
+        QTest::newRow("a paragraph separator typed")
+            << qint64{3} << qint64{0} << "a\u2029b" << false;
         QTest::newRow("a carriage return typed") << qint64{3} << qint64{0} << "\r" << false;
         QTest::newRow("a line break deleted") << qint64{9} << qint64{1} << "" << false;
         QTest::newRow("across many chunks") << qint64{5} << qint64{20000} << "y\nz" << false;
