@@ -1,5 +1,6 @@
-// Edits that break or join lines where a line they cut is a long line in parts: the parts
-// the edit keeps stay as they are, shared with whoever else holds them.
+// The lines an edit makes at the ends of what it replaces, moves out or copies, where a line
+// it cuts may be a long line in parts: the parts it keeps stay as they are, shared with
+// whoever else holds them.
 
 #include "MemoLineBreaks.h"
 #include "MemoText.h"

@@ -283,10 +283,11 @@ private:
     // PartUnits), the others are kept as they are, shared with whoever else holds them.
     void SpliceInParts(std::size_t chunk, std::size_t from, std::size_t length,
                        std::u16string_view text);
-    // A line that an edit breaking or joining lines makes where a line it cuts is in parts:
-    // the stretches of the cut lines it keeps and the text it gains, in order. Whole parts are
-    // shared, not decoded; the text between them (a cut part's stretch, the text gained, a
-    // small part beside them) is gathered into parts of its own near PartUnits.
+    // A line an edit makes at either end of what it replaces, moves out or copies: the
+    // stretches of the lines it cuts that it keeps, and the text it gains, in order. Of a line
+    // in parts, whole parts are shared, not decoded; the text between them (a cut part's
+    // stretch, the text gained, a small part beside them) is gathered into parts of its own
+    // near PartUnits.
     class JoinedLine {
     public:
         // Units [from, to) of a line in parts.
@@ -412,7 +413,8 @@ private:
     // joined to them; the lines between are laid out anew.
     Change ReplaceAcrossParts(const Located& head, const Located& tail, std::size_t headLength,
                               std::size_t tailFrom, std::u16string_view text);
-    // The chunks [first, last] replaced by `fresh`, which moves in; nothing is left half done.
+    // The chunks [first, last] replaced by `fresh`, which moves in: the room is made first, so
+    // a failure leaves the text as it was.
     void ReplaceChunks(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
 
     // Where a range starts and ends for Swap and Share: the chunks (c0, c1), the lines in them
