@@ -797,24 +797,69 @@ private slots:
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<int>("repeat");
         QTest::addColumn<bool>("moved"); // big edits move chunks into the history
-        QTest::newRow("typed at a part's start") << 3 << 0 << 0 << "x" << 1 << false;
-        QTest::newRow("typed at a part's end") << 3 << -1 << 0 << "x" << 1 << false;
-        QTest::newRow("a part's last unit typed over") << 4 << -1 << 1 << "yz" << 1 << false;
-        QTest::newRow("a part's first unit deleted") << 4 << 0 << 1 << "" << 1 << false;
-        QTest::newRow("across two parts") << 4 << -3 << 6 << "zz" << 1 << false;
-        QTest::newRow("deleted across a part boundary") << 5 << -1000 << 2000 << "" << 1 << false;
-        QTest::newRow("deleted across parts") << 1 << 5 << 3 * 65536 << "" << 1 << false;
-        QTest::newRow("deleted across parts, moved") << 1 << 5 << 3 * 65536 << "" << 1 << true;
-        QTest::newRow("at the line's start") << -1 << 0 << 2 << "s" << 1 << false;
-        QTest::newRow("at the line's end") << -2 << 0 << 0 << "e" << 1 << false;
-        QTest::newRow("the line's last unit deleted") << -2 << -1 << 1 << "" << 1 << false;
-        QTest::newRow("a break typed inside a part") << 2 << 100 << 0 << "\n" << 1 << false;
-        QTest::newRow("a break typed over a part boundary") << 5 << -2 << 4 << "a\nb" << 1 << false;
-        QTest::newRow("keystrokes inside a part") << 2 << 77 << 0 << "k#" << 40 << false;
-        QTest::newRow("keystrokes deleting inside a part") << 2 << 300 << 1 << "" << 40 << false;
+        QTest::addColumn<bool>("twice"); // the long line, then another like it
+        QTest::newRow("typed at a part's start") << 3 << 0 << 0 << "x" << 1 << false << false;
+        QTest::newRow("typed at a part's end") << 3 << -1 << 0 << "x" << 1 << false << false;
+        QTest::newRow("a part's last unit typed over")
+            << 4 << -1 << 1 << "yz" << 1 << false << false;
+        QTest::newRow("a part's first unit deleted") << 4 << 0 << 1 << "" << 1 << false << false;
+        QTest::newRow("across two parts") << 4 << -3 << 6 << "zz" << 1 << false << false;
+        QTest::newRow("deleted across a part boundary")
+            << 5 << -1000 << 2000 << "" << 1 << false << false;
+        QTest::newRow("deleted across parts") << 1 << 5 << 3 * 65536 << "" << 1 << false << false;
+        QTest::newRow("deleted across parts, moved")
+            << 1 << 5 << 3 * 65536 << "" << 1 << true << false;
+        QTest::newRow("at the line's start") << -1 << 0 << 2 << "s" << 1 << false << false;
+        QTest::newRow("at the line's end") << -2 << 0 << 0 << "e" << 1 << false << false;
+        QTest::newRow("the line's last unit deleted") << -2 << -1 << 1 << "" << 1 << false << false;
+        QTest::newRow("a break typed inside a part") << 2 << 100 << 0 << "\n"
+                                                     << 1 << false << false;
+        QTest::newRow("a break typed over a part boundary")
+            << 5 << -2 << 4 << "a\nb" << 1 << false << false;
+        QTest::newRow("keystrokes inside a part") << 2 << 77 << 0 << "k#" << 40 << false << false;
+        QTest::newRow("keystrokes deleting inside a part")
+            << 2 << 300 << 1 << "" << 40 << false << false;
         QTest::newRow("typed past the split bound")
-            << 3 << 10 << 0 << QString(1000, u'#') << 80 << false;
-        QTest::newRow("deleted below the merge bound") << 6 << 10 << 1000 << "" << 50 << false;
+            << 3 << 10 << 0 << QString(1000, u'#') << 80 << false << false;
+        QTest::newRow("deleted below the merge bound")
+            << 6 << 10 << 1000 << "" << 50 << false << false;
+        QTest::newRow("Enter in the middle") << 8 << 500 << 0 << "\n" << 1 << false << false;
+        QTest::newRow("Enter at the line's start") << -1 << 0 << 0 << "\n" << 1 << false << false;
+        QTest::newRow("Enter at the line's end") << -2 << 0 << 0 << "\n" << 1 << false << false;
+        QTest::newRow("Enter at a part's start") << 9 << 0 << 0 << "\n" << 1 << false << false;
+        QTest::newRow("lines typed inside a part") << 3 << 50 << 0 << "#\n" << 20 << false << false;
+        QTest::newRow("several lines pasted")
+            << 6 << 17 << 0 << "one\ntwo\nthree" << 1 << false << false;
+        QTest::newRow("several lines pasted over parts")
+            << 6 << 17 << 2 * 65536 << "one\ntwo\nthree" << 1 << false << false;
+        QTest::newRow("joined with the line before") << -1 << -1 << 1 << "" << 1 << false << false;
+        QTest::newRow("joined with the line after") << -2 << 0 << 1 << "" << 1 << false << false;
+        QTest::newRow("deleted across its start") << -1 << -3 << 70000 << "" << 1 << false << false;
+        QTest::newRow("deleted across its end")
+            << -2 << -70000 << 70002 << "" << 1 << false << false;
+        QTest::newRow("its start typed over across lines")
+            << -1 << -2 << 9 << "a\nb" << 1 << false << false;
+        QTest::newRow("two long lines joined") << -2 << 0 << 1 << "" << 1 << false << true;
+        QTest::newRow("two long lines joined inside them")
+            << -2 << -50000 << 100000 << "" << 1 << false << true;
+        QTest::newRow("two long lines joined across a break typed")
+            << -2 << -50000 << 100000 << "j\nk" << 1 << false << true;
+        QTest::newRow("several lines pasted over parts, moved")
+            << 6 << 17 << 2 * 65536 << "one\ntwo\nthree" << 1 << true << false;
+        QTest::newRow("deleted across its start, moved")
+            << -1 << -3 << 70000 << "" << 1 << true << false;
+        QTest::newRow("deleted across its end, moved")
+            << -2 << -70000 << 70002 << "" << 1 << true << false;
+        QTest::newRow("two long lines joined inside them, moved")
+            << -2 << -50000 << 100000 << "" << 1 << true << true;
+        QTest::newRow("two long lines joined across a break typed, moved")
+            << -2 << -50000 << 100000 << "j\nk" << 1 << true << true;
+        QTest::newRow("a long line pasted inside a part, moved")
+            << 7 << 33 << 0 << QString(50000, u'q') << 1 << true << false;
+        QTest::newRow("many lines pasted inside a part, moved")
+            << 7 << 33 << 0 << QString("line #\n").repeated(6000) << 1 << true << false;
+        QTest::newRow("lines with a long one pasted over parts, moved")
+            << 7 << 33 << 70000 << "a\n" + QString(70000, u'p') + "\nb" << 1 << true << false;
     }
     void anEditInALongLineOfBytesMatchesTheReference() {
         QFETCH(int, part);
@@ -823,6 +868,7 @@ private slots:
         QFETCH(QString, inserted);
         QFETCH(int, repeat);
         QFETCH(bool, moved);
+        QFETCH(bool, twice);
         constexpr int Part = 64 << 10; // bytes
         std::string line;
         for (int i = 0; line.size() < 17 * Part + 12345; ++i) { // given back as decoded whole
@@ -832,7 +878,7 @@ private slots:
             else
                 line += static_cast<char>('a' + i % 26);
         }
-        const std::string file = "head\r\n" + line + "\ntail";
+        const std::string file = "head\r\n" + line + (twice ? "\n" + line : "") + "\ntail";
         QString reference = TestDecoder::Whole(file);
         const int lineStart = static_cast<int>(reference.indexOf(u'\n')) + 1;
         const auto unitOf = [&](std::size_t byte) {
@@ -947,6 +993,113 @@ private slots:
         QCOMPARE(QString::fromStdU16String(model.PlainText()), reference);
         model.ForgetDecoded(0);
         QVERIFY2(grown() <= OnePart, qPrintable(QString("%1 bytes more").arg(grown())));
+    }
+
+    // An edit that breaks a long line of a file's bytes or joins it with a neighbour decodes
+    // and holds the parts around where it cuts the line, not the line, whose other parts stay
+    // its bytes, shared by the lines it becomes; so do the edit's undo and redo, also where it
+    // is big enough to move the lines it takes out into the history. Each step reads as a
+    // reference edited the same way, with what was decoded given up between steps. A decoder
+    // that cannot be cut decodes the line whole, and reads the same. The file has short lines
+    // around long ones (at 2, 5 and 6); `at` is a unit of long line `line`, from its start or
+    // its end.
+    void anEditBreakingALongLineOfBytesHoldsPartsAroundTheCut_data() {
+        QTest::addColumn<bool>("cuts");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<bool>("fromEnd");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        constexpr int Middle = 2 << 20;
+        for (const bool cuts : {true, false}) {
+            const char* kind = cuts ? "cut" : "decoded whole";
+            QTest::addRow("%s: Enter in the middle", kind)
+                << cuts << 2 << false << Middle << 0 << "\n";
+            QTest::addRow("%s: Enter at the start", kind) << cuts << 2 << false << 0 << 0 << "\n";
+            QTest::addRow("%s: Enter at the end", kind) << cuts << 2 << true << 0 << 0 << "\n";
+            QTest::addRow("%s: lines pasted in the middle", kind)
+                << cuts << 2 << false << Middle << 0 << "one\ntwo\nthree";
+            QTest::addRow("%s: a stretch typed over with lines", kind)
+                << cuts << 2 << false << Middle << 20000 << "one\ntwo";
+            QTest::addRow("%s: joined with the line before", kind)
+                << cuts << 2 << false << -1 << 1 << "";
+            QTest::addRow("%s: joined with the short line after", kind)
+                << cuts << 2 << true << 0 << 1 << "";
+            QTest::addRow("%s: joined with the long line after", kind)
+                << cuts << 5 << true << 0 << 1 << "";
+            QTest::addRow("%s: deleted across its start", kind)
+                << cuts << 2 << false << -3 << 10 << "";
+            QTest::addRow("%s: deleted across its end", kind) << cuts << 2 << true << -5 << 8 << "";
+            QTest::addRow("%s: a long stretch typed over with lines", kind)
+                << cuts << 2 << false << Middle << 50000 << "one\ntwo";
+            QTest::addRow("%s: a long stretch deleted into the short lines after", kind)
+                << cuts << 2 << true << -60000 << 60008 << "";
+            QTest::addRow("%s: a long stretch deleted into the long line after", kind)
+                << cuts << 5 << true << -60000 << 120000 << "";
+        }
+    }
+    void anEditBreakingALongLineOfBytesHoldsPartsAroundTheCut() {
+        QFETCH(bool, cuts);
+        QFETCH(int, line);
+        QFETCH(bool, fromEnd);
+        QFETCH(int, at);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        constexpr std::size_t Length = 4 << 20;
+        std::string bytes;
+        for (std::size_t i = 0; bytes.size() < Length; ++i)
+            bytes += i % 7 == 0 ? "\xB0\xA1" : "w";
+        const std::string file =
+            "one\nhead\n" + bytes + "\nshort\nlines\n" + bytes + "\n" + bytes + "\ntail\nend";
+        const QString original = TestDecoder::Whole(file);
+        QString reference = original;
+        MemoModel model;
+        model.SetText(
+            FileText(file, std::make_shared<TestDecoder>(cuts ? TestDecoder::Cuts::AfterTwoAscii
+                                                              : TestDecoder::Cuts::Never)));
+        const std::int64_t position =
+            model.Text().LineStart(line) + at +
+            (fromEnd ? static_cast<std::int64_t>(model.Text().LineLength(line)) : 0);
+        const std::size_t atRest = model.Text().MemoryUse();
+        constexpr std::size_t FewParts = 4 * (64 << 10) * sizeof(char16_t) + 4096;
+        const auto holdsFewParts = [&] {
+            if (!cuts)
+                return; // the line is decoded whole
+            model.ForgetDecoded(0);
+            const auto grown = static_cast<std::int64_t>(model.Text().MemoryUse()) -
+                               static_cast<std::int64_t>(atRest);
+            QVERIFY2(grown <= static_cast<std::int64_t>(FewParts),
+                     qPrintable(QString("%1 bytes more").arg(grown)));
+        };
+        // Read near the cut, in stretches and by line.
+        const auto readsAs = [&](const QString& expected) {
+            const MemoText& text = model.Text();
+            const QStringList lines = expected.split(u'\n');
+            QCOMPARE(text.LineCount(), lines.size());
+            for (int i = 0; i < lines.size(); ++i)
+                QCOMPARE(text.LineLength(i), static_cast<std::size_t>(lines[i].size()));
+            const std::int64_t around = std::max<std::int64_t>(position - 70000, 0);
+            QCOMPARE(QString::fromStdU16String(text.Mid(around, 140000)),
+                     expected.mid(around, 140000));
+            const int cut = text.LineAt(position);
+            const auto inLine = static_cast<std::size_t>(position - text.LineStart(cut));
+            const std::size_t from = inLine > 100 ? inLine - 100 : 0;
+            QCOMPARE(QString::fromStdU16String(text.LineMid(cut, from, 200)),
+                     lines[cut].mid(static_cast<qsizetype>(from), 200));
+        };
+        model.Replace(position, removed, View(inserted));
+        reference.replace(position, removed, inserted);
+        holdsFewParts();
+        readsAs(reference);
+        holdsFewParts();
+        model.Undo();
+        holdsFewParts();
+        readsAs(original);
+        model.Redo();
+        holdsFewParts();
+        readsAs(reference);
+        QCOMPARE(QString::fromStdU16String(model.PlainText()), reference);
+        holdsFewParts();
     }
 };
 

@@ -1,5 +1,7 @@
 #include "MemoText.h"
 
+#include "MemoLineBreaks.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -9,23 +11,8 @@
 
 namespace {
 
-bool IsBreak(char16_t unit) {
-    return unit == u'\n' || unit == u'\u2029';
-}
-
-// The lines of a text, as views into it.
-std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
-    std::vector<std::u16string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsBreak(text[i])) {
-            lines.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
+using MemoLineBreaks::IsBreak;
+using MemoLineBreaks::SplitLines;
 
 // The breaks in a stretch of bytes: how many lines they end, and how many UTF-16 units they
 // decode to (one a byte for CR and LF, one for the separator, of whatever size).
@@ -582,6 +569,8 @@ void MemoText::Packer::AddLong(PieceText line) {
 
 void MemoText::Packer::AddLines(const Chunk& source, std::size_t from, std::size_t to,
                                 std::size_t offset) {
+    if (from >= to)
+        return; // a line in parts is not opened for none of its lines
     const Piece& piece = Open(source);
     for (std::size_t i = from; i < to; ++i) {
         const std::size_t length = piece.lengths[i];
@@ -775,6 +764,10 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         SpliceInLine(head, static_cast<std::size_t>(position - head.lineStart),
                      static_cast<std::size_t>(length), text))
         return {head.line, 1, 1};
+    const auto headLength = static_cast<std::size_t>(position - head.lineStart);
+    const auto tailFrom = static_cast<std::size_t>(position + length - tail.lineStart);
+    if (chunks_[head.place.chunk].piece->parts || chunks_[tail.place.chunk].piece->parts)
+        return ReplaceAcrossParts(head, tail, headLength, tailFrom, text);
     const Piece& headPiece = Open(chunks_[head.place.chunk]);
     const Piece& tailPiece = Open(chunks_[tail.place.chunk]);
     const std::u16string_view firstLine =
@@ -784,8 +777,6 @@ MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
         std::u16string_view(tailPiece.text)
             .substr(tail.offset, tailPiece.lengths[static_cast<std::size_t>(tail.place.line)]);
     // The new text of the lines touched: the first one's head, the text, the last one's tail.
-    const auto headLength = static_cast<std::size_t>(position - head.lineStart);
-    const auto tailFrom = static_cast<std::size_t>(position + length - tail.lineStart);
     std::u16string joined;
     joined.reserve(headLength + text.size() + lastLine.size() - tailFrom);
     joined.append(firstLine.substr(0, headLength));
@@ -891,14 +882,18 @@ void MemoText::Repack(const Touched& touched, const std::vector<std::u16string_v
     packer.AddLines(tailChunk, static_cast<std::size_t>(to.line) + 1,
                     static_cast<std::size_t>(LinesIn(tailChunk)), touched.end);
     packer.Flush();
-    const std::size_t replaced = to.chunk - from.chunk + 1;
+    ReplaceChunks(from.chunk, to.chunk, fresh);
+}
+
+void MemoText::ReplaceChunks(std::size_t first, std::size_t last, std::vector<Chunk>& fresh) {
+    const std::size_t replaced = last - first + 1;
     const std::size_t size = chunks_.size() - replaced + fresh.size();
     chunks_.reserve(size);
     totals_.Reserve(size);
     // From here on nothing allocates: chunks move, and the vectors have their room.
-    const auto at = chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk);
+    const auto at = chunks_.begin() + static_cast<std::ptrdiff_t>(first);
     chunks_.erase(at, at + static_cast<std::ptrdiff_t>(replaced));
-    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(from.chunk),
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(first),
                    std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     RebuildTotals();
 }
@@ -933,12 +928,10 @@ MemoText::Cut MemoText::CutAt(std::int64_t position, std::int64_t length) const 
     cut.i1 = static_cast<std::size_t>(cut.tail.place.line);
     cut.p0 = static_cast<std::size_t>(position - cut.head.lineStart);
     cut.p1 = static_cast<std::size_t>(position + length - cut.tail.lineStart);
-    const Piece& a = Open(chunks_[cut.c0]);
-    const Piece& b = Open(chunks_[cut.c1]);
-    cut.lineA = std::u16string_view(a.text).substr(cut.head.offset, a.lengths[cut.i0]);
-    cut.lineB = std::u16string_view(b.text).substr(cut.tail.offset, b.lengths[cut.i1]);
-    cut.afterA = cut.head.offset + cut.lineA.size();
-    cut.afterB = cut.tail.offset + cut.lineB.size();
+    cut.lineA = CutLineOf(chunks_[cut.c0], cut.head.offset, cut.head.place.line);
+    cut.lineB = CutLineOf(chunks_[cut.c1], cut.tail.offset, cut.tail.place.line);
+    cut.afterA = cut.head.offset + cut.lineA.units;
+    cut.afterB = cut.tail.offset + cut.lineB.units;
     return cut;
 }
 
@@ -949,17 +942,24 @@ void MemoText::TakeOut(const Cut& cut, std::vector<Chunk>& head, std::vector<Chu
     const Chunk& b = chunks_[cut.c1];
     Packer first(head);
     if (cut.c0 == cut.c1 && cut.i0 == cut.i1) {
-        first.Add(cut.lineA.substr(cut.p0, cut.p1 - cut.p0));
+        JoinedLine only;
+        cut.lineA.AddTo(only, cut.p0, cut.p1);
+        first.AddJoined(only);
     } else {
-        first.Add(cut.lineA.substr(cut.p0));
-        first.AddLines(a, cut.i0 + 1, cut.c0 == cut.c1 ? cut.i1 : Open(a).lengths.size(),
+        JoinedLine firstEnd;
+        cut.lineA.AddTo(firstEnd, cut.p0, cut.lineA.units);
+        first.AddJoined(firstEnd);
+        first.AddLines(a, cut.i0 + 1,
+                       cut.c0 == cut.c1 ? cut.i1 : static_cast<std::size_t>(LinesIn(a)),
                        cut.afterA);
+        JoinedLine lastStart;
+        cut.lineB.AddTo(lastStart, 0, cut.p1);
         if (cut.c0 == cut.c1) {
-            first.Add(cut.lineB.substr(0, cut.p1));
+            first.AddJoined(lastStart);
         } else {
             Packer last(tail);
             last.AddLines(b, 0, cut.i1, 0);
-            last.Add(cut.lineB.substr(0, cut.p1));
+            last.AddJoined(lastStart);
             last.Flush();
         }
     }
@@ -976,31 +976,32 @@ void MemoText::PutIn(const Cut& cut, const MemoText& incoming, std::vector<Chunk
     const Chunk& p = pieces.front();
     const Chunk& q = pieces.back();
     const bool oneLine = incoming.LineCount() == 1;
-    const std::u16string_view pieceFirst =
-        std::u16string_view(Open(p).text).substr(0, Open(p).lengths[0]);
-    const std::u16string_view pieceLast =
-        std::u16string_view(Open(q).text).substr(Open(q).text.size() - Open(q).lengths.back());
+    const CutLine pieceFirst = CutLineOf(p, 0, 0);
+    const int lastInQ = LinesIn(q) - 1;
+    const CutLine pieceLast = CutLineOf(q, OffsetInChunk(q, lastInQ), lastInQ);
+    const auto linesInB = static_cast<std::size_t>(LinesIn(b));
     Packer packer(front);
     packer.AddLines(a, 0, cut.i0, 0);
-    std::u16string joined;
-    joined.reserve(cut.p0 + pieceFirst.size() + (oneLine ? cut.lineB.size() - cut.p1 : 0));
-    joined.append(cut.lineA.substr(0, cut.p0)).append(pieceFirst);
+    JoinedLine joined;
+    cut.lineA.AddTo(joined, 0, cut.p0);
+    pieceFirst.AddTo(joined, 0, pieceFirst.units);
     if (oneLine) {
-        joined.append(cut.lineB.substr(cut.p1));
-        packer.Add(joined);
-        packer.AddLines(b, cut.i1 + 1, Open(b).lengths.size(), cut.afterB);
+        cut.lineB.AddTo(joined, cut.p1, cut.lineB.units);
+        packer.AddJoined(joined);
+        packer.AddLines(b, cut.i1 + 1, linesInB, cut.afterB);
     } else {
-        packer.Add(joined);
-        const std::size_t firstEnd =
-            pieces.size() == 1 ? Open(p).lengths.size() - 1 : Open(p).lengths.size();
-        packer.AddLines(p, 1, firstEnd, pieceFirst.size());
+        packer.AddJoined(joined);
+        const auto linesInP = static_cast<std::size_t>(LinesIn(p));
+        packer.AddLines(p, 1, pieces.size() == 1 ? linesInP - 1 : linesInP, pieceFirst.units);
         packer.Flush();
         Packer after(back);
         if (pieces.size() > 1)
-            after.AddLines(q, 0, Open(q).lengths.size() - 1, 0);
-        joined.assign(pieceLast).append(cut.lineB.substr(cut.p1));
-        after.Add(joined);
-        after.AddLines(b, cut.i1 + 1, Open(b).lengths.size(), cut.afterB);
+            after.AddLines(q, 0, static_cast<std::size_t>(lastInQ), 0);
+        JoinedLine ending;
+        pieceLast.AddTo(ending, 0, pieceLast.units);
+        cut.lineB.AddTo(ending, cut.p1, cut.lineB.units);
+        after.AddJoined(ending);
+        after.AddLines(b, cut.i1 + 1, linesInB, cut.afterB);
         after.Flush();
     }
     packer.Flush();
@@ -1069,18 +1070,25 @@ MemoText MemoText::Share(std::int64_t position, std::int64_t length) const {
     chunks.reserve(cut.c1 - cut.c0 + 2);
     Packer packer(chunks);
     if (cut.c0 == cut.c1 && cut.i0 == cut.i1) {
-        packer.Add(cut.lineA.substr(cut.p0, cut.p1 - cut.p0));
+        JoinedLine only;
+        cut.lineA.AddTo(only, cut.p0, cut.p1);
+        packer.AddJoined(only);
     } else {
         const bool oneChunk = cut.c0 == cut.c1;
-        packer.Add(cut.lineA.substr(cut.p0));
-        packer.AddLines(a, cut.i0 + 1, oneChunk ? cut.i1 : Open(a).lengths.size(), cut.afterA);
+        JoinedLine firstEnd;
+        cut.lineA.AddTo(firstEnd, cut.p0, cut.lineA.units);
+        packer.AddJoined(firstEnd);
+        packer.AddLines(a, cut.i0 + 1, oneChunk ? cut.i1 : static_cast<std::size_t>(LinesIn(a)),
+                        cut.afterA);
         if (!oneChunk) {
             packer.Flush();
             for (std::size_t c = cut.c0 + 1; c < cut.c1; ++c)
                 chunks.push_back(Chunk{chunks_[c].piece});
             packer.AddLines(b, 0, cut.i1, 0);
         }
-        packer.Add(cut.lineB.substr(0, cut.p1));
+        JoinedLine lastStart;
+        cut.lineB.AddTo(lastStart, 0, cut.p1);
+        packer.AddJoined(lastStart);
     }
     packer.Flush();
     MemoText shared;

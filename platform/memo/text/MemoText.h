@@ -35,9 +35,11 @@
 // range decodes the chunks it crosses without keeping them. Lines are found on the bytes as
 // the text is made, so that the file's size is all that a text of short lines costs until
 // it is read. A long line, alone in its chunk, is decoded only in the parts of it a stretch
-// crosses (LineMid, Mid, CopyRange), where its decoder may be cut, and an edit inside it that
-// breaks no line makes only the parts it touches text of its own; read whole (Line), it is
-// decoded whole (an edited one joined from its parts). What was decoded and not edited is
+// crosses (LineMid, Mid, CopyRange), where its decoder may be cut, and an edit makes only the
+// parts it touches text of its own: one inside it, one that breaks it or joins it with its
+// neighbours (the lines it becomes share its other parts), a big one that moves a stretch of
+// it out (Swap), and a copy of a stretch of it (Share); read whole (Line), it is decoded whole
+// (an edited one joined from its parts). What was decoded and not edited is
 // given up again, oldest first, when the owner says no line's text is held (ForgetDecoded),
 // so that reading the whole text does not keep it twice.
 //
@@ -282,6 +284,41 @@ private:
     // PartUnits), the others are kept as they are, shared with whoever else holds them.
     void SpliceInParts(std::size_t chunk, std::size_t from, std::size_t length,
                        std::u16string_view text);
+    // A line an edit makes at either end of what it replaces, moves out or copies: the
+    // stretches of the lines it cuts that it keeps, and the text it gains, in order. Of a line
+    // in parts, whole parts are shared, not decoded; the text between them (a cut part's
+    // stretch, the text gained, a small part beside them) is gathered into parts of its own
+    // near PartUnits.
+    class JoinedLine {
+    public:
+        // Units [from, to) of a line in parts.
+        void AddParts(const Piece& line, std::size_t from, std::size_t to);
+        void AddText(std::u16string_view text);
+        // Whether it is kept in parts (it holds some of a line in parts, and is long), else
+        // made ordinary text.
+        bool InParts() const noexcept { return source_ && units_ + gathered_.size() > PartUnits; }
+        // The line in parts, a piece of one line; or its text whole. Either leaves it empty.
+        std::shared_ptr<Piece> TakePiece();
+        std::u16string TakeText();
+
+    private:
+        void Close(); // the text gathered made parts
+        LineParts parts_;
+        std::size_t units_ = 0; // of parts_
+        std::u16string gathered_;
+        std::shared_ptr<const Source> source_; // of the first line in parts added
+    };
+    // A line an edit cuts: one in parts, read in them (not opened, which would decode it
+    // whole), or another's text.
+    struct CutLine {
+        const Piece* inParts = nullptr;
+        std::u16string_view text;
+        std::size_t units = 0;
+        // Its units [from, to) added to `line`.
+        void AddTo(JoinedLine& line, std::size_t from, std::size_t to) const;
+    };
+    // The line `line` of a chunk, starting at `offset` in its text.
+    static CutLine CutLineOf(const Chunk& chunk, std::size_t offset, int line);
     // The units [from, from + length) of a line in parts, which holds them, handed to
     // `append(const char16_t*, std::size_t)` a part at a time, each part decoded and kept.
     template <typename Append>
@@ -327,6 +364,8 @@ private:
         void Add(std::u16string_view line);
         // A line longer than a chunk, its text made already: a chunk by itself.
         void AddLong(PieceText line);
+        // A line an edit made of others (JoinedLine): where it is in parts, a chunk by itself.
+        void AddJoined(JoinedLine& line);
         // The lines [from, to) of a chunk, starting at `offset` in its text.
         void AddLines(const Chunk& source, std::size_t from, std::size_t to, std::size_t offset);
         // Closes the chunk being filled, so that what is added next starts one of its own.
@@ -370,10 +409,18 @@ private:
     };
     bool SpliceInChunk(const Touched& touched, const std::vector<std::u16string_view>& lines);
     void Repack(const Touched& touched, const std::vector<std::u16string_view>& lines);
+    // Replace's way where the first or the last line it touches is in parts: those lines
+    // stay in parts as far as they are kept (JoinedLine), with the text's first and last line
+    // joined to them; the lines between are laid out anew.
+    Change ReplaceAcrossParts(const Located& head, const Located& tail, std::size_t headLength,
+                              std::size_t tailFrom, std::u16string_view text);
+    // The chunks [first, last] replaced by `fresh`, which moves in: the room is made first, so
+    // a failure leaves the text as it was.
+    void ReplaceChunks(std::size_t first, std::size_t last, std::vector<Chunk>& fresh);
 
     // Where a range starts and ends for Swap and Share: the chunks (c0, c1), the lines in them
-    // (i0, i1) and in those lines (p0, p1), the two lines' text, and where each line ends in
-    // its chunk's text.
+    // (i0, i1) and in those lines (p0, p1), the two lines, and where each line ends in its
+    // chunk's text.
     struct Cut {
         Located head;
         Located tail;
@@ -383,8 +430,8 @@ private:
         std::size_t i1 = 0;
         std::size_t p0 = 0;
         std::size_t p1 = 0;
-        std::u16string_view lineA;
-        std::u16string_view lineB;
+        CutLine lineA;
+        CutLine lineB;
         std::size_t afterA = 0;
         std::size_t afterB = 0;
     };
