@@ -70,7 +70,7 @@ std::shared_ptr<MemoText::Piece> MemoText::JoinedLine::TakePiece() {
     line->source = std::move(source_);
     line->lineCount = 1;
     line->unitCount = units_;
-    line->parts = std::make_shared<const LineParts>(std::move(parts_));
+    line->parts = std::make_shared<LineParts>(std::move(parts_));
     parts_ = {};
     units_ = 0;
     return line;
