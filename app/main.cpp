@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Messages.h"
 #include "RuntimeFolder.h"
+#include "StartupNotification.h"
 #include "Unit1.h"
 
 #include <cerrno>
@@ -62,9 +63,7 @@ int RunCounts(const CommandLine& line) {
     return failed ? 1 : 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     StartMessages();
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
@@ -94,4 +93,15 @@ int main(int argc, char** argv) {
             Application->ShowException(error);
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    // A run that showed a window has had its launcher's startup notification ended by the
+    // toolkit; any other (help, version, a mistake, the counts) ends it here, so that the
+    // launcher does not show the program busy after it is gone.
+    EndStartupNotification();
+    return status;
 }
