@@ -4,7 +4,7 @@
 # Building and running the program.
 CODECOUNT_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config dpkg-dev gettext
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libqt6svg6 qt6-wayland qt6-translations-l10n fonts-nanum
 )
 

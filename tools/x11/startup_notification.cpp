@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     }
     const Mode mode = modes.at(argv[1]);
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
+        std::chrono::steady_clock::now() + std::chrono::seconds(std::stoi(argv[2]));
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         (void)std::fprintf(stderr, "startup_notification: no X display\n");
