@@ -16,7 +16,6 @@ constexpr qreal Wide = 232;
 constexpr qreal Narrow = 90;
 constexpr int PageRows = 8;
 constexpr int LineUnits = 250000;
-constexpr int Actions = 200;
 
 std::u16string_view ViewOf(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -67,8 +66,9 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("kind");
         QTest::addColumn<qreal>("width");
-        auto row = [](const char* name, quint32 seed, Kind kind, qreal width) {
-            QTest::newRow(name) << seed << static_cast<int>(kind) << width;
+        QTest::addColumn<int>("actions");
+        auto row = [](const char* name, quint32 seed, Kind kind, qreal width, int actions = 200) {
+            QTest::newRow(name) << seed << static_cast<int>(kind) << width << actions;
         };
         row("words, wide", 11, Kind::Words, Wide);
         row("words, narrow", 12, Kind::Words, Narrow);
@@ -81,11 +81,14 @@ private slots:
         row("words again, wide", 13, Kind::Words, Wide);
         row("one word again, narrow", 23, Kind::OneWord, Narrow);
         row("words, wide, the estimate given up as the view reads it", 413, Kind::Words, Wide);
+        row("one word, narrow, settled with the caret at the foot of the view", 22, Kind::OneWord,
+            Narrow, 90);
     }
     void randomActionsKeepRowsAsBroken() {
         QFETCH(quint32, seed);
         QFETCH(int, kind);
         QFETCH(qreal, width);
+        QFETCH(int, actions);
         // Other seeds, to look further: MEMO_ESTIMATE_SEEDS=100 adds 100 to each.
         std::mt19937 random(seed + qEnvironmentVariableIntValue("MEMO_ESTIMATE_SEEDS"));
         auto pick = [&](std::int64_t below) {
@@ -174,7 +177,7 @@ private slots:
             return made;
         };
 
-        for (int step = 0; step < Actions; ++step) {
+        for (int step = 0; step < actions; ++step) {
             QString action;
             switch (pick(16)) {
             case 0:
