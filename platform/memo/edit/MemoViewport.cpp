@@ -22,6 +22,14 @@ void MemoViewport::FollowRenumbering() {
         top_.rowInLine = static_cast<int>(
             model_.ShownStarts(top_.line, {1, static_cast<int>(topStart_)}, complete)
                 .RowOf(static_cast<int>(topStart_)));
+        // The row that holds the text the top row started with may hold less of what follows:
+        // the text scrolled to stays in view all the same.
+        if (keptRow_ >= 0) {
+            const auto row = static_cast<int>(
+                model_.ShownStarts(top_.line, {1, static_cast<int>(keptOffset_)}, complete)
+                    .RowOf(static_cast<int>(keptOffset_)));
+            top_.rowInLine = std::clamp(top_.rowInLine, row - (pageRows_ - 1), row);
+        }
     }
 }
 
@@ -41,11 +49,22 @@ void MemoViewport::Clamp() {
     }
     FollowRenumbering();
     topStart_ = -1;
+    keptRow_ = -1;
     if (top_.line == model_.EstimatedLine() && top_.rowInLine > 0) {
         bool complete = false;
         const MemoRowEstimate::Shown starts = model_.ShownStarts(top_.line, {1, -1}, complete);
         if (static_cast<std::size_t>(top_.rowInLine) < starts.size())
             topStart_ = starts[static_cast<std::size_t>(top_.rowInLine)];
+        const MemoText& text = model_.Text();
+        if (topStart_ >= 0 && kept_ >= 0 && kept_ <= text.Length() &&
+            text.LineAt(kept_) == top_.line) {
+            keptOffset_ = kept_ - text.LineStart(top_.line);
+            const auto row =
+                static_cast<std::int64_t>(starts.RowOf(static_cast<int>(keptOffset_))) -
+                top_.rowInLine;
+            if (row >= 0 && row < pageRows_)
+                keptRow_ = row;
+        }
     }
 }
 
@@ -68,6 +87,7 @@ MemoUpdate MemoViewport::ScrollBy(std::int64_t rows) {
 
 MemoUpdate MemoViewport::ScrollToPosition(std::int64_t position) {
     FollowRenumbering();
+    kept_ = position;
     const MemoRowPlace place =
         MemoGeometry::PlaceOf(MemoGeometry::SpotOf(model_, layouts_, position));
     const std::int64_t row = MemoGeometry::RowsBetween(model_, top_, place, pageRows_);

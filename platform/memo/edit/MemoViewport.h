@@ -18,13 +18,19 @@ public:
     MemoViewport(const MemoViewport&) = delete;
     MemoViewport& operator=(const MemoViewport&) = delete;
 
-    MemoRowPlace Top() const noexcept { return top_; }
+    // Numbered as the model numbers the rows now (FollowRenumbering): a query of the rows may
+    // have numbered them anew since the view last moved.
+    MemoRowPlace Top() {
+        FollowRenumbering();
+        return top_;
+    }
     int PageRows() const noexcept { return pageRows_; }
     void SetPageRows(int rows);
     // The view back at the text's start (a new text).
     void Reset() noexcept {
         top_ = {};
         topStart_ = -1;
+        kept_ = -1;
     }
 
     MemoUpdate ScrollBy(std::int64_t rows);
@@ -65,5 +71,10 @@ private:
     // Where the top row starts in its line, where that line's rows are estimated (else -1),
     // and the numbering it was found in.
     std::int64_t topStart_ = -1;
+    // The position last scrolled to (the caret); where it was in view in the top line, its
+    // offset there and its row in view, kept in view as the rows are numbered anew.
+    std::int64_t kept_ = -1;
+    std::int64_t keptOffset_ = 0;
+    std::int64_t keptRow_ = -1;
     std::uint64_t renumbered_ = 0;
 };

@@ -316,9 +316,12 @@ MemoRowEstimate::Shown MemoModel::ShownStarts(int line, MemoRowBreaker::Wanted w
     const std::vector<int>& exact = breaker_.RowStartsOf(read, {1, -1}, complete, key);
     SettleEstimate(line, exact, complete);
     if (!complete && !exact.empty()) {
+        // A row asked for by its number is numbered as the estimate numbers it only where one
+        // is held of this line; else the rows before it were counted, and are broken again.
         const bool farRows =
+            estimate_.Line() == line &&
             (wanted.rows - static_cast<std::int64_t>(exact.size())) * IslandMargin >
-            static_cast<std::int64_t>(farUnits_);
+                static_cast<std::int64_t>(farUnits_);
         const bool farPosition =
             wanted.position >= 0 && static_cast<std::size_t>(wanted.position) >=
                                         static_cast<std::size_t>(exact.back()) + farUnits_;

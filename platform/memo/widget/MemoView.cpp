@@ -237,7 +237,17 @@ void MemoView::paintEvent(QPaintEvent* event) {
         paint.highlight = palette().brush(QPalette::Highlight);
         paint.highlightedText = palette().brush(QPalette::HighlightedText);
         painter.setClipRect(paint.area.adjusted(0, 0, CaretWidth, 0) & contentsRect());
+        const std::uint64_t renumbered = editor_.Model().RowsRenumbered();
         const qreal widest = PaintMemo(painter, editor_, paint);
+        // Reading the rows may have numbered them anew (an estimate given up as the rows broken
+        // reached it): painted again, the text at the top staying there.
+        if (editor_.Model().RowsRenumbered() != renumbered)
+            Apply([](MemoEditor& e) {
+                e.Viewport().Clamp();
+                MemoUpdate update;
+                update.DirtyAll();
+                return update;
+            });
         // Painted: no line's text is held now.
         editor_.Model().ForgetDecoded();
         if (editor_.Layouts().HasUnfinishedLines() && !idleBreaking_.isActive())
