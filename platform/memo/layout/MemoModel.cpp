@@ -24,6 +24,7 @@ void MemoModel::SetFormat(const QFont& font, qreal rowWidth) {
     breaker_.SetFormat(font, rowWidth);
     ++format_;
     rowIndex_.Reset(text_.LineCount());
+    rowIndex_.ForgetLongLines();
 }
 
 void MemoModel::SetText(std::u16string_view text) {
@@ -208,8 +209,8 @@ MemoModel::Moved MemoModel::SwapMoved(std::int64_t position, std::int64_t length
     Moved moved;
     moved.text = text_.Swap(position, length, incoming, change);
     rowIndex_.Commit(rows);
-    breaker_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
-                          textVersion_);
+    rowIndex_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
+                           textVersion_);
     away->rows = std::move(rows).Taken();
     moved.rows = std::move(away);
     return moved;
@@ -221,10 +222,10 @@ MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t leng
     const MemoText::Change expected = text_.ChangeOf(position, length, text);
     MemoRowIndex::Edit rows =
         rowIndex_.Prepare(expected.first, expected.removed, expected.inserted);
-    // The line the edit starts in is told of as edited, where the breaker keeps a long line
+    // The line the edit starts in is told of as edited, where the index keeps a long line
     // that it may be: its rows before the edit hold, and those after it where it stays inside
     // the line. A text of short lines is not looked up.
-    const bool told = breaker_.KeepsLongLine();
+    const bool told = rowIndex_.KeepsLongLine();
     const int line = told ? text_.LineAt(position) : 0;
     const std::int64_t offset = told ? position - text_.LineStart(line) : 0;
     const std::size_t before = told ? text_.LineLength(line) : 0;
@@ -233,12 +234,12 @@ MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t leng
     if (told) {
         const std::size_t after = text_.LineLength(line);
         const bool inLine = change.removed == 1 && change.inserted == 1;
-        breaker_.LineEdited({line, before, textVersion_ - 1}, {line, after, textVersion_},
-                            static_cast<std::size_t>(offset),
-                            inLine ? text.size() : after - static_cast<std::size_t>(offset));
+        rowIndex_.LineEdited({line, before, textVersion_ - 1}, {line, after, textVersion_},
+                             static_cast<std::size_t>(offset),
+                             inLine ? text.size() : after - static_cast<std::size_t>(offset));
     }
-    breaker_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
-                          textVersion_);
+    rowIndex_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
+                           textVersion_);
     return change;
 }
 
