@@ -7,15 +7,6 @@
 #include <cstring>
 #include <utility>
 
-char32_t MemoLongLineRows::ScriptGiver(MemoLineStretches& line, LineKey key, std::size_t from,
-                                       std::size_t to) {
-    if (lastLong_.broken.empty() || key.version == 0 ||
-        KeptLine() != VersionedLine{key.line, line.size(), key.version} || from >= to)
-        return 0;
-    lastLong_.pieces.ScanTo(line, to);
-    return lastLong_.pieces.ScriptGiver(line, from, to);
-}
-
 namespace {
 
 constexpr std::size_t HashedBlock = 4096;
@@ -359,6 +350,15 @@ bool MemoLongLineRows::HashFurther(MemoLineStretches& line, LineKey key, std::si
     }
     kept.hashesPending = kept.heads.size() < blocks || kept.tails.size() < blocks;
     return kept.hashesPending;
+}
+
+char32_t MemoLongLineRows::ScriptGiver(MemoLineStretches& line, LineKey key, std::size_t from,
+                                       std::size_t to) {
+    if (lastLong_.broken.empty() || key.version == 0 ||
+        KeptLine() != VersionedLine{key.line, line.size(), key.version} || from >= to)
+        return 0;
+    lastLong_.pieces.ScanTo(line, to);
+    return lastLong_.pieces.ScriptGiver(line, from, to);
 }
 
 void MemoLongLineRows::BreakFurther(MemoRowBreaker& breaker, MemoLineStretches& line,

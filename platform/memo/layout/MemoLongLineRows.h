@@ -11,18 +11,15 @@
 
 class QTextLayout;
 
-// What is known of the long lines' rows (lines over MemoRowBreaker::LongLineUnits): the last
-// one asked for, with its starts as far as broken, the piece ends they were found with, the
-// hashes of its blocks and the rows to rejoin after an edit, and a few asked for before it, kept
-// aside unedited. Told of every change of the text (LineEdited, LinesChanged) by the row index
-// that owns it, it moves the lines' numbers and carries the last one's starts through an edit
-// (CarryRows), breaking again, with the breaker it is handed, only from the edit on to where
-// the rows fall back into step: the one place that carries a long line's row starts through an
-// edit. What it does not do: break a stretch of a line itself (MemoRowBreaker does), read a
-// text (a line is what its caller hands it, known by the number and version the caller names),
-// or keep a short line's rows (MemoRowIndex does).
-//
-// Its rows are of one format: whoever changes the breaker's format forgets them (Forget).
+// What is known of the rows of long lines (over MemoRowBreaker::LongLineUnits): the last one
+// asked for, with its starts as far as broken, the piece ends and block hashes they go with and
+// the rows to rejoin after an edit, and a few asked for before it, kept aside. The row index
+// owns it and passes on each change of the text (LineEdited, LinesChanged): it moves the lines'
+// numbers and carries the last one's starts through the edit (CarryRows, the one place that
+// does), having the breaker it is handed break again only from the edit to where the rows fall
+// back into step. What it does not do: break a stretch itself, read a text (a line is what its
+// caller hands it, known by the number and version named), or keep a short line's rows (the
+// index does). Its rows are of one format: whoever changes the breaker's format calls Forget.
 class MemoLongLineRows {
 public:
     using VersionedLine = MemoRowBreaker::VersionedLine;

@@ -90,7 +90,10 @@ public:
     void LinesChanged(int first, int removed, int inserted, std::uint64_t from, std::uint64_t to);
     // The long lines' rows forgotten, as for a new format; Reset keeps them, as a text of the
     // same format may hold the same long line again.
-    void ForgetLongLines() noexcept { longLines_.reset(); }
+    void ForgetLongLines() {
+        if (longLines_)
+            longLines_->Forget();
+    }
 
     std::size_t MemoryUse() const;
 
