@@ -98,17 +98,10 @@ public:
     // end of the layout's text. The first `undrawn` rows, never drawn, are given any room.
     void LayOutRows(QTextLayout& layout, std::span<const int> starts, bool endsLine,
                     std::size_t undrawn = 0) const;
-    // What to lay out before [from, to) of a long line, laid out apart from the rest, for its
-    // first characters to take the script they take in the whole line
-    // (MemoPieceEnds::ScriptGiver): of the long line kept only, else 0.
-    char32_t ScriptGiver(MemoLineStretches& line, LineKey key, std::size_t from, std::size_t to);
-    char32_t ScriptGiver(std::u16string_view line, LineKey key, std::size_t from, std::size_t to) {
-        MemoLineStretches read(line);
-        return ScriptGiver(read, key, from, to);
-    }
-    // What is laid out before such a part, in a row of its own: the giver, and a line
-    // separator that ends the row there, as spaces after the giver would hang in its row and
-    // be laid out alone, without its script.
+    // What is laid out before a part of a long line laid out apart from the rest, in a row of
+    // its own, for the part's first characters to take the script they take in the whole line
+    // (MemoLongLineRows::ScriptGiver): the giver, and a line separator that ends the row there,
+    // as spaces after the giver would hang in its row and be laid out alone, without its script.
     static QString GivenBefore(char32_t giver);
     // Lines up to this long are laid out whole; a longer one is a long line, broken a stretch
     // at a time.
