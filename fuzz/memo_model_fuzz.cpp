@@ -127,8 +127,8 @@ void CompareRows(MemoModel& model, int first, int last, std::int64_t wanted, QtR
             bool complete = false;
             // Read in stretches, as the layouts read it.
             MemoLineStretches read = model.Stretches(line);
-            const std::vector<int>& starts = model.Breaker().RowStartsOf(
-                read, {rows, -1}, complete, {line, model.TextVersion()});
+            const std::vector<int>& starts =
+                model.LongLineStarts(read, {rows, -1}, complete, {line, model.TextVersion()});
             if (starts.size() > expected.size() ||
                 !std::equal(starts.begin(), starts.end(), expected.begin()) ||
                 (complete && starts.size() != expected.size()) || (rows == INT32_MAX && !complete))
@@ -286,9 +286,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const std::uint8_t idle = bytes.Next(); idle % 4 == 1)
             for (int line = 0; line < model.Text().LineCount(); ++line)
                 while (model.Text().Line(line).size() > MemoRowBreaker::LongLineUnits &&
-                       model.Breaker().HashFurther(model.Text().Line(line),
-                                                   {line, model.TextVersion()},
-                                                   std::size_t{idle} * 256)) {
+                       model.LongLines().HashFurther(model.Text().Line(line),
+                                                     {line, model.TextVersion()},
+                                                     std::size_t{idle} * 256)) {
                 }
         // Now and then a preedit in a long line, as the view lays the line out with it, its
         // rows found as far as some are wanted; the edits and counts after it find the line
@@ -306,11 +306,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 composed += letters;
                 composed += text.substr(at);
                 const std::uint64_t version = MemoRowBreaker::ComposedVersions | ++composedTexts;
-                model.Breaker().LineComposed({line, text.size(), model.TextVersion()},
-                                             {line, composed.size(), version}, at, letters.size());
+                model.LongLines().LineComposed({line, text.size(), model.TextVersion()},
+                                               {line, composed.size(), version}, at,
+                                               letters.size());
                 bool complete = false;
-                const std::vector<int> starts = model.Breaker().RowStartsOf(
-                    composed, {1 + preedit / 4, -1}, complete, {line, version});
+                const std::vector<int> starts = model.LongLines().RowStartsOf(
+                    model.Breaker(), composed, {1 + preedit / 4, -1}, complete, {line, version});
                 // Qt's layout of the whole line where it is quick enough, else the breaker's
                 // own windows from the line's start.
                 const std::vector<int> whole =

@@ -53,9 +53,8 @@ QTextLayout& MemoLayouts::Of(MemoModel& model, int line) {
             range.start += preedit_.position;
         layout->setFormats(formats);
     }
-    model.Breaker().LayOut(*layout, Composing(line)
-                                        ? MemoRowBreaker::LineKey{}
-                                        : MemoRowBreaker::LineKey{line, model.TextVersion()});
+    model.LayOut(*layout, Composing(line) ? MemoRowBreaker::LineKey{}
+                                          : MemoRowBreaker::LineKey{line, model.TextVersion()});
     // Laid out by the model's own breaker: its rows are the model's, known now for free.
     if (!Composing(line))
         model.KnowRowsOfLine(line, layout->lineCount());
@@ -81,10 +80,10 @@ MemoLayouts::Windowed* MemoLayouts::WindowedOf(MemoModel& model, int line) {
         windowed.composed = DrawnText(model, line, 0, windowed.length);
         windowed.composedVersion = MemoRowBreaker::ComposedVersions | ++composedLines_;
         const std::u16string_view composed = UnitsOf(windowed.composed);
-        model.Breaker().LineComposed({line, lineLength, model.TextVersion()},
-                                     {line, composed.size(), windowed.composedVersion},
-                                     static_cast<std::size_t>(preedit_.position),
-                                     static_cast<std::size_t>(preedit_.text.size()));
+        model.LongLines().LineComposed({line, lineLength, model.TextVersion()},
+                                       {line, composed.size(), windowed.composedVersion},
+                                       static_cast<std::size_t>(preedit_.position),
+                                       static_cast<std::size_t>(preedit_.text.size()));
     }
     layouts_.erase(line);
     Windowed& made = windowed_.emplace(line, std::move(windowed)).first->second;
@@ -97,8 +96,8 @@ MemoRowEstimate::Shown MemoLayouts::Reach(MemoModel& model, Windowed& windowed,
     // With a preedit in it, the line as drawn, which is never estimated.
     if (Composing(windowed.line)) {
         MemoLineStretches line(UnitsOf(windowed.composed));
-        return {model.Breaker().RowStartsOf(line, wanted, windowed.complete,
-                                            {windowed.line, windowed.composedVersion}),
+        return {model.LongLineStarts(line, wanted, windowed.complete,
+                                     {windowed.line, windowed.composedVersion}),
                 nullptr};
     }
     // Else the line's own rows, which the count finds, or where the view is far past them, the
@@ -288,9 +287,10 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     laid.prefixed = from < start;
     // The script its first characters take in the line, but with a preedit in it (its text
     // is not the line's).
-    laid.giver = composing ? 0
-                           : model.Breaker().ScriptGiver(line, key, static_cast<std::size_t>(from),
-                                                         static_cast<std::size_t>(laid.end));
+    laid.giver = composing
+                     ? 0
+                     : model.LongLines().ScriptGiver(line, key, static_cast<std::size_t>(from),
+                                                     static_cast<std::size_t>(laid.end));
     // Laid out before an edit, of the text the edit left: the same rows of the same text. Not
     // one laid out from before its rows: the edit may have been there.
     if (const auto unsure = windowed.unsure.find(window); unsure != windowed.unsure.end()) {
@@ -332,8 +332,8 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
         if (!layOut(laid.giver, from) && laid.given > 0) {
             const char32_t giver =
                 from < start
-                    ? model.Breaker().ScriptGiver(line, key, static_cast<std::size_t>(start),
-                                                  static_cast<std::size_t>(laid.end))
+                    ? model.LongLines().ScriptGiver(line, key, static_cast<std::size_t>(start),
+                                                    static_cast<std::size_t>(laid.end))
                     : 0;
             if (giver == 0 || !layOut(giver, start))
                 layOut(0, start);
@@ -571,8 +571,8 @@ MemoLayouts::EditedRows MemoLayouts::RowsEdited(MemoModel& model, int line, int 
     if (found == windowed_.end() || Composing(line) || model.EstimatedLine() == line)
         return {};
     MemoLineStretches text = model.Stretches(line);
-    const MemoRowBreaker::EditedRows rows =
-        model.Breaker().RowsEdited(text, {line, model.TextVersion()}, limit);
+    const MemoLongLineRows::EditedRows rows =
+        model.LongLineRowsEdited(text, {line, model.TextVersion()}, limit);
     // Asked for once more, as far as it was broken now, for whether it is complete.
     Reach(model, found->second, {1, -1});
     return {rows.first, rows.last};

@@ -120,7 +120,7 @@ private:
     // A window of a windowed line's rows, laid out: where its rows start in the line, where it
     // ends and whether the line ends there. Where characters of no script of their own start
     // it, the layout may hold before them a character of the script they take in the whole
-    // line (MemoRowBreaker::ScriptGiver), in a first row that is never drawn; and where the
+    // line (MemoLongLineRows::ScriptGiver), in a first row that is never drawn; and where the
     // window holds a tab, the part of Qt's item its first row starts in that is before it, in
     // another (see ItemStartBefore in the .cpp): `given` units in `hidden` rows in all.
     struct LaidWindow {
@@ -140,7 +140,7 @@ private:
         int line = -1;
         int length = 0; // as laid out, with the preedit
         // With a preedit in it: its text as drawn, made once, under a version of its own
-        // (MemoRowBreaker::LineComposed).
+        // (MemoLongLineRows::LineComposed).
         QString composed;
         std::uint64_t composedVersion = 0;
         // Whether the breaker, which keeps the starts of its rows, found them all.

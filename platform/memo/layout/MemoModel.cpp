@@ -28,6 +28,7 @@ void MemoModel::SetFormat(const QFont& font, qreal rowWidth) {
     breaker_.SetFormat(font, rowWidth);
     ++format_;
     rowIndex_.Reset(text_.LineCount());
+    rowIndex_.ForgetLongLines();
 }
 
 void MemoModel::SetText(std::u16string_view text) {
@@ -225,8 +226,8 @@ MemoModel::Moved MemoModel::SwapMoved(std::int64_t position, std::int64_t length
     moved.text = text_.Swap(position, length, incoming, change);
     rowIndex_.Commit(rows);
     estimate_.LinesChanged(change.first, change.removed, change.inserted);
-    breaker_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
-                          textVersion_);
+    rowIndex_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
+                           textVersion_);
     away->rows = std::move(rows).Taken();
     moved.rows = std::move(away);
     return moved;
@@ -238,10 +239,10 @@ MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t leng
     const MemoText::Change expected = text_.ChangeOf(position, length, text);
     MemoRowIndex::Edit rows =
         rowIndex_.Prepare(expected.first, expected.removed, expected.inserted);
-    // The line the edit starts in is told of as edited, where the breaker keeps a long line
+    // The line the edit starts in is told of as edited, where the index keeps a long line
     // that it may be: its rows before the edit hold, and those after it where it stays inside
     // the line. A text of short lines is not looked up.
-    const bool told = breaker_.KeepsLongLine();
+    const bool told = rowIndex_.KeepsLongLine();
     const int line = told ? text_.LineAt(position) : 0;
     const std::int64_t offset = told ? position - text_.LineStart(line) : 0;
     const std::size_t before = told ? text_.LineLength(line) : 0;
@@ -258,12 +259,12 @@ MemoText::Change MemoModel::ReplaceText(std::int64_t position, std::int64_t leng
     if (told) {
         const std::size_t after = text_.LineLength(line);
         const bool inLine = change.removed == 1 && change.inserted == 1;
-        breaker_.LineEdited({line, before, textVersion_ - 1}, {line, after, textVersion_},
-                            static_cast<std::size_t>(offset),
-                            inLine ? text.size() : after - static_cast<std::size_t>(offset));
+        rowIndex_.LineEdited({line, before, textVersion_ - 1}, {line, after, textVersion_},
+                             static_cast<std::size_t>(offset),
+                             inLine ? text.size() : after - static_cast<std::size_t>(offset));
     }
-    breaker_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
-                          textVersion_);
+    rowIndex_.LinesChanged(change.first, change.removed, change.inserted, textVersion_ - 1,
+                           textVersion_);
     return change;
 }
 
@@ -313,7 +314,7 @@ MemoRowEstimate::Shown MemoModel::ShownStarts(int line, MemoRowBreaker::Wanted w
                                               bool& complete) {
     MemoLineStretches read = Stretches(line);
     const MemoRowBreaker::LineKey key{line, textVersion_};
-    const std::vector<int>& exact = breaker_.RowStartsOf(read, {1, -1}, complete, key);
+    const std::vector<int>& exact = LongLineStarts(read, {1, -1}, complete, key);
     SettleEstimate(line, exact, complete);
     if (!complete && !exact.empty()) {
         // A row asked for by its number is numbered as the estimate numbers it only where one
@@ -336,7 +337,7 @@ MemoRowEstimate::Shown MemoModel::ShownStarts(int line, MemoRowBreaker::Wanted w
         if ((farRows || farPosition) && estimate_.Line() == line)
             return {exact, &estimate_};
     }
-    breaker_.RowStartsOf(read, wanted, complete, key);
+    LongLineStarts(read, wanted, complete, key);
     SettleEstimate(line, exact, complete);
     return {exact, estimate_.Line() == line ? &estimate_ : nullptr};
 }
@@ -351,7 +352,7 @@ void MemoModel::Estimate(MemoLineStretches& line, int number, std::int64_t row,
     const MemoRowBreaker::LineKey key{number, textVersion_};
     bool complete = false;
     // A few rows broken, for their length on average.
-    const std::vector<int>& exact = breaker_.RowStartsOf(line, {IslandMargin, -1}, complete, key);
+    const std::vector<int>& exact = LongLineStarts(line, {IslandMargin, -1}, complete, key);
     if (complete || exact.size() < 2)
         return;
     const auto lastExact = static_cast<std::int64_t>(exact.size()) - 1;
@@ -434,9 +435,9 @@ bool MemoModel::BreakFurther(int line, int rows) {
     MemoLineStretches read = Stretches(line);
     const MemoRowBreaker::LineKey key{line, textVersion_};
     bool complete = false;
-    const std::vector<int>& exact = breaker_.RowStartsOf(read, {1, -1}, complete, key);
+    const std::vector<int>& exact = LongLineStarts(read, {1, -1}, complete, key);
     if (!complete)
-        breaker_.RowStartsOf(read, {static_cast<std::int64_t>(exact.size()) + rows, -1}, complete,
+        LongLineStarts(read, {static_cast<std::int64_t>(exact.size()) + rows, -1}, complete,
                              key);
     SettleEstimate(line, exact, complete);
     return complete;

@@ -12,7 +12,9 @@
 
 // The memo's text model: the text (MemoText), the rows each line is drawn in (broken by
 // MemoRowBreaker, kept beside the text in MemoRowIndex, which each edit's change feeds) and the
-// undo history (MemoHistory), without a widget.
+// undo history (MemoHistory), without a widget. The row index is the one place row starts are
+// carried through an edit: a long line's, as far as they were broken, by its MemoLongLineRows,
+// which the model tells each change of the text right after the index's Commit.
 //
 // Rows are counted only as far as something needs them. The memo line count (the rows less
 // an empty last row) is asked for up to a limit, and the lines are broken from the top only
@@ -29,13 +31,30 @@ public:
     MemoRowBreaker& Breaker() noexcept { return breaker_; }
     // For tests of the rows: MemoRowBreaker::SetAdvancesChecked.
     void SetAdvancesChecked(bool checked) noexcept { breaker_.SetAdvancesChecked(checked); }
+    // The long lines' rows, kept by the row index through every edit (MemoLongLineRows).
+    MemoLongLineRows& LongLines() { return rowIndex_.LongLines(); }
+    // A line laid out as the memo draws it, by the model's breaker, a long line in the rows
+    // kept of it (MemoLongLineRows::LayOut).
+    void LayOut(QTextLayout& layout, MemoRowBreaker::LineKey key) {
+        LongLines().LayOut(breaker_, layout, key);
+    }
+    // A long line's starts as far as they are wanted (MemoLongLineRows::RowStartsOf).
+    const std::vector<int>& LongLineStarts(MemoLineStretches& line, MemoRowBreaker::Wanted wanted,
+                                           bool& complete, MemoRowBreaker::LineKey key) {
+        return LongLines().RowStartsOf(breaker_, line, wanted, complete, key);
+    }
+    // The rows of a long line the last edit told of changed (MemoLongLineRows::RowsEdited).
+    MemoLongLineRows::EditedRows
+    LongLineRowsEdited(MemoLineStretches& line, MemoRowBreaker::LineKey key, std::int64_t limit) {
+        return LongLines().RowsEdited(breaker_, line, key, limit);
+    }
 
     // Replaces the text (lines split at '\n' or U+2029) and forgets the history.
     void SetText(std::u16string_view text);
     void SetText(MemoText&& text);
     const MemoText& Text() const noexcept { return text_; }
     // Changes with every change of the text (never 0): with a line's number, it names what
-    // was found in the line (its rows), which the breaker is told every change of.
+    // was found in the line (its rows), which the row index is told every change of.
     std::uint64_t TextVersion() const noexcept { return textVersion_; }
     std::u16string PlainText() const { return text_.Text(); }
     // What the text decoded of a file's bytes and no longer needs given up, at any moment:
@@ -136,12 +155,12 @@ private:
     // that many).
     int BreakLine(int line, std::u16string_view text, std::int64_t limit) {
         MemoLineStretches read(text);
-        return breaker_.RowsOf(read, limit, {line, textVersion_});
+        return LongLines().RowsOf(breaker_, read, limit, {line, textVersion_});
     }
     // The same, the line read from the text in stretches, never whole where it is long.
     int BreakLine(int line, std::int64_t limit) {
         MemoLineStretches read = Stretches(line);
-        return breaker_.RowsOf(read, limit, {line, textVersion_});
+        return LongLines().RowsOf(breaker_, read, limit, {line, textVersion_});
     }
 
     // RowsOfLineUpTo, never estimated: for counts.
@@ -156,8 +175,8 @@ private:
     void SettleEstimate(int line, const std::vector<int>& exact, bool complete);
 
     Stepped Step(bool undo, std::int64_t removedTextUnits);
-    // The text's own replace, told to the breaker. The version must have moved on by one for
-    // it.
+    // The text's own replace, told to the row index. The version must have moved on by one
+    // for it.
     MemoText::Change ReplaceText(std::int64_t position, std::int64_t length,
                                  std::u16string_view text);
     // A big edit's, or its undo's: `incoming` swapped in for the range, the rows of its lines

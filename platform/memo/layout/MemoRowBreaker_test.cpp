@@ -2,6 +2,7 @@
 // how wide each is and where every position is drawn, for lines up to lengths Qt's layout
 // still breaks quickly, with the memo's breaker laying the long ones out a window at a time.
 #include "MemoLineStretches.h"
+#include "MemoLongLineRows.h"
 #include "MemoReference.h"
 #include "MemoRowBreaker.h"
 #include "MemoUnits.h"
@@ -301,12 +302,13 @@ private slots:
             QFAIL(qPrintable("read in stretches: " + FirstDifference(read, whole)));
         // As far as wanted, a line of a text asked for again and again.
         MemoRowBreaker asked = Breaker(true);
+        MemoLongLineRows askedRows;
         bool complete = false;
         const auto rows = static_cast<std::int64_t>(whole.size());
         for (const std::int64_t wanted : {std::int64_t{3}, rows / 3, rows / 2 + 7, rows}) {
             MemoLineStretches again(text, 0);
             const std::vector<int>& starts =
-                asked.RowStartsOf(again, {wanted, -1}, complete, {0, 1});
+                askedRows.RowStartsOf(asked, again, {wanted, -1}, complete, {0, 1});
             QVERIFY(static_cast<std::int64_t>(starts.size()) >= std::min(wanted, rows));
             const std::vector<int> head(
                 whole.begin(),
@@ -438,16 +440,17 @@ private slots:
         const std::vector<int> whole = QtStarts(edited);
         for (const bool checked : Checkings) {
             MemoRowBreaker breaker = Breaker(checked);
-            const std::vector<int> first = breaker.RowStartsOf(View(line));
+            MemoLongLineRows kept;
+            const std::vector<int> first = kept.RowStartsOf(breaker, View(line));
             if (first != old)
                 QFAIL(qPrintable(Checking(checked) + "before the edit, rows start apart at " +
                                  FirstDifference(first, old)));
-            const std::vector<int> again = breaker.RowStartsOf(View(edited));
+            const std::vector<int> again = kept.RowStartsOf(breaker, View(edited));
             if (again != whole)
                 QFAIL(qPrintable(Checking(checked) + "broken again, rows start apart at " +
                                  FirstDifference(again, whole)));
             // And back: the edit taken back gives the old rows.
-            const std::vector<int> back = breaker.RowStartsOf(View(line));
+            const std::vector<int> back = kept.RowStartsOf(breaker, View(line));
             if (back != old)
                 QFAIL(qPrintable(Checking(checked) + "taken back, rows start apart at " +
                                  FirstDifference(back, old)));
@@ -569,6 +572,7 @@ private slots:
                 return MemoRowBreaker::VersionedLine{0, View(of).size(), inVersion};
             };
             MemoRowBreaker breaker = Breaker(checked);
+            MemoLongLineRows kept;
             bool lastComplete = false;
             for (const QString& step : steps) {
                 const QStringList parts = step.split(' ');
@@ -581,7 +585,7 @@ private slots:
                     constexpr std::size_t Block = 4096;
                     const int times = parts.size() > 1 ? parts[1].toInt() : INT32_MAX;
                     for (int i = 0;
-                         i < times && breaker.HashFurther(View(asked), {0, askedVersion}, Block);
+                         i < times && kept.HashFurther(View(asked), {0, askedVersion}, Block);
                          ++i) {
                     }
                     continue;
@@ -594,9 +598,9 @@ private slots:
                     composedVersion =
                         versioned ? MemoRowBreaker::ComposedVersions | composedTexts : 0;
                     if (mode == 2)
-                        breaker.LineComposed(at(text, version), at(composed, composedVersion),
-                                             static_cast<std::size_t>(parts[1].toInt()),
-                                             static_cast<std::size_t>(preedit.size()));
+                        kept.LineComposed(at(text, version), at(composed, composedVersion),
+                                          static_cast<std::size_t>(parts[1].toInt()),
+                                          static_cast<std::size_t>(preedit.size()));
                     continue;
                 }
                 if (parts[0] == "uncompose") {
@@ -616,9 +620,9 @@ private slots:
                     if (versioned)
                         ++version;
                     if (mode == 2 && parts[0] == "edit")
-                        breaker.LineEdited(before, at(text, version),
-                                           static_cast<std::size_t>(parts[1].toInt()),
-                                           static_cast<std::size_t>(inserted.size()));
+                        kept.LineEdited(before, at(text, version),
+                                        static_cast<std::size_t>(parts[1].toInt()),
+                                        static_cast<std::size_t>(inserted.size()));
                     continue;
                 }
                 MemoRowBreaker::Wanted wanted{INT32_MAX, -1};
@@ -628,11 +632,11 @@ private slots:
                     wanted = {1, parts[1].toInt()};
                 bool complete = false;
                 const std::vector<int> starts =
-                    breaker.RowStartsOf(View(asked), wanted, complete, {0, askedVersion});
+                    kept.RowStartsOf(breaker, View(asked), wanted, complete, {0, askedVersion});
                 lastComplete = complete;
                 // Counted to a limit: exact, or -1 where the line has at least that many.
                 const auto limit = static_cast<std::int64_t>(starts.size()) + 1;
-                const int counted = breaker.RowsOf(View(asked), limit, {0, askedVersion});
+                const int counted = kept.RowsOf(breaker, View(asked), limit, {0, askedVersion});
                 // Qt's rows as far as the comparisons need them: all of them where the breaker
                 // says it has all, else one more than it found.
                 const std::vector<int>& whole =
@@ -674,7 +678,9 @@ private:
                 QFAIL(qPrintable(Checking(checked) + "rows start apart at " +
                                  FirstDifference(starts, expected)));
             bool complete = false;
-            const std::vector<int> kept = breaker.RowStartsOf(units, {INT32_MAX, -1}, complete);
+            MemoLongLineRows keptRows;
+            const std::vector<int> kept =
+                keptRows.RowStartsOf(breaker, units, {INT32_MAX, -1}, complete);
             if (kept != expected)
                 QFAIL(qPrintable(Checking(checked) + "kept, rows start apart at " +
                                  FirstDifference(kept, expected)));

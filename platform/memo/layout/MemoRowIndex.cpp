@@ -259,3 +259,22 @@ void MemoRowIndex::Walk::Flush() noexcept {
     index_.total_ += pending_;
     pending_ = {};
 }
+
+MemoLongLineRows& MemoRowIndex::LongLines() {
+    if (!longLines_)
+        longLines_ = std::make_unique<MemoLongLineRows>();
+    return *longLines_;
+}
+
+void MemoRowIndex::LineEdited(MemoRowBreaker::VersionedLine before,
+                              MemoRowBreaker::VersionedLine after, std::size_t offset,
+                              std::size_t inserted) {
+    if (longLines_)
+        longLines_->LineEdited(before, after, offset, inserted);
+}
+
+void MemoRowIndex::LinesChanged(int first, int removed, int inserted, std::uint64_t from,
+                                std::uint64_t to) {
+    if (longLines_)
+        longLines_->LinesChanged(first, removed, inserted, from, to);
+}

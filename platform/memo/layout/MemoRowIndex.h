@@ -1,9 +1,11 @@
 #pragma once
 
+#include "MemoLongLineRows.h"
 #include "MemoPrefixSums.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -20,7 +22,13 @@ struct MemoRowPlace {
 //
 // Lines are kept in blocks of about a thousand, a block holding no count until one of its
 // lines' rows is known, so that a text of many lines whose rows no one asked for costs a few
-// bytes a block. What this class does not do: break a line, or read the text.
+// bytes a block.
+//
+// A long line's rows are known row by row, as far as they were broken: the index holds those
+// too (LongLines), and the text's owner feeds it each change of the text (LineEdited,
+// LinesChanged, after Commit), which it passes on to them; so the one place that carries row
+// starts through an edit is the index's MemoLongLineRows (its CarryRows). What this class does
+// not do: break a line, or read the text.
 class MemoRowIndex {
 public:
     MemoRowIndex() { Reset(1); }
@@ -70,6 +78,22 @@ public:
     // The rows it sets reach the index's totals as it leaves a block or ends: the index is not
     // asked while a walk of it is under way.
     class Walk;
+
+    // What is known of the long lines' rows, made when first asked for.
+    MemoLongLineRows& LongLines();
+    // Whether a long line's rows are kept, which an edit inside a line is to be told of.
+    bool KeepsLongLine() const noexcept { return longLines_ && longLines_->KeepsLongLine(); }
+    // A change of the text, told after it is made (MemoLongLineRows::LineEdited, LinesChanged):
+    // the long lines' numbers move with it, and their starts are carried through it.
+    void LineEdited(MemoRowBreaker::VersionedLine before, MemoRowBreaker::VersionedLine after,
+                    std::size_t offset, std::size_t inserted);
+    void LinesChanged(int first, int removed, int inserted, std::uint64_t from, std::uint64_t to);
+    // The long lines' rows forgotten, as for a new format; Reset keeps them, as a text of the
+    // same format may hold the same long line again.
+    void ForgetLongLines() {
+        if (longLines_)
+            longLines_->Forget();
+    }
 
     std::size_t MemoryUse() const;
 
@@ -121,6 +145,7 @@ private:
     std::vector<Block> blocks_;
     MemoPrefixSums<Sums> tree_;
     Sums total_;
+    std::unique_ptr<MemoLongLineRows> longLines_;
 };
 
 class MemoRowIndex::Edit {
