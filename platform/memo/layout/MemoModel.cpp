@@ -81,8 +81,10 @@ std::int64_t MemoModel::CountRows(int end, std::int64_t limit, bool bounded) {
         }
         int found = walk.Rows();
         if (found < 0) {
-            found =
-                BreakLine(walk.Line(), lines.Read(walk.Line()), bounded ? limit - sum : INT32_MAX);
+            const std::u16string_view text = lines.ReadUnlessInParts(walk.Line());
+            const std::int64_t wanted = bounded ? limit - sum : INT32_MAX;
+            found = lines.InParts() ? BreakLine(walk.Line(), wanted)
+                                    : BreakLine(walk.Line(), text, wanted);
             if (found < 0)
                 return limit; // a long line that reaches the limit by itself: left unknown
             walk.SetRows(found);
@@ -437,8 +439,7 @@ bool MemoModel::BreakFurther(int line, int rows) {
     bool complete = false;
     const std::vector<int>& exact = LongLineStarts(read, {1, -1}, complete, key);
     if (!complete)
-        LongLineStarts(read, {static_cast<std::int64_t>(exact.size()) + rows, -1}, complete,
-                             key);
+        LongLineStarts(read, {static_cast<std::int64_t>(exact.size()) + rows, -1}, complete, key);
     SettleEstimate(line, exact, complete);
     return complete;
 }

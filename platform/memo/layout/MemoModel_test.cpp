@@ -962,6 +962,42 @@ private slots:
         QCOMPARE(units, static_cast<int>(original.split(u'\n')[1].size()));
     }
 
+    // A count reads a long line of a file's bytes in stretches, whether it breaks it by
+    // itself or going down many lines whose rows are not known: the text holds no more of it
+    // decoded than a few of its parts, and the counts are those of the text read whole.
+    void aCountReadsALongLineOfBytesInStretches_data() {
+        QTest::addColumn<int>("before"); // short lines before and after it
+        QTest::addColumn<int>("after");
+        QTest::newRow("alone") << 0 << 0;
+        QTest::newRow("after many short lines") << 200 << 0;
+        QTest::newRow("among many short lines") << 200 << 200;
+    }
+    void aCountReadsALongLineOfBytesInStretches() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        std::string file;
+        for (int i = 0; i < before; ++i)
+            file += "short line\n";
+        for (std::size_t i = 0; i < (std::size_t{4} << 20); i += 10)
+            file += "abcdefghij";
+        for (int i = 0; i < after; ++i)
+            file += "\nshort line";
+        MemoModel model;
+        model.SetFormat(MemoFont(), 232);
+        model.SetText(FileText(file));
+        MemoModel whole;
+        whole.SetFormat(MemoFont(), 232);
+        whole.SetText(View(TestDecoder::Whole(file)));
+        // A few parts decoded (about 64 KiB of bytes each) and the short lines.
+        const std::size_t bound = model.Text().MemoryUse() + (std::size_t{1} << 20);
+        QCOMPARE(model.MemoLineCountUpTo(10001), whole.MemoLineCountUpTo(10001));
+        QVERIFY2(model.Text().MemoryUse() <= bound,
+                 qPrintable(QString("%1 bytes held").arg(model.Text().MemoryUse())));
+        QCOMPARE(model.MemoLineCount(), whole.MemoLineCount());
+        QVERIFY2(model.Text().MemoryUse() <= bound,
+                 qPrintable(QString("%1 bytes held").arg(model.Text().MemoryUse())));
+    }
+
     // A keystroke in the middle of a long line of a file's bytes decodes and holds one part of
     // it, not the line; more typing there holds no more, nor does its undo; what was decoded of
     // the rest is given up as before.

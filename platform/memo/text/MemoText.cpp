@@ -1105,19 +1105,22 @@ std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
     return out;
 }
 
-std::u16string_view MemoText::LineReader::Read(int line) {
+std::u16string_view MemoText::LineReader::ReadIn(int line, bool partsToo) {
+    inParts_ = false;
     const int leftInChunk = piece_ ? static_cast<int>(piece_->lengths.size()) - inChunk_ : 0;
     if (piece_ && line >= line_ && line - line_ < leftInChunk) {
         for (; line_ < line; ++line_)
             offset_ += piece_->lengths[static_cast<std::size_t>(inChunk_++)];
-    } else if (piece_ && line == line_ + leftInChunk && chunk_ + 1 < text_.chunks_.size()) {
-        // The first line of the next chunk.
-        piece_ = &Open(text_.chunks_[++chunk_]);
-        inChunk_ = 0;
-        offset_ = 0;
-        line_ = line;
     } else {
-        const ChunkPlace place = text_.PlaceOfLine(line);
+        // The first line of the next chunk, or looked up.
+        ChunkPlace place{chunk_ + 1, 0};
+        if (!piece_ || line != line_ + leftInChunk || chunk_ + 1 >= text_.chunks_.size())
+            place = text_.PlaceOfLine(line);
+        if (!partsToo && text_.chunks_[place.chunk].piece->InParts()) {
+            inParts_ = true;
+            piece_ = nullptr;
+            return {};
+        }
         chunk_ = place.chunk;
         inChunk_ = place.line;
         piece_ = &Open(text_.chunks_[chunk_]);

@@ -120,10 +120,16 @@ public:
         explicit LineReader(const MemoText& text) : text_(text) {}
         // The text of `line`: stepped to from the last line read where it is after it in the
         // same chunk, else looked up.
-        std::u16string_view Read(int line);
+        std::u16string_view Read(int line) { return ReadIn(line, true); }
+        // The same, but none for a long line kept in parts (then InParts), which a reader that
+        // goes down the text reads in stretches rather than have it decoded whole.
+        std::u16string_view ReadUnlessInParts(int line) { return ReadIn(line, false); }
+        bool InParts() const noexcept { return inParts_; }
 
     private:
+        std::u16string_view ReadIn(int line, bool partsToo);
         const MemoText& text_;
+        bool inParts_ = false;         // the last line asked for
         const Piece* piece_ = nullptr; // of the last line read (none yet)
         std::size_t chunk_ = 0;
         int inChunk_ = 0; // that line, inside its chunk
