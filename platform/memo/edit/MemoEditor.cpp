@@ -584,3 +584,14 @@ MemoUpdate MemoEditor::CommitPreedit() {
     update |= Commit(text, 0, 0);
     return update;
 }
+
+MemoUpdate MemoEditor::FollowRenumbering() {
+    MemoUpdate update;
+    if (model_.RowsRenumbered() == renumbered_)
+        return update;
+    renumbered_ = model_.RowsRenumbered();
+    viewport_.Clamp();
+    update.scrolled = true;
+    update.DirtyAll();
+    return update;
+}

@@ -105,6 +105,9 @@ public:
     // The rows in view, and scrolling.
     MemoViewport& Viewport() noexcept { return viewport_; }
     const MemoViewport& Viewport() const noexcept { return viewport_; }
+    // Where reading or breaking rows (a paint, spare time) numbered estimated rows anew since
+    // last asked: the view kept on the text at its top, and drawn again whole.
+    MemoUpdate FollowRenumbering();
 
 private:
     // Edits of up to FewLines lines have their rows compared, so that only what changed is
@@ -165,4 +168,5 @@ private:
     MemoViewport viewport_{model_, layouts_};
     int preeditCursor_ = 0;
     bool preeditCursorVisible_ = true;
+    std::uint64_t renumbered_ = 0; // the model's numbering last followed
 };

@@ -237,17 +237,9 @@ void MemoView::paintEvent(QPaintEvent* event) {
         paint.highlight = palette().brush(QPalette::Highlight);
         paint.highlightedText = palette().brush(QPalette::HighlightedText);
         painter.setClipRect(paint.area.adjusted(0, 0, CaretWidth, 0) & contentsRect());
-        const std::uint64_t renumbered = editor_.Model().RowsRenumbered();
         const qreal widest = PaintMemo(painter, editor_, paint);
-        // Reading the rows may have numbered them anew (an estimate given up as the rows broken
-        // reached it): painted again, the text at the top staying there.
-        if (editor_.Model().RowsRenumbered() != renumbered)
-            Apply([](MemoEditor& e) {
-                e.Viewport().Clamp();
-                MemoUpdate update;
-                update.DirtyAll();
-                return update;
-            });
+        // Reading the rows may have numbered estimated ones anew: painted again so.
+        Apply([](MemoEditor& e) { return e.FollowRenumbering(); });
         // Painted: no line's text is held now.
         editor_.Model().ForgetDecoded();
         if (editor_.Layouts().HasUnfinishedLines() && !idleBreaking_.isActive())
@@ -302,18 +294,9 @@ void MemoView::timerEvent(QTimerEvent* event) {
         } else if (event->timerId() == tripleClick_.timerId()) {
             tripleClick_.stop();
         } else if (event->timerId() == idleBreaking_.timerId()) {
-            const std::uint64_t renumbered = editor_.Model().RowsRenumbered();
             if (!editor_.Layouts().BreakFurther(editor_.Model(), IdleRows))
                 idleBreaking_.stop();
-            // The rows in view were estimated, and are broken now: drawn again as they are,
-            // the text at the top staying there.
-            if (editor_.Model().RowsRenumbered() != renumbered)
-                Apply([](MemoEditor& e) {
-                    e.Viewport().Clamp();
-                    MemoUpdate update;
-                    update.DirtyAll();
-                    return update;
-                });
+            Apply([](MemoEditor& e) { return e.FollowRenumbering(); });
         } else {
             QFrame::timerEvent(event);
         }

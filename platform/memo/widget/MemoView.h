@@ -10,8 +10,6 @@
 #include <QFrame>
 #include <cstdint>
 
-class QMenu;
-
 // The memo's widget: a multi-line edit box drawn from its editor (MemoEditor), row by row,
 // only the rows in view. It routes Qt's events to the editor and shows what each command
 // changed; it scrolls, runs the caret's blink and the drag's timers, and talks to the input
