@@ -20,8 +20,10 @@
 // an empty last row) is asked for up to a limit, and the lines are broken from the top only
 // until the limit is passed, so a caller that needs only the first so many rows never pays for
 // the rest; so is a long line, which the breaker breaks only as far as its rows are wanted.
-// The full count is computed when asked for and then kept, and an edit re-breaks only the
-// lines it touches. A change of font or width drops every row.
+// A view that lands far past a long line's rows broken so far is shown rows estimated around
+// where it lands (MemoRowEstimate, ShownStarts), which no count sees. The full count is computed
+// when asked for and then kept, and an edit re-breaks only the lines it touches. A change of font
+// or width drops every row.
 class MemoModel {
 public:
     MemoModel();
