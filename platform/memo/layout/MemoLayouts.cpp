@@ -31,13 +31,12 @@ void MemoLayouts::SetRowMetricsOf(const QFont& font) {
     Clear();
 }
 
-void MemoLayouts::Place(QTextLayout& layout, int hidden, int hiddenAfter) const {
+void MemoLayouts::Place(QTextLayout& layout, int hidden) const {
     for (int row = 0; row < layout.lineCount(); ++row) {
         QTextLine textLine = layout.lineAt(row);
-        textLine.setPosition(
-            row < hidden || row >= layout.lineCount() - hiddenAfter
-                ? QPointF(0, -1e9)
-                : QPointF(0, (row - hidden) * rowHeight_ + rowAscent_ - textLine.ascent()));
+        textLine.setPosition(row < hidden ? QPointF(0, -1e9)
+                                          : QPointF(0, (row - hidden) * rowHeight_ + rowAscent_ -
+                                                           textLine.ascent()));
     }
 }
 
@@ -279,10 +278,9 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
     // Where it holds a tab, laid out from the start of Qt's item its first row is in, so that
     // the tabs stand where Qt's layout of the whole line draws them (ItemStartBefore).
     int from = start;
-    const bool tabbed = !composing && line.Stretch(static_cast<std::size_t>(start),
-                                                   static_cast<std::size_t>(laid.end - start))
-                                              .find(u'\t') != std::u16string_view::npos;
-    if (tabbed) {
+    if (!composing &&
+        line.Stretch(static_cast<std::size_t>(start), static_cast<std::size_t>(laid.end - start))
+                .find(u'\t') != std::u16string_view::npos) {
         if (const int itemStart = ItemStartBefore(line, start); itemStart >= 0)
             from = itemStart;
     }
@@ -302,54 +300,31 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
             laid.layout = std::move(unsure->second.layout);
             laid.given = unsure->second.given;
             laid.hidden = unsure->second.hidden;
-            laid.after = unsure->second.after;
         }
         windowed.unsure.erase(unsure);
     }
-    // With the character after the window, in a last row that is never drawn: the line's
-    // layout breaks and measures the window's last row with it there (spaces at its end hang
-    // past the row, as they do only where text follows them); else without it. Not beside a
-    // tab, whose stop is found from the start of its item (ItemStartBefore).
-    int next = 0;
-    if (!laid.endsLine && !tabbed) {
-        const QString after =
-            DrawnText(model, windowed.line, laid.end, std::min(laid.end + 2, windowed.length));
-        if (!after.startsWith(u'\t'))
-            next = after.size() > 1 && after[0].isHighSurrogate() && after[1].isLowSurrogate()
-                       ? 2
-                       : static_cast<int>(std::min<qsizetype>(after.size(), 1));
-    }
     auto layOut = [&](char32_t giver, int textFrom) {
-        for (const int after : {next, 0}) {
-            QString text = DrawnText(model, windowed.line, textFrom, laid.end + after);
-            laid.given = start - textFrom;
-            std::vector<int> starts;
-            if (giver != 0) {
-                const QString before = MemoRowBreaker::GivenBefore(giver);
-                text.prepend(before);
-                laid.given += static_cast<int>(before.size());
-                starts.push_back(0);
-            }
-            if (textFrom < start)
-                starts.push_back(laid.given - (start - textFrom));
-            laid.hidden = static_cast<int>(starts.size());
-            laid.prefixed = textFrom < start;
-            laid.after = after;
-            laid.layout = std::make_unique<QTextLayout>(text);
-            for (const int rowStart : laid.starts)
-                starts.push_back(rowStart - start + laid.given);
-            if (after > 0)
-                starts.push_back(laid.end - start + laid.given);
-            ApplyPreeditFormats(*laid.layout, windowed.line, start - laid.given);
-            model.Breaker().LayOutRows(*laid.layout, starts, laid.endsLine || after > 0,
-                                       static_cast<std::size_t>(laid.hidden));
-            if (laid.layout->lineCount() == static_cast<int>(starts.size()) &&
-                (laid.hidden == 0 || laid.layout->lineAt(laid.hidden).textStart() == laid.given))
-                return true;
-            if (after == 0)
-                return false;
+        QString text = DrawnText(model, windowed.line, textFrom, laid.end);
+        laid.given = start - textFrom;
+        std::vector<int> starts;
+        if (giver != 0) {
+            const QString before = MemoRowBreaker::GivenBefore(giver);
+            text.prepend(before);
+            laid.given += static_cast<int>(before.size());
+            starts.push_back(0);
         }
-        return false;
+        if (textFrom < start)
+            starts.push_back(laid.given - (start - textFrom));
+        laid.hidden = static_cast<int>(starts.size());
+        laid.prefixed = textFrom < start;
+        laid.layout = std::make_unique<QTextLayout>(text);
+        for (const int rowStart : laid.starts)
+            starts.push_back(rowStart - start + laid.given);
+        ApplyPreeditFormats(*laid.layout, windowed.line, start - laid.given);
+        model.Breaker().LayOutRows(*laid.layout, starts, laid.endsLine,
+                                   static_cast<std::size_t>(laid.hidden));
+        return laid.layout->lineCount() == static_cast<int>(starts.size()) &&
+               (laid.hidden == 0 || laid.layout->lineAt(laid.hidden).textStart() == laid.given);
     };
     if (!laid.layout) {
         // Where what is before is not rows of its own after all, from the window's first row
@@ -363,7 +338,7 @@ const MemoLayouts::LaidWindow& MemoLayouts::Window(MemoModel& model, Windowed& w
             if (giver == 0 || !layOut(giver, start))
                 layOut(0, start);
         }
-        Place(*laid.layout, laid.hidden, laid.after > 0 ? 1 : 0);
+        Place(*laid.layout, laid.hidden);
     }
     LaidWindow& made = windowed.windows[window] = std::move(laid);
     // A window far from this one goes once there are many.
@@ -577,7 +552,7 @@ void MemoLayouts::KeepThroughEdit(Windowed& windowed, InLine edit) {
             for (int& start : laid.starts)
                 start += delta;
             laid.end += delta;
-        } else if (laid.end + laid.after > edit.offset) {
+        } else if (laid.end > edit.offset) {
             continue;
         }
         windowed.unsure.emplace(window, std::move(laid));

@@ -132,8 +132,6 @@ private:
         int given = 0;
         int hidden = 0;
         bool prefixed = false; // laid out from the start of Qt's item, before its first row
-        // Units of the line after the window laid out in a last row of their own, never drawn.
-        int after = 0;
         // The layout's row that is the window's `row`.
         QTextLine Row(int row) const { return layout->lineAt(row + hidden); }
     };
@@ -169,9 +167,9 @@ private:
     QTextLayout& Of(MemoModel& model, int line);
     Windowed* WindowedOf(MemoModel& model, int line);
     const LaidWindow& Window(MemoModel& model, Windowed& windowed, int window);
-    // Places a layout's rows one under the other, but for `hidden` first rows and
-    // `hiddenAfter` last ones, which go out of every view.
-    void Place(QTextLayout& layout, int hidden = 0, int hiddenAfter = 0) const;
+    // Places a layout's rows one under the other, but for `hidden` first rows, which go out of
+    // every view.
+    void Place(QTextLayout& layout, int hidden = 0) const;
     // The next (or previous) cursor position in a line, as laid out.
     int CursorStep(MemoModel& model, int line, int position, QTextLayout::CursorMode mode,
                    bool next);
