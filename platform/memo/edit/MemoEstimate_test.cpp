@@ -132,8 +132,8 @@ private slots:
                 model.Breaker().StartsFrom(text, first, {PageRows + 1, -1}, complete);
             // A line short enough to be laid out whole is broken whole, from its start.
             if (broken.empty() || broken.front() != first) {
-                const std::vector<int> all = model.Breaker().RowStarts(model.Text().Line(top.line));
-                broken.assign(std::lower_bound(all.begin(), all.end(), first), all.end());
+                broken = model.Breaker().RowStarts(model.Text().Line(top.line));
+                broken.erase(broken.begin(), std::lower_bound(broken.begin(), broken.end(), first));
             }
             for (int row = 0; row < PageRows && row < static_cast<int>(broken.size()); ++row) {
                 const MemoLayouts::LaidRow laid =
