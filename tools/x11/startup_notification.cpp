@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -204,6 +205,8 @@ int main(int argc, char** argv) {
         (void)std::fprintf(stderr, "startup_notification: no X display\n");
         return 2;
     }
+    // Closed on every way out, so that a sanitizer build finds nothing left of it.
+    const std::unique_ptr<Display, int (*)(Display*)> closing(display, XCloseDisplay);
     const Atoms atoms = {XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False),
                          XInternAtom(display, "_NET_STARTUP_INFO", False),
                          XInternAtom(display, "_NET_WM_PID", False)};
