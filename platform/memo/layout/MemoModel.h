@@ -95,10 +95,8 @@ public:
     // Breaks about `rows` more of a long line's own rows, from the last broken, as spare time
     // allows; true once all are.
     bool BreakFurther(int line, int rows);
-    // Changes with every change of the estimated rows' numbers (MemoRowEstimate::Renumbered),
-    // and the line they were of.
+    // Changes with every change of the estimated rows' numbers (MemoRowEstimate::Renumbered).
     std::uint64_t RowsRenumbered() const noexcept { return estimate_.Renumbered(); }
-    int RenumberedLine() const noexcept { return estimate_.RenumberedLine(); }
     // The line whose rows are estimated now, or -1.
     int EstimatedLine() const noexcept { return estimate_.Line(); }
     static constexpr std::size_t FarUnits = std::size_t{1} << 23;

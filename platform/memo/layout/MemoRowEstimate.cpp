@@ -9,7 +9,6 @@ void MemoRowEstimate::Hold(int line, std::size_t length, double unitsPerRow, Isl
     unitsPerRow_ = std::max(1.0, unitsPerRow);
     island_ = std::move(island);
     ++renumbered_;
-    renumberedLine_ = line;
 }
 
 void MemoRowEstimate::Extend(const std::vector<int>& more, bool complete) {
@@ -21,7 +20,6 @@ void MemoRowEstimate::Extend(const std::vector<int>& more, bool complete) {
 void MemoRowEstimate::Drop() noexcept {
     if (line_ < 0)
         return;
-    renumberedLine_ = line_;
     line_ = -1;
     island_ = {};
     ++renumbered_;

@@ -35,9 +35,8 @@ public:
     void Extend(const std::vector<int>& more, bool complete);
     // Given up, where one is held: a new generation.
     void Drop() noexcept;
-    // Changes with every change of how rows are numbered past those broken; the line it was of.
+    // Changes with every change of how rows are numbered past those broken.
     std::uint64_t Renumbered() const noexcept { return renumbered_; }
-    int RenumberedLine() const noexcept { return renumberedLine_; }
 
     // Whether the rows broken (`exact`, from the line's start) leave the estimate standing:
     // short of the island, and fewer than the rows it numbers before it.
@@ -82,5 +81,4 @@ private:
     double unitsPerRow_ = 1;
     Island island_;
     std::uint64_t renumbered_ = 0;
-    int renumberedLine_ = -1;
 };
