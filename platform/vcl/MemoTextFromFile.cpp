@@ -39,6 +39,8 @@ public:
     // As CodePageDecoder::AfterTwoAscii says of every charset the table takes; iconv, where
     // it decodes what the table does not know, reads these charsets without a state.
     bool CutsAfterTwoAscii() const noexcept override { return true; }
+    // The table is built only for a charset whose bytes below 0x80 are ASCII.
+    bool AsciiUnitEach() const noexcept override { return true; }
 
 private:
     std::shared_ptr<const CodePageDecoder> table_;

@@ -8,7 +8,7 @@ namespace MemoGeometry {
 Drawn DrawnAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position, std::int64_t caret,
               int preeditCursor) {
     const MemoText& text = model.Text();
-    position = std::clamp<std::int64_t>(position, 0, text.Length());
+    position = text.Clamp(position);
     Drawn drawn;
     drawn.line = text.LineAt(position);
     drawn.inLayout =
@@ -21,7 +21,7 @@ Drawn DrawnAt(MemoModel& model, MemoLayouts& layouts, std::int64_t position, std
 
 Spot SpotOf(MemoModel& model, MemoLayouts& layouts, std::int64_t position) {
     const MemoText& text = model.Text();
-    position = std::clamp<std::int64_t>(position, 0, text.Length());
+    position = text.Clamp(position);
     Spot spot;
     spot.line = text.LineAt(position);
     spot.positionInLine = static_cast<int>(position - text.LineStart(spot.line));

@@ -99,6 +99,10 @@ int MemoModel::MemoLineCountUpTo(int limit) {
     if (limit <= 0)
         return 0;
     const int last = text_.LineCount() - 1;
+    // Every line but the last is a row at least: as many of them as the limit reach it, with
+    // no line broken in rows (a file's first 10001 lines of Hangul would be laid out for it).
+    if (last >= limit)
+        return limit;
     // Every row known: the count is the total, read at once.
     if (rowIndex_.UnknownLines() == 0) {
         const std::int64_t rows =
@@ -174,8 +178,8 @@ int MemoModel::ExactRowsOfLineUpTo(int line, std::int64_t limit) {
 
 MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
                                     std::u16string_view text) {
-    position = std::clamp<std::int64_t>(position, 0, text_.Length());
-    length = std::clamp<std::int64_t>(length, 0, text_.Length() - position);
+    position = text_.Clamp(position);
+    length = text_.ClampLength(position, length);
     const auto inserted = static_cast<std::int64_t>(text.size());
     ++textVersion_;
     if (length + inserted < movedEditUnits_ || (length == 0 && inserted == 0)) {
@@ -195,8 +199,8 @@ MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
 
 MemoText::Change MemoModel::Replace(std::int64_t position, std::int64_t length,
                                     MemoText&& incoming) {
-    position = std::clamp<std::int64_t>(position, 0, text_.Length());
-    length = std::clamp<std::int64_t>(length, 0, text_.Length() - position);
+    position = text_.Clamp(position);
+    length = text_.ClampLength(position, length);
     const std::int64_t inserted = incoming.Length();
     if (length + inserted < movedEditUnits_ || (length == 0 && inserted == 0))
         return Replace(position, length, incoming.Text());

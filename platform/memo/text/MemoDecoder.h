@@ -27,6 +27,10 @@ public:
     // in a row. Such a place is then a character's start however the bytes before it are
     // read. The memo decodes a long line so, giving each part's bytes back as it goes.
     virtual bool CutsAfterTwoAscii() const noexcept { return false; }
+    // True where every byte below 0x80 decodes to one unit (a separator of one such byte to
+    // its one), so that a stretch of them is as many units as bytes and is not decoded to be
+    // counted.
+    virtual bool AsciiUnitEach() const noexcept { return false; }
     // The bytes of the paragraph separator U+2029, which breaks lines too, where the code page
     // has one no other sequence can contain; empty where it has none.
     virtual std::string_view ParagraphSeparator() const = 0;

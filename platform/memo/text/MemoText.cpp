@@ -14,13 +14,6 @@ namespace {
 using MemoLineBreaks::IsBreak;
 using MemoLineBreaks::SplitLines;
 
-// The breaks in a stretch of bytes: how many lines they end, and how many UTF-16 units they
-// decode to (one a byte for CR and LF, one for the separator, of whatever size).
-struct Breaks {
-    std::size_t lines = 0;
-    std::size_t units = 0;
-};
-
 std::size_t SeparatorsIn(std::string_view bytes, std::string_view separator) {
     std::size_t separators = 0;
     if (!separator.empty())
@@ -30,51 +23,18 @@ std::size_t SeparatorsIn(std::string_view bytes, std::string_view separator) {
     return separators;
 }
 
-Breaks BreaksIn(std::string_view bytes, std::string_view separator) {
-    const auto feeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    std::size_t returns = 0;
-    std::size_t pairs = 0; // CR LF, one break
-    for (std::size_t at = bytes.find('\r'); at != std::string_view::npos;
-         at = bytes.find('\r', at + 1)) {
-        ++returns;
-        pairs += at + 1 < bytes.size() && bytes[at + 1] == '\n';
-    }
-    const std::size_t separators = SeparatorsIn(bytes, separator);
-    return {feeds + returns - pairs + separators, feeds + returns + separators};
-}
-
-// Where the line break at `at` ends: after the LF of a CR LF, else after the byte.
-std::size_t AfterBreak(std::string_view bytes, std::size_t at) {
-    return at + (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1);
-}
-
-// Where the first line break at or after `from` ends (after the LF of a CR LF), or npos.
-std::size_t EndOfBreakFrom(std::string_view bytes, std::size_t from) {
-    std::size_t at = bytes.find('\n', from);
-    // A CR is looked for only before the first LF: in a text without CRs, a search to its end
-    // for every long line would take the square of the text.
-    const std::size_t before = at == std::string_view::npos ? bytes.size() : at;
-    if (const void* cr = std::memchr(bytes.data() + from, '\r', before - from))
-        at = static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data());
-    return at == std::string_view::npos ? at : AfterBreak(bytes, at);
-}
-
-// Where the last line break before `to` ends (after the LF of a CR LF), or npos.
-std::size_t EndOfBreakBefore(std::string_view bytes, std::size_t from, std::size_t to) {
-    const auto* lf = static_cast<const char*>(memrchr(bytes.data() + from, '\n', to - from));
-    const auto* cr = static_cast<const char*>(memrchr(bytes.data() + from, '\r', to - from));
-    const char* last = lf && cr ? std::max(lf, cr) : lf ? lf : cr;
-    return last ? AfterBreak(bytes, static_cast<std::size_t>(last - bytes.data()))
-                : std::string_view::npos;
-}
-
 } // namespace
 
 // --- Sums and chunks
 
 MemoText::Sums MemoText::SumsOf(const Chunk& chunk) {
     const auto lines = static_cast<std::int64_t>(chunk.piece->Lines());
-    return {lines, static_cast<std::int64_t>(chunk.piece->Units()) + lines};
+    return {lines, static_cast<std::int64_t>(chunk.piece->KnownUnits()) + lines};
+}
+
+void MemoText::Piece::Count() const {
+    unitCount = source->decoder->Units(bytes) - breakUnits;
+    uncounted = false;
 }
 
 MemoText::Piece& MemoText::Own(Chunk& chunk) {
@@ -90,20 +50,70 @@ MemoText::Piece& MemoText::Own(Chunk& chunk) {
     return piece;
 }
 
-void MemoText::Adjust(std::size_t chunk, const Sums& delta) {
+void MemoText::Adjust(std::size_t chunk, const Sums& delta) const {
     totals_.Add(chunk, delta);
     total_ += delta;
 }
 
-void MemoText::RebuildTotals() {
+void MemoText::RebuildTotals() const {
     totals_.Reset(chunks_.size());
     total_ = {};
+    counted_ = chunks_.size();
     for (std::size_t c = 0; c < chunks_.size(); ++c) {
         const Sums sums = SumsOf(chunks_[c]);
+        if (chunks_[c].piece->uncounted)
+            counted_ = std::min(counted_, c);
         totals_.Set(c, sums);
         total_ += sums;
     }
     totals_.Link();
+}
+
+void MemoText::CountPast(std::int64_t position) const {
+    CountChunks(chunks_.size(), position);
+}
+
+void MemoText::CountChunks(std::size_t end, std::int64_t position) const {
+    if (counted_ >= end)
+        return;
+    // A chunk past those counted may be counted already, through another text that shares it,
+    // or not yet in the tree, which holds what was known when it was built: it is told the
+    // difference.
+    std::int64_t units = totals_.Before(counted_).units;
+    std::size_t c = counted_;
+    // Many chunks are counted first and the tree made again once, not walked for each.
+    static constexpr std::size_t CountedOneByOne = 64;
+    std::vector<std::pair<std::size_t, std::int64_t>> told;
+    for (; c < end && units <= position; ++c) {
+        const Piece& piece = *chunks_[c].piece;
+        const auto now = static_cast<std::int64_t>(piece.Units() + piece.Lines());
+        units += now;
+        if (c - counted_ < CountedOneByOne) {
+            const std::int64_t held = totals_.Before(c + 1).units - totals_.Before(c).units;
+            told.emplace_back(c, now - held);
+        }
+    }
+    if (c - counted_ > CountedOneByOne) {
+        RebuildTotals();
+        counted_ = std::max(counted_, c);
+        return;
+    }
+    for (const auto& [chunk, delta] : told)
+        if (delta != 0)
+            Adjust(chunk, {0, delta});
+    counted_ = c;
+}
+
+std::int64_t MemoText::Length() const {
+    CountPast(std::numeric_limits<std::int64_t>::max());
+    return total_.units - 1;
+}
+
+std::int64_t MemoText::Clamp(std::int64_t position) const {
+    if (position <= 0)
+        return 0;
+    CountPast(position);
+    return counted_ >= chunks_.size() ? std::min(position, total_.units - 1) : position;
 }
 
 // --- Pieces kept as bytes
@@ -139,8 +149,8 @@ const MemoText::Piece& MemoText::Keep(const std::shared_ptr<Piece>& held) {
     if (!piece.Decoded()) {
         Piece decoded;
         Decode(piece, decoded);
-        piece.source->decoded.emplace_back(held, piece.unitCount);
-        piece.source->decodedUnits += piece.unitCount;
+        piece.source->decoded.emplace_back(held, piece.Units());
+        piece.source->decodedUnits += piece.Units();
         piece.cached = true;
         piece.text = std::move(decoded.text);
         piece.lengths = std::move(decoded.lengths);
@@ -195,7 +205,7 @@ void MemoText::Decode(const Piece& from, Piece& to, Bytes bytes) {
     // Into a string of its own, or for a big piece (a long line) into a block of huge pages,
     // which fills with a fault per 2 MiB; only as much of either is touched as is written.
     // Its breaks decode to a unit a byte, two at most a line (CR LF).
-    const std::size_t room = from.unitCount + 2 * std::size_t{from.lineCount};
+    const std::size_t room = from.Units() + 2 * std::size_t{from.lineCount};
     std::u16string own;
     std::shared_ptr<MemoBlock> block;
     char16_t* text = nullptr;
@@ -400,53 +410,49 @@ void MemoText::SpliceInParts(std::size_t chunk, std::size_t from, std::size_t le
 
 MemoText MemoText::FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t size,
                              std::shared_ptr<const MemoDecoder> decoder) {
-    const std::string_view all(bytes->Data(), size);
+    MemoLineIndex index(SeparatorsInLanes(*decoder));
+    index.Finish(std::string_view(bytes->Data(), size));
+    return FromIndex(std::move(bytes), index, std::move(decoder));
+}
+
+bool MemoText::SeparatorsInLanes(const MemoDecoder& decoder) {
+    return decoder.ParagraphSeparator() == MemoLineIndex::Utf8Separator;
+}
+
+MemoText MemoText::FromIndex(std::shared_ptr<const MemoBlock> bytes, const MemoLineIndex& index,
+                             std::shared_ptr<const MemoDecoder> decoder) {
+    const std::string_view all(bytes->Data(), index.TextSize());
+    // A separator the index does not look for is counted here, in each chunk's bytes.
     const std::string_view separator = decoder->ParagraphSeparator();
+    const bool separatorsCounted = SeparatorsInLanes(*decoder) || separator.empty();
+    const bool asciiCounts = decoder->AsciiUnitEach();
     auto made = std::make_shared<Source>();
     made->block = std::move(bytes);
     made->decoder = std::move(decoder);
     std::shared_ptr<const Source> source = std::move(made);
     std::vector<Chunk> chunks;
-    chunks.reserve(size / ByteChunk + 1);
-    for (std::size_t start = 0;;) {
-        // As many whole lines as fit a chunk, or one line longer than that.
-        std::size_t end = all.size();
-        // A line longer than a chunk has no CR or LF but the one found at its end, if any:
-        // its bytes, a whole file's in a file of one line, are not searched for them again.
-        std::optional<std::size_t> longLineBreak; // its bytes
-        if (all.size() - start > ByteChunk) {
-            end = EndOfBreakBefore(all, start, start + ByteChunk);
-            if (end == std::string_view::npos) {
-                end = EndOfBreakFrom(all, start + ByteChunk);
-                if (end == std::string_view::npos) {
-                    end = all.size();
-                    longLineBreak = 0;
-                } else {
-                    longLineBreak = all[end - 1] == '\n' && all[end - 2] == '\r' ? 2 : 1;
-                }
-            }
-        }
-        const bool last = end == all.size();
+    chunks.reserve(index.Chunks().size());
+    for (const MemoLineIndex::Chunk& found : index.Chunks()) {
         auto piece = std::make_shared<Piece>();
         piece->source = source;
-        piece->bytes = all.substr(start, end - start);
-        Breaks breaks;
-        if (longLineBreak) {
+        piece->bytes = all.substr(found.start, found.end - found.start);
+        piece->lineCount = found.lines;
+        piece->breakUnits = found.breakUnits;
+        if (!separatorsCounted) {
             const std::size_t separators = SeparatorsIn(piece->bytes, separator);
-            breaks = {(*longLineBreak > 0 ? 1 : 0) + separators, *longLineBreak + separators};
-        } else {
-            breaks = BreaksIn(piece->bytes, separator);
+            piece->lineCount += static_cast<std::uint32_t>(separators);
+            piece->breakUnits += separators;
         }
-        piece->lineCount = static_cast<std::uint32_t>(breaks.lines + (last ? 1 : 0));
-        // A decoder that cannot be cut gives a long line decoded whole, where it is read.
-        if (longLineBreak && piece->lineCount == 1 && source->decoder->CutsAfterTwoAscii())
-            CutInParts(*piece, *longLineBreak);
-        else
-            piece->unitCount = source->decoder->Units(piece->bytes) - breaks.units;
+        if (found.longLineBreak >= 0 && piece->lineCount == 1 &&
+            source->decoder->CutsAfterTwoAscii()) {
+            // A long line is cut in parts, each counted as it is cut.
+            CutInParts(*piece, static_cast<std::size_t>(found.longLineBreak));
+        } else if (found.ascii && asciiCounts) {
+            piece->unitCount = piece->bytes.size() - piece->breakUnits;
+        } else {
+            piece->uncounted = true;
+        }
         chunks.push_back(Chunk{std::move(piece)});
-        if (last)
-            break;
-        start = end;
     }
     MemoText text;
     text.chunks_.swap(chunks);
@@ -723,12 +729,13 @@ std::u16string MemoText::LineMid(int line, std::size_t from, std::size_t length)
 
 std::int64_t MemoText::LineStart(int line) const {
     const ChunkPlace place = PlaceOfLine(line);
+    CountChunks(place.chunk, std::numeric_limits<std::int64_t>::max());
     return totals_.Before(place.chunk).units +
            static_cast<std::int64_t>(OffsetInChunk(chunks_[place.chunk], place.line)) + place.line;
 }
 
 MemoText::Located MemoText::Locate(std::int64_t position) const {
-    position = std::clamp<std::int64_t>(position, 0, Length());
+    position = Clamp(position);
     const std::size_t c = std::min(totals_.Find(&Sums::units, position), chunks_.size() - 1);
     Located located;
     const Sums before = totals_.Before(c);
@@ -756,8 +763,8 @@ int MemoText::LineAt(std::int64_t position) const {
 
 MemoText::Change MemoText::Replace(std::int64_t position, std::int64_t length,
                                    std::u16string_view text) {
-    position = std::clamp<std::int64_t>(position, 0, Length());
-    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    position = Clamp(position);
+    length = ClampLength(position, length);
     const Located head = Locate(position);
     const Located tail = length == 0 ? head : Locate(position + length);
     if (head.line == tail.line && std::none_of(text.begin(), text.end(), IsBreak) &&
@@ -900,8 +907,8 @@ void MemoText::ReplaceChunks(std::size_t first, std::size_t last, std::vector<Ch
 
 MemoText::Change MemoText::ChangeOf(std::int64_t position, std::int64_t length,
                                     std::u16string_view text) const {
-    position = std::clamp<std::int64_t>(position, 0, Length());
-    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    position = Clamp(position);
+    length = ClampLength(position, length);
     const int first = LineAt(position);
     const int last = length == 0 ? first : LineAt(position + length);
     return {first, last - first + 1,
@@ -910,15 +917,15 @@ MemoText::Change MemoText::ChangeOf(std::int64_t position, std::int64_t length,
 
 MemoText::Change MemoText::ChangeOf(std::int64_t position, std::int64_t length,
                                     const MemoText& incoming) const {
-    position = std::clamp<std::int64_t>(position, 0, Length());
-    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    position = Clamp(position);
+    length = ClampLength(position, length);
     const int first = LineAt(position);
     return {first, LineAt(position + length) - first + 1, incoming.LineCount()};
 }
 
 MemoText::Cut MemoText::CutAt(std::int64_t position, std::int64_t length) const {
-    position = std::clamp<std::int64_t>(position, 0, Length());
-    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    position = Clamp(position);
+    length = ClampLength(position, length);
     Cut cut;
     cut.head = Locate(position);
     cut.tail = Locate(position + length);
@@ -1099,7 +1106,8 @@ MemoText MemoText::Share(std::int64_t position, std::int64_t length) const {
 
 std::u16string MemoText::Mid(std::int64_t position, std::int64_t length) const {
     std::u16string out;
-    out.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(length, 0, Length())));
+    position = Clamp(position);
+    out.reserve(static_cast<std::size_t>(ClampLength(position, length)));
     CopyRange(position, length,
               [&out](const char16_t* units, std::size_t size) { out.append(units, size); });
     return out;

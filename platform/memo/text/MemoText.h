@@ -2,11 +2,13 @@
 
 #include "MemoBlock.h"
 #include "MemoDecoder.h"
+#include "MemoLineIndex.h"
 #include "MemoPrefixSums.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,15 +35,17 @@
 // only how many lines and UTF-16 units they hold; a chunk is decoded (by the decoder the
 // loader gives) the first time one of its lines is read, laid out or edited, and a copy of a
 // range decodes the chunks it crosses without keeping them. Lines are found on the bytes as
-// the text is made, so that the file's size is all that a text of short lines costs until
-// it is read. A long line, alone in its chunk, is decoded only in the parts of it a stretch
-// crosses (LineMid, Mid, CopyRange), where its decoder may be cut, and an edit makes only the
-// parts it touches text of its own: one inside it, one that breaks it or joins it with its
-// neighbours (the lines it becomes share its other parts), a big one that moves a stretch of
-// it out (Swap), and a copy of a stretch of it (Share); read whole (Line), it is decoded whole
-// (an edited one joined from its parts). What was decoded and not edited is
-// given up again, oldest first, when the owner says no line's text is held (ForgetDecoded),
-// so that reading the whole text does not keep it twice.
+// they are read (MemoLineIndex), so that the file's size is all that a text of short lines
+// costs until it is read. A chunk that is not ASCII does not know its UTF-16 units until a
+// position in it or past it is asked for (or the whole length): the chunks up to there are
+// counted then, through the decoder, and the text's totals hold what is counted so far. A long
+// line, alone in its chunk, is decoded only in the parts of it a stretch crosses (LineMid, Mid,
+// CopyRange), where its decoder may be cut, and an edit makes only the parts it touches text of its
+// own: one inside it, one that breaks it or joins it with its neighbours (the lines it becomes
+// share its other parts), a big one that moves a stretch of it out (Swap), and a copy of a stretch
+// of it (Share); read whole (Line), it is decoded whole (an edited one joined from its parts). What
+// was decoded and not edited is given up again, oldest first, when the owner says no line's text is
+// held (ForgetDecoded), so that reading the whole text does not keep it twice.
 //
 // What this class does not do: lay anything out, or know of rows. Each edit says which lines it
 // replaced (Change), for whoever keeps something of each line beside the text.
@@ -62,9 +66,22 @@ public:
     // separator, as in the text Assign would be given for them.
     static MemoText FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t size,
                               std::shared_ptr<const MemoDecoder> decoder);
+    // The same from the chunks an index found on the bytes as they were read, which must have
+    // looked for the decoder's separator; the text is its TextSize() bytes.
+    static MemoText FromIndex(std::shared_ptr<const MemoBlock> bytes, const MemoLineIndex& index,
+                              std::shared_ptr<const MemoDecoder> decoder);
+    // Whether an index looks for this decoder's separator by itself (else FromIndex counts them
+    // again), and what to give it for that.
+    static bool SeparatorsInLanes(const MemoDecoder& decoder);
 
-    // In code units, the separators counted.
-    std::int64_t Length() const noexcept { return total_.units - 1; }
+    // In code units, the separators counted: every chunk is counted for it.
+    std::int64_t Length() const;
+    // `position` clamped to [0, Length()], counting chunks only as far as it.
+    std::int64_t Clamp(std::int64_t position) const;
+    // `length` clamped to [0, Length() - position], for a position so clamped, the same way.
+    std::int64_t ClampLength(std::int64_t position, std::int64_t length) const {
+        return Clamp(EndOf(position, length)) - position;
+    }
     int LineCount() const noexcept { return static_cast<int>(total_.lines); }
     std::u16string_view Line(int line) const;
     // A line's length in code units: a line alone in its chunk of a file's bytes (a long one)
@@ -253,7 +270,12 @@ private:
         std::shared_ptr<const Source> source;
         std::string_view bytes;
         std::uint32_t lineCount = 0;
-        std::size_t unitCount = 0; // without the breaks
+        // Without the breaks. Of bytes that are not ASCII, counted the first time it is asked
+        // for (Units): what it is does not change, so every text that shares the piece may learn
+        // it.
+        mutable std::size_t unitCount = 0;
+        mutable bool uncounted = false;
+        std::size_t breakUnits = 0; // what the bytes' breaks decode to
         bool cached = false;
         // A long line's parts; none for a line in one part, for a decoder that cannot be cut
         // (its lines are decoded whole), and once the piece is written to whole. Once an edit
@@ -265,7 +287,16 @@ private:
         bool PartsEdited() const noexcept { return parts && bytes.empty(); }
         bool Decoded() const noexcept { return !source || cached; }
         std::size_t Lines() const noexcept { return source ? lineCount : lengths.size(); }
-        std::size_t Units() const noexcept { return source ? unitCount : text.size(); }
+        std::size_t Units() const {
+            if (uncounted)
+                Count();
+            return source ? unitCount : text.size();
+        }
+        // The units as far as known: none of a piece not counted yet.
+        std::size_t KnownUnits() const noexcept {
+            return uncounted ? 0 : source ? unitCount : text.size();
+        }
+        void Count() const;
     };
     // A text's place for a piece, which other texts may share.
     struct Chunk {
@@ -353,12 +384,24 @@ private:
             return *this;
         }
     };
+    // As far as its units are known (KnownUnits).
     static Sums SumsOf(const Chunk& chunk);
     // The chunks' sums, both in one tree, so an update walks one path.
     using Totals = MemoPrefixSums<Sums>;
     // Adds a change of one chunk to the tree and to the total at once.
-    void Adjust(std::size_t chunk, const Sums& delta);
-    void RebuildTotals();
+    void Adjust(std::size_t chunk, const Sums& delta) const;
+    void RebuildTotals() const;
+    // The chunks counted, and the totals told, until those counted hold more units than
+    // `position` (or all are counted).
+    void CountPast(std::int64_t position) const;
+    // The same, but for the chunks before `end` only.
+    void CountChunks(std::size_t end, std::int64_t position) const;
+    // Where a range of `length` from `position` (both from 0) ends, as far as a position goes.
+    static std::int64_t EndOf(std::int64_t position, std::int64_t length) noexcept {
+        constexpr std::int64_t Far = std::numeric_limits<std::int64_t>::max();
+        length = std::max<std::int64_t>(length, 0);
+        return length > Far - position ? Far : position + length;
+    }
 
     // Packs lines into chunks, as many whole lines to a chunk as fit its size and at least
     // one; a line longer than a chunk is a chunk by itself, copied once, straight into it.
@@ -451,8 +494,12 @@ private:
     static std::size_t OffsetInChunk(const Chunk& chunk, int line);
 
     std::vector<Chunk> chunks_;
-    Totals totals_;
-    Sums total_;                           // of every chunk
+    // What is known of the chunks' sums, and how many chunks from the first are known to be
+    // counted in them: the totals learn units as positions are asked for, which changes
+    // nothing of the text.
+    mutable Totals totals_;
+    mutable Sums total_; // of every chunk
+    mutable std::size_t counted_ = 0;
     std::shared_ptr<const Source> source_; // the file's bytes, for a text made of them
 
 public:
@@ -482,8 +529,8 @@ public:
 
 template <typename Append>
 void MemoText::CopyRange(std::int64_t position, std::int64_t length, Append&& append) const {
-    position = std::clamp<std::int64_t>(position, 0, Length());
-    length = std::clamp<std::int64_t>(length, 0, Length() - position);
+    position = Clamp(position);
+    length = ClampLength(position, length);
     if (length == 0)
         return;
     // Chunk by chunk from where the range starts: one look-up, then straight copies.
@@ -497,7 +544,7 @@ void MemoText::CopyRange(std::int64_t position, std::int64_t length, Append&& ap
     for (std::size_t c = at.place.chunk; left > 0; ++c, line = 0, offset = 0) {
         if (const Piece& held = *chunks_[c].piece; held.InParts()) {
             // A long line of bytes: only the parts the range crosses are decoded.
-            const std::size_t take = std::min(held.unitCount - from, left);
+            const std::size_t take = std::min(held.Units() - from, left);
             CopyParts(held, from, take, append);
             left -= take;
             from = 0;

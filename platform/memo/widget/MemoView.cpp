@@ -169,7 +169,7 @@ void MemoView::UpdateMicroFocus() {
 
 QRect MemoView::CharacterRect(std::int64_t position) {
     MemoLayouts& layouts = editor_.Layouts();
-    position = std::clamp<std::int64_t>(position, 0, editor_.Model().Text().Length());
+    position = editor_.Model().Text().Clamp(position);
     const MemoGeometry::Drawn drawn = MemoGeometry::DrawnAt(
         editor_.Model(), layouts, position, editor_.Cursor(), editor_.PreeditCursor());
     const int inLayout = drawn.inLayout;
