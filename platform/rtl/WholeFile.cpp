@@ -8,8 +8,9 @@
 namespace {
 // Large enough that a read costs little per byte, small enough to stay in the cache.
 constexpr std::size_t BlockSize = 1 << 20;
-// Read into place, where no cache is at stake: large, so that the system calls cost nothing.
-constexpr std::size_t ReadSize = 16 << 20;
+// Read into place in pieces that stay in the cache, for a caller that looks at each as it
+// arrives (ReadFileInto's onRead); the system calls still cost next to nothing.
+constexpr std::size_t ReadSize = 2 << 20;
 } // namespace
 
 bool ReadFileInBlocks(const AnsiString& fileName, std::int64_t capacity,
@@ -37,7 +38,8 @@ bool ReadFileInBlocks(const AnsiString& fileName, std::int64_t capacity,
 }
 
 std::optional<std::size_t> ReadFileInto(const AnsiString& fileName, std::int64_t capacity,
-                                        const std::function<char*(std::size_t bytes)>& room) {
+                                        const std::function<char*(std::size_t bytes)>& room,
+                                        const std::function<void(std::size_t bytes)>& onRead) {
     TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
     const std::int64_t size = stream.Size();
     if (size > capacity)
@@ -61,6 +63,8 @@ std::optional<std::size_t> ReadFileInto(const AnsiString& fileName, std::int64_t
         if (got == 0)
             break;
         total += got;
+        if (onRead && total <= limit)
+            onRead(total);
     }
     if (total > limit)
         return std::nullopt;

@@ -26,6 +26,9 @@ bool ReadFileInBlocks(const AnsiString& fileName, std::int64_t capacity,
 // The same read with the same checks, straight into memory the caller gives, for a caller
 // that keeps the bytes: `room(bytes)` gives where at least `bytes` may be written, what was
 // read before kept at its start (it may move). It is asked once for the file's size and
-// again only if the file grows. Returns how many bytes were read, or nullopt when refused.
+// again only if the file grows. After each read, `onRead(bytes)` (where given) is told how many
+// bytes are in place so far, for a caller that looks at them while they are still in the
+// cache. Returns how many bytes were read, or nullopt when refused.
 std::optional<std::size_t> ReadFileInto(const AnsiString& fileName, std::int64_t capacity,
-                                        const std::function<char*(std::size_t bytes)>& room);
+                                        const std::function<char*(std::size_t bytes)>& room,
+                                        const std::function<void(std::size_t bytes)>& onRead = {});

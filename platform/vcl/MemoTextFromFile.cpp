@@ -98,11 +98,28 @@ std::shared_ptr<const MemoDecoder> MemoDecoderFor(const CodePage& codePage) {
 
 std::optional<MemoText> ReadMemoText(const AnsiString& fileName, std::int64_t capacity,
                                      const CodePage& codePage) {
-    // A small file into a string; a big one (or one that grows big) into a block.
+    // A small file into a string; a big one (or one that grows big) into a block, whose lines
+    // are found as each read brings its bytes, still in the cache.
     std::string small;
     std::shared_ptr<MemoBlock> block;
-    const std::optional<std::size_t> size =
-        ReadFileInto(fileName, capacity, [&](std::size_t bytes) -> char* {
+    std::shared_ptr<const MemoDecoder> decoder;
+    bool decoderAsked = false;
+    std::optional<MemoLineIndex> index;
+    const auto indexBlock = [&](std::size_t read) {
+        if (!block)
+            return;
+        if (!decoderAsked) {
+            decoderAsked = true;
+            decoder = MemoDecoderFor(codePage);
+            if (decoder)
+                index.emplace(MemoText::SeparatorsInLanes(*decoder));
+        }
+        if (index)
+            index->Add(std::string_view(block->Data(), read));
+    };
+    const std::optional<std::size_t> size = ReadFileInto(
+        fileName, capacity,
+        [&](std::size_t bytes) -> char* {
             if (!block && bytes <= KeptAsBytesFrom) {
                 small.resize(bytes);
                 return small.data();
@@ -115,17 +132,19 @@ std::optional<MemoText> ReadMemoText(const AnsiString& fileName, std::int64_t ca
                 block->Grow(bytes);
             }
             return block->Data();
-        });
+        },
+        indexBlock);
     if (!size)
         return std::nullopt;
     const std::string_view bytes =
         block ? std::string_view(block->Data(), *size) : std::string_view(small.data(), *size);
-    const std::size_t text = std::min(bytes.find('\0'), bytes.size());
-    if (block) {
-        if (auto decoder = MemoDecoderFor(codePage)) {
-            block->Discard(bytes.data() + text, bytes.size() - text); // after a NUL: not text
-            return MemoText::FromBytes(std::move(block), text, std::move(decoder));
-        }
+    if (block && !decoderAsked)
+        indexBlock(0); // an empty read
+    if (index) {
+        index->Finish(bytes);
+        const std::size_t text = index->TextSize();
+        block->Discard(bytes.data() + text, bytes.size() - text); // after a NUL: not text
+        return MemoText::FromIndex(std::move(block), *index, std::move(decoder));
     }
     return DecodedWhole(bytes, codePage);
 }
