@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +32,8 @@ TEST(ReadWholeFile, ReadsUpToTheCapacityAndRefusesMore) {
         {"empty file", [](const fs::path& at) { std::ofstream{at}; }, 10, false, 0},
         {"exactly the capacity", [](const fs::path& at) { SparseFile(at, 4096 * 3); }, 4096 * 3,
          false, 4096 * 3},
+        {"read in several pieces", [](const fs::path& at) { SparseFile(at, 5 << 20); }, 8 << 20,
+         false, 5 << 20},
         {"one byte past the capacity", [](const fs::path& at) { SparseFile(at, 4097); }, 4096, true,
          0},
         {"far past the capacity, never read",
@@ -67,13 +70,30 @@ TEST(ReadWholeFile, ReadsUpToTheCapacityAndRefusesMore) {
         c.prepare(drive.Folder() / "test2.txt");
         std::string given;
         std::size_t asked = 0;
-        const auto size = ReadFileInto("C:\\test2.txt", c.capacity, [&](std::size_t bytes) {
-            EXPECT_GT(bytes, given.size()) << "asked again for no more room";
-            ++asked;
-            given.resize(bytes, '~');
-            return given.data();
-        });
+        // Told after each read how far the bytes are in place: ever further, never past the
+        // capacity, the bytes so far already there (a sparse file reads as zeros).
+        std::vector<std::size_t> told;
+        const auto size = ReadFileInto(
+            "C:\\test2.txt", c.capacity,
+            [&](std::size_t bytes) {
+                EXPECT_GT(bytes, given.size()) << "asked again for no more room";
+                ++asked;
+                given.resize(bytes, '~');
+                return given.data();
+            },
+            [&](std::size_t bytes) {
+                EXPECT_TRUE(told.empty() || bytes > told.back()) << bytes;
+                EXPECT_LE(bytes, static_cast<std::size_t>(c.capacity));
+                EXPECT_EQ(given.find('~'), bytes < given.size() ? bytes : std::string::npos);
+                told.push_back(bytes);
+            });
         ASSERT_EQ(!size, c.refused);
+        if (size) {
+            EXPECT_EQ(told.empty() ? 0 : told.back(), *size) << "the last read not told";
+        }
+        if (size && *size > (2 << 20)) {
+            EXPECT_GT(told.size(), 1U) << "a big file told only once it was whole";
+        }
         EXPECT_LE(given.size(), static_cast<std::size_t>(c.capacity) + 1);
         if (!size)
             continue;
