@@ -2,6 +2,7 @@
 
 #include "Charset.h"
 #include "CodePageDecoder.h"
+#include "MemoLineIndexer.h"
 #include "TextFromFile.h"
 #include "WholeFile.h"
 
@@ -99,24 +100,12 @@ std::shared_ptr<const MemoDecoder> MemoDecoderFor(const CodePage& codePage) {
 std::optional<MemoText> ReadMemoText(const AnsiString& fileName, std::int64_t capacity,
                                      const CodePage& codePage) {
     // A small file into a string; a big one (or one that grows big) into a block, whose lines
-    // are found as each read brings its bytes, still in the cache.
+    // are found behind the read, as each piece of it is in place.
     std::string small;
     std::shared_ptr<MemoBlock> block;
-    std::shared_ptr<const MemoDecoder> decoder;
-    bool decoderAsked = false;
-    std::optional<MemoLineIndex> index;
-    const auto indexBlock = [&](std::size_t read) {
-        if (!block)
-            return;
-        if (!decoderAsked) {
-            decoderAsked = true;
-            decoder = MemoDecoderFor(codePage);
-            if (decoder)
-                index.emplace(MemoText::SeparatorsInLanes(*decoder));
-        }
-        if (index)
-            index->Add(std::string_view(block->Data(), read));
-    };
+    // Only UTF-8's separator is looked for on the bytes; a code page whose decoder could have
+    // another is decoded whole (MemoDecoderFor).
+    std::optional<MemoLineIndexer> indexer;
     const std::optional<std::size_t> size = ReadFileInto(
         fileName, capacity,
         [&](std::size_t bytes) -> char* {
@@ -128,23 +117,28 @@ std::optional<MemoText> ReadMemoText(const AnsiString& fileName, std::int64_t ca
                 block = std::make_shared<MemoBlock>(bytes);
                 std::memcpy(block->Data(), small.data(), small.size());
                 std::string().swap(small);
+                indexer.emplace(codePage.iconvName == "UTF-8");
             } else {
-                block->Grow(bytes);
+                indexer->Moving([&] { block->Grow(bytes); });
             }
             return block->Data();
         },
-        indexBlock);
+        [&](std::size_t read) {
+            if (indexer)
+                indexer->Read(block->Data(), read);
+        });
     if (!size)
         return std::nullopt;
     const std::string_view bytes =
         block ? std::string_view(block->Data(), *size) : std::string_view(small.data(), *size);
-    if (block && !decoderAsked)
-        indexBlock(0); // an empty read
-    if (index) {
-        index->Finish(bytes);
-        const std::size_t text = index->TextSize();
-        block->Discard(bytes.data() + text, bytes.size() - text); // after a NUL: not text
-        return MemoText::FromIndex(std::move(block), *index, std::move(decoder));
+    if (block) {
+        // Made while the index catches up.
+        if (auto decoder = MemoDecoderFor(codePage)) {
+            const MemoLineIndex index = indexer->Finish(bytes);
+            const std::size_t text = index.TextSize();
+            block->Discard(bytes.data() + text, bytes.size() - text); // after a NUL: not text
+            return MemoText::FromIndex(std::move(block), index, std::move(decoder));
+        }
     }
     return DecodedWhole(bytes, codePage);
 }

@@ -13,7 +13,8 @@
 // and lone CRs and LFs as line breaks, exactly as TextFromFileBytes gives it.
 //
 // A big file is read straight into memory the system can give in huge pages and kept as its
-// bytes, with a decoder for the code page built on its table; the memo decodes them where it
+// bytes, with a decoder for the code page built on its table; its lines are found on a thread
+// of their own behind the read (MemoLineIndexer), and the memo decodes the bytes where it
 // needs them. A small one (the design file) is decoded whole as it is read, which spares it the
 // table's building. A code page whose table cannot give whole lines alike is decoded whole too.
 //

@@ -47,6 +47,7 @@ public:
     void Finish(std::string_view all);
 
     const std::vector<Chunk>& Chunks() const noexcept { return chunks_; }
+    bool LooksForSeparators() const noexcept { return separators_; }
     // Where the text ends: its first NUL, or the end of the bytes. Known once finished.
     std::size_t TextSize() const noexcept { return textSize_; }
 

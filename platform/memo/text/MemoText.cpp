@@ -424,7 +424,8 @@ MemoText MemoText::FromIndex(std::shared_ptr<const MemoBlock> bytes, const MemoL
     const std::string_view all(bytes->Data(), index.TextSize());
     // A separator the index does not look for is counted here, in each chunk's bytes.
     const std::string_view separator = decoder->ParagraphSeparator();
-    const bool separatorsCounted = SeparatorsInLanes(*decoder) || separator.empty();
+    assert(!index.LooksForSeparators() || SeparatorsInLanes(*decoder));
+    const bool separatorsCounted = index.LooksForSeparators() || separator.empty();
     const bool asciiCounts = decoder->AsciiUnitEach();
     auto made = std::make_shared<Source>();
     made->block = std::move(bytes);
