@@ -119,7 +119,10 @@ std::optional<MemoText> ReadMemoText(const AnsiString& fileName, std::int64_t ca
                 std::string().swap(small);
                 indexer.emplace(codePage.iconvName == "UTF-8");
             } else {
-                indexer->Moving([&] { block->Grow(bytes); });
+                indexer->Moving([&] {
+                    block->Grow(bytes);
+                    return block->Data();
+                });
             }
             return block->Data();
         },

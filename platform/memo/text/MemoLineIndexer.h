@@ -15,9 +15,9 @@
 // cost next to nothing on top of the read.
 //
 // Whoever reads says how far the bytes are in place (Read), lets the thread stand still while
-// the bytes move (Moving: a block that grows may move its pages), and takes the index once
-// the read is done (Finish). A failure of the thread (memory for the index) comes out of
-// Finish. The thread is stopped and joined whatever happens.
+// the bytes move (Moving: a block that grows may move its pages) and says where they went, and
+// takes the index once the read is done (Finish). A failure of the thread (memory for the
+// index) comes out of Finish. The thread is stopped and joined whatever happens.
 //
 // What this class does not do: read the file, or hold its bytes.
 class MemoLineIndexer {
@@ -29,11 +29,11 @@ public:
 
     // The bytes [0, read) at `data` are in place.
     void Read(const char* data, std::size_t read);
-    // `move()` is run while the thread reads no bytes; tell Read where they are afterwards.
+    // `move()` is run while the thread reads no bytes, and gives where they are now.
     template <typename Move> void Moving(Move&& move) {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return !busy_; });
-        move();
+        data_ = move();
     }
     // All of the bytes read: the index of them, once the thread has caught up.
     MemoLineIndex Finish(std::string_view all);
