@@ -17,8 +17,9 @@ constexpr std::size_t KeptAsBytesFrom = CodePageDecoder::PaysFrom;
 
 class CodePageMemoDecoder final : public MemoDecoder {
 public:
-    CodePageMemoDecoder(std::shared_ptr<const CodePageDecoder> table, std::string_view separator)
-        : table_(std::move(table)), separator_(separator) {}
+    CodePageMemoDecoder(std::shared_ptr<const CodePageDecoder> table, std::string_view separator,
+                        bool spacesAlone)
+        : table_(std::move(table)), separator_(separator), spacesAlone_(spacesAlone) {}
 
     std::size_t Units(std::string_view bytes) const override { return table_->Units(bytes); }
 
@@ -42,10 +43,12 @@ public:
     bool CutsAfterTwoAscii() const noexcept override { return true; }
     // The table is built only for a charset whose bytes below 0x80 are ASCII.
     bool AsciiUnitEach() const noexcept override { return true; }
+    bool SpacesAlone() const noexcept override { return spacesAlone_; }
 
 private:
     std::shared_ptr<const CodePageDecoder> table_;
     std::string_view separator_;
+    bool spacesAlone_;
 };
 
 MemoText DecodedWhole(std::string_view bytes, const CodePage& codePage) {
@@ -56,9 +59,10 @@ MemoText DecodedWhole(std::string_view bytes, const CodePage& codePage) {
     return text.Finish();
 }
 
-// True when no byte from 0x80, nor any pair of them, takes a CR after it into a character:
-// the memo finds CRs on the bytes. (The table's own making saw to line feeds.)
-bool KeepsCarriageReturns(const CodePage& codePage) {
+// True when no byte from 0x80, nor any pair of them, takes `byte` after it into a character:
+// the memo finds CRs on the bytes (the table's own making saw to line feeds), and runs of
+// spaces where the code page keeps them so.
+bool KeepsAlone(const CodePage& codePage, char byte) {
     std::string joined;
     std::size_t inputs = 0;
     for (int lead = 0x80; lead < 0x100; ++lead) {
@@ -68,33 +72,35 @@ bool KeepsCarriageReturns(const CodePage& codePage) {
             joined += static_cast<char>(lead);
             if (trail >= 0)
                 joined += static_cast<char>(trail);
-            joined += "\r\n";
+            joined += byte;
+            joined += '\n';
             ++inputs;
         }
     }
     const std::u16string text = DecodeCharset(joined, codePage.iconvName.c_str());
-    std::size_t breaks = 0;
-    for (std::size_t at = text.find(u"\r\n"); at != std::u16string::npos;
-         at = text.find(u"\r\n", at + 2))
-        ++breaks;
-    return breaks == inputs;
+    const std::u16string kept{static_cast<char16_t>(byte), u'\n'};
+    std::size_t found = 0;
+    for (std::size_t at = text.find(kept); at != std::u16string::npos; at = text.find(kept, at + 2))
+        ++found;
+    return found == inputs;
 }
 
 } // namespace
 
 std::shared_ptr<const MemoDecoder> MemoDecoderFor(const CodePage& codePage) {
     auto table = CodePageDecoder::For(codePage.iconvName);
-    if (!table || !KeepsCarriageReturns(codePage))
+    if (!table || !KeepsAlone(codePage, '\r'))
         return nullptr;
+    const bool spacesAlone = KeepsAlone(codePage, ' ');
     // UTF-8's separator is one sequence that no other contains; elsewhere a code page that has
     // the character at all is decoded whole.
     static constexpr std::string_view Utf8Separator = "\xE2\x80\xA9";
     const std::string separator = EncodeCharset(u"\u2029", codePage.iconvName.c_str());
     if (separator == Utf8Separator && codePage.iconvName == "UTF-8")
-        return std::make_shared<CodePageMemoDecoder>(std::move(table), Utf8Separator);
+        return std::make_shared<CodePageMemoDecoder>(std::move(table), Utf8Separator, spacesAlone);
     if (separator != "?")
         return nullptr;
-    return std::make_shared<CodePageMemoDecoder>(std::move(table), std::string_view());
+    return std::make_shared<CodePageMemoDecoder>(std::move(table), std::string_view(), spacesAlone);
 }
 
 std::optional<MemoText> ReadMemoText(const AnsiString& fileName, std::int64_t capacity,

@@ -320,8 +320,12 @@ TEST(MemoTextFromFile, ReadsBigFilesAsBytesAndCutsThemAtTheirNul) {
 // know) would break lines where the bytes show none: it is decoded whole. Every tested code
 // page is kept as bytes.
 TEST(MemoTextFromFile, KeepsBytesOnlyWhereLinesShowOnThem) {
-    for (const char* number : TestedCodePages)
-        EXPECT_TRUE(MemoDecoderFor(CodePageFromSetting(number))) << number;
+    for (const char* number : TestedCodePages) {
+        const auto decoder = MemoDecoderFor(CodePageFromSetting(number));
+        ASSERT_TRUE(decoder) << number;
+        // No character of theirs holds a space's byte: runs of spaces show on the bytes.
+        EXPECT_TRUE(decoder->SpacesAlone()) << number;
+    }
     EXPECT_EQ(MemoDecoderFor(CodePageFromSetting("65001"))->ParagraphSeparator(), "\xE2\x80\xA9");
     EXPECT_EQ(MemoDecoderFor(CodePageFromSetting("949"))->ParagraphSeparator(), "");
     EXPECT_FALSE(MemoDecoderFor(CodePage{54936, "GB18030"}));

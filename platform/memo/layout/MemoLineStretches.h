@@ -30,6 +30,9 @@ public:
     MemoLineStretches& operator=(const MemoLineStretches&) = delete;
 
     std::size_t size() const noexcept { return size_; }
+    // The text and line it reads, where it reads one (else null and -1).
+    const MemoText* Text() const noexcept { return text_; }
+    int Line() const noexcept { return line_; }
     // Whether the whole line is at hand (Whole gives it).
     bool IsWhole() const noexcept { return whole_; }
     std::u16string_view Whole() const noexcept { return whole_ ? window_ : std::u16string_view{}; }

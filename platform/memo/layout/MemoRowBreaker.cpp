@@ -571,6 +571,10 @@ bool MemoRowBreaker::HasWideSpaces(MemoLineStretches& line, std::size_t from,
     if (line.size() <= static_cast<std::size_t>(QtPiece))
         return false;
     const std::size_t wide = WideSpaces();
+    // A whole long line still its bytes is looked through on them, not decoded.
+    if (from == 0 && to >= line.size() && line.Text())
+        if (const std::optional<bool> onBytes = line.Text()->HasSpaceRun(line.Line(), wide))
+            return *onBytes;
     // The runs that touch [from, to).
     from = from > wide ? from - wide : 0;
     to = to >= line.size() ? line.size() : std::min(line.size(), to + wide);

@@ -45,6 +45,8 @@ public:
     // A byte below 0x80 is a character alone or a lead's second byte.
     bool CutsAfterTwoAscii() const noexcept override { return cuts_ == Cuts::AfterTwoAscii; }
     bool AsciiUnitEach() const noexcept override { return true; }
+    // A lead's second byte is from 0x40.
+    bool SpacesAlone() const noexcept override { return true; }
 
     // The memo's text of `bytes` decoded whole, its breaks made '\n'.
     static QString Whole(std::string_view bytes) {

@@ -31,6 +31,9 @@ public:
     // its one), so that a stretch of them is as many units as bytes and is not decoded to be
     // counted.
     virtual bool AsciiUnitEach() const noexcept { return false; }
+    // True where every 0x20 byte is a space alone, never a byte of another character: a run
+    // of spaces is then a run of those bytes, looked for without decoding.
+    virtual bool SpacesAlone() const noexcept { return false; }
     // The bytes of the paragraph separator U+2029, which breaks lines too, where the code page
     // has one no other sequence can contain; empty where it has none.
     virtual std::string_view ParagraphSeparator() const = 0;

@@ -462,6 +462,29 @@ MemoText MemoText::FromIndex(std::shared_ptr<const MemoBlock> bytes, const MemoL
     return text;
 }
 
+std::optional<bool> MemoText::HasSpaceRun(int line, std::size_t run) const {
+    const Piece& piece = *chunks_[PlaceOfLine(line).chunk].piece;
+    if (!piece.InParts() || piece.PartsEdited() || !piece.source->decoder->SpacesAlone())
+        return std::nullopt;
+    if (run == 0)
+        return true;
+    // A run that long holds a byte at every run'th place: only there is it looked for.
+    const std::string_view bytes = piece.bytes;
+    for (std::size_t at = run - 1; at < bytes.size(); at += run) {
+        if (bytes[at] != ' ')
+            continue;
+        std::size_t begin = at;
+        while (begin > 0 && bytes[begin - 1] == ' ')
+            --begin;
+        std::size_t end = at + 1;
+        while (end < bytes.size() && end - begin < run && bytes[end] == ' ')
+            ++end;
+        if (end - begin >= run)
+            return true;
+    }
+    return false;
+}
+
 bool MemoText::ForgetDecoded(std::size_t keptUnits) {
     if (!source_ || source_->decodedUnits <= keptUnits)
         return false;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +127,10 @@ public:
     template <typename Append>
     void CopyRange(std::int64_t position, std::int64_t length, Append&& append) const;
     std::u16string Text() const { return Mid(0, Length()); }
+
+    // Whether line `line` holds `run` spaces in a row, answered on its bytes where it is a long
+    // line of them whose decoder keeps spaces alone; none where it would have to be decoded.
+    std::optional<bool> HasSpaceRun(int line, std::size_t run) const;
 
     // The last line's length, at once.
     std::uint32_t LastLineLength() const { return Open(chunks_.back()).lengths.back(); }
