@@ -1,6 +1,7 @@
 // The memo's rows against Qt's own layout of the whole line: where the rows start and end,
 // how wide each is and where every position is drawn, for lines up to lengths Qt's layout
 // still breaks quickly, with the memo's breaker laying the long ones out a window at a time.
+#include "FileText.h"
 #include "MemoLineStretches.h"
 #include "MemoLongLineRows.h"
 #include "MemoReference.h"
@@ -253,6 +254,56 @@ private slots:
         QFETCH(QString, line);
         QFETCH(int, width);
         CompareStartsWithQt(line, width);
+    }
+
+    // A long line of a file's bytes, in parts, is looked through for a run of spaces as wide as a
+    // row on its bytes: the answer is the one its decoded text gives, for a run just as wide and
+    // one space narrower, at the line's start, in its middle (where the bytes looked at fall
+    // anywhere in the run) and at its end, after Hangul, and once an edit made part of it text
+    // of its own.
+    void wideSpacesAreFoundOnALongLinesBytes_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("spaces"); // from a row's width in spaces
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("edited");
+        const QByteArray words = QByteArray("word ").repeated(20000);
+        const QByteArray hangul = QByteArray("\xB0\xA1\xB0\xA2 ").repeated(20000);
+        for (const int spaces : {0, -1}) {
+            const char* kind = spaces == 0 ? "as wide as a row" : "a space narrower";
+            QTest::addRow("%s, at the start", kind) << QByteArray() << spaces << words << false;
+            for (int shift = 0; shift < 4; ++shift)
+                QTest::addRow("%s, in the middle, %d on", kind, shift)
+                    << words + QByteArray(shift, 'x') << spaces << words << false;
+            QTest::addRow("%s, at the end", kind) << words << spaces << QByteArray() << false;
+            QTest::addRow("%s, after Hangul", kind) << hangul << spaces << hangul << false;
+            QTest::addRow("%s, edited", kind) << words << spaces << words << true;
+        }
+        QTest::addRow("only single spaces") << words << -1000 << words << false;
+    }
+    void wideSpacesAreFoundOnALongLinesBytes() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, spaces);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, edited);
+        const MemoRowBreaker breaker = Breaker(true);
+        const qreal space = QFontMetricsF(MemoFont()).horizontalAdvance(QLatin1Char(' '));
+        const int wide = static_cast<int>(RowWidth / space) + 1;
+        const QByteArray run(std::max(0, wide + spaces), ' ');
+        // Letters on both sides, so that the words' spaces do not join the run.
+        const std::string file =
+            "head\n" + (before + "z" + run + "z" + after).toStdString() + "\ntail";
+        MemoText bytes = FileText(file);
+        MemoText decoded;
+        decoded.Assign(bytes.Text());
+        if (edited) {
+            for (MemoText* text : {&bytes, &decoded})
+                text->Replace(text->LineStart(1) + 7, 1, u"y");
+        }
+        MemoLineStretches onBytes(bytes, 1);
+        MemoLineStretches onUnits(decoded, 1);
+        QVERIFY(!onBytes.IsWhole());
+        QCOMPARE(breaker.HasWideSpaces(onBytes), breaker.HasWideSpaces(onUnits));
+        QCOMPARE(breaker.HasWideSpaces(onUnits), spaces == 0);
     }
 
     // A line longer than a few windows of MemoLineStretches, read from a text a stretch at a
