@@ -266,44 +266,49 @@ private slots:
         QTest::addColumn<int>("spaces"); // from a row's width in spaces
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("everyShift"); // the run moved on a byte at a time, a row's worth
         const QByteArray words = QByteArray("word ").repeated(20000);
         const QByteArray hangul = QByteArray("\xB0\xA1\xB0\xA2 ").repeated(20000);
         for (const int spaces : {0, -1}) {
             const char* kind = spaces == 0 ? "as wide as a row" : "a space narrower";
-            QTest::addRow("%s, at the start", kind) << QByteArray() << spaces << words << false;
-            for (int shift = 0; shift < 4; ++shift)
-                QTest::addRow("%s, in the middle, %d on", kind, shift)
-                    << words + QByteArray(shift, 'x') << spaces << words << false;
-            QTest::addRow("%s, at the end", kind) << words << spaces << QByteArray() << false;
-            QTest::addRow("%s, after Hangul", kind) << hangul << spaces << hangul << false;
-            QTest::addRow("%s, edited", kind) << words << spaces << words << true;
+            QTest::addRow("%s, at the start", kind)
+                << QByteArray() << spaces << words << false << false;
+            QTest::addRow("%s, in the middle", kind) << words << spaces << words << false << true;
+            QTest::addRow("%s, at the end", kind)
+                << words << spaces << QByteArray() << false << false;
+            QTest::addRow("%s, after Hangul", kind) << hangul << spaces << hangul << false << false;
+            QTest::addRow("%s, edited", kind) << words << spaces << words << true << false;
         }
-        QTest::addRow("only single spaces") << words << -1000 << words << false;
+        QTest::addRow("only single spaces") << words << -1000 << words << false << false;
     }
     void wideSpacesAreFoundOnALongLinesBytes() {
         QFETCH(QByteArray, before);
         QFETCH(int, spaces);
         QFETCH(QByteArray, after);
         QFETCH(bool, edited);
+        QFETCH(bool, everyShift);
         const MemoRowBreaker breaker = Breaker(true);
         const qreal space = QFontMetricsF(MemoFont()).horizontalAdvance(QLatin1Char(' '));
         const int wide = static_cast<int>(RowWidth / space) + 1;
         const QByteArray run(std::max(0, wide + spaces), ' ');
-        // Letters on both sides, so that the words' spaces do not join the run.
-        const std::string file =
-            "head\n" + (before + "z" + run + "z" + after).toStdString() + "\ntail";
-        MemoText bytes = FileText(file);
-        MemoText decoded;
-        decoded.Assign(bytes.Text());
-        if (edited) {
-            for (MemoText* text : {&bytes, &decoded})
-                text->Replace(text->LineStart(1) + 7, 1, u"y");
+        for (int shift = 0; shift <= (everyShift ? wide : 0); ++shift) {
+            // Letters on both sides, so that the words' spaces do not join the run.
+            const std::string file =
+                "head\n" + (before + QByteArray(shift + 1, 'z') + run + "z" + after).toStdString() +
+                "\ntail";
+            MemoText bytes = FileText(file);
+            MemoText decoded;
+            decoded.Assign(bytes.Text());
+            if (edited) {
+                for (MemoText* text : {&bytes, &decoded})
+                    text->Replace(text->LineStart(1) + 7, 1, u"y");
+            }
+            MemoLineStretches onBytes(bytes, 1);
+            MemoLineStretches onUnits(decoded, 1);
+            QVERIFY(!onBytes.IsWhole());
+            QCOMPARE(breaker.HasWideSpaces(onBytes), breaker.HasWideSpaces(onUnits));
+            QCOMPARE(breaker.HasWideSpaces(onUnits), spaces == 0);
         }
-        MemoLineStretches onBytes(bytes, 1);
-        MemoLineStretches onUnits(decoded, 1);
-        QVERIFY(!onBytes.IsWhole());
-        QCOMPARE(breaker.HasWideSpaces(onBytes), breaker.HasWideSpaces(onUnits));
-        QCOMPARE(breaker.HasWideSpaces(onUnits), spaces == 0);
     }
 
     // A line longer than a few windows of MemoLineStretches, read from a text a stretch at a
