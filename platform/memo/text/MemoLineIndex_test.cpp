@@ -358,7 +358,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, MemoLineIndexEdges, testing::ValuesIn(Edges),
 
 // --- The fuzzers' inputs
 
-std::vector<std::string> CorpusFiles() {
+struct File {
+    std::string path;
+    std::string bytes;
+};
+
+std::vector<File> CorpusFiles() {
     std::vector<std::filesystem::path> paths;
     for (const auto& harness : std::filesystem::directory_iterator(CODECOUNT_FUZZ_CORPUS))
         if (harness.is_directory())
@@ -366,24 +371,24 @@ std::vector<std::string> CorpusFiles() {
                 if (file.is_regular_file())
                     paths.push_back(file.path());
     std::sort(paths.begin(), paths.end());
-    std::vector<std::string> files;
+    std::vector<File> files;
     for (const std::filesystem::path& path : paths) {
         std::ifstream in(path, std::ios::binary);
-        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        files.push_back({path.string(),
+                         {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
     }
     return files;
 }
 
 TEST(MemoLineIndexCorpus, ChunksAsTheRuleCutsEachFile) {
-    const std::vector<std::string> files = CorpusFiles();
+    const std::vector<File> files = CorpusFiles();
     ASSERT_GT(files.size(), 10U) << "no fuzzing corpus in " << CODECOUNT_FUZZ_CORPUS;
-    for (std::size_t file = 0; file < files.size(); ++file) {
-        const std::string what = "file " + std::to_string(file);
-        ExpectAsTheRuleInOneCall(files[file], what);
+    for (const File& file : files) {
+        ExpectAsTheRuleInOneCall(file.bytes, file.path);
         for (const Counter& counter : Counters)
             for (const std::size_t block : {1, 7, 4096})
-                ExpectAsTheRule(files[file], InBlocksOf(block, files[file].size()), counter.count,
-                                what + ", read in blocks of " + std::to_string(block) + ", " +
+                ExpectAsTheRule(file.bytes, InBlocksOf(block, file.bytes.size()), counter.count,
+                                file.path + ", read in blocks of " + std::to_string(block) + ", " +
                                     counter.name);
     }
 }
@@ -391,8 +396,8 @@ TEST(MemoLineIndexCorpus, ChunksAsTheRuleCutsEachFile) {
 // All of them one after another, without their NULs: a text of many chunks.
 TEST(MemoLineIndexCorpus, ChunksAsTheRuleCutsTheFilesJoined) {
     std::string joined;
-    for (const std::string& file : CorpusFiles())
-        std::copy_if(file.begin(), file.end(), std::back_inserter(joined),
+    for (const File& file : CorpusFiles())
+        std::copy_if(file.bytes.begin(), file.bytes.end(), std::back_inserter(joined),
                      [](char byte) { return byte != '\0'; });
     ASSERT_GT(joined.size(), 10 * Chunk);
     ExpectAsTheRuleInOneCall(joined, "the files joined");
