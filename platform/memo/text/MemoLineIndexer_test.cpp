@@ -48,6 +48,7 @@ TEST(MemoLineIndexer, FindsBehindTheReadWhatTheWholeTextGives) {
         {"pieces cutting chunks", 1 << 20, 16383, SIZE_MAX, false},
         {"pieces of 2 MiB", 5 << 20, 2 << 20, SIZE_MAX, false},
         {"memory that moves", 1 << 20, 65536, SIZE_MAX, true},
+        {"memory that moves often", 1 << 20, 3, SIZE_MAX, true},
         {"a NUL read late", 1 << 20, 65536, 900000, true},
     };
     std::mt19937 random(7);
@@ -63,6 +64,8 @@ TEST(MemoLineIndexer, FindsBehindTheReadWhatTheWholeTextGives) {
                 indexer.Moving([&] {
                     auto bigger = std::make_unique<char[]>(2 * room);
                     std::copy(memory.get(), memory.get() + read, bigger.get());
+                    // What is given up reads as NULs, should the thread still read it.
+                    std::fill(memory.get(), memory.get() + room, '\0');
                     memory = std::move(bigger);
                     room *= 2;
                     return memory.get();
