@@ -2,6 +2,7 @@
 // or past it is asked for. Each question is asked of a text just opened, and its answer held
 // against the plain decode of the whole file and against a text of the same bytes counted whole
 // first; a decoder that notes what it is asked to count shows which chunks were counted.
+#include "MemoLineIndex.h"
 #include "MemoText.h"
 
 #include <gtest/gtest.h>
@@ -141,18 +142,16 @@ Opened Open(const File& file, bool asciiUnitEach = true) {
     return opened;
 }
 
-// The chunks the text holds, found as a count of the whole asks for them, one by one.
+// The chunks the text holds its bytes in, as the index finds them on the bytes.
 void FindChunks(File& file) {
-    Opened whole = Open(file, false);
-    whole.text.Length();
-    for (const std::string_view asked : whole.decoder->Asked()) {
+    MemoLineIndex index(false);
+    index.Finish(file.bytes);
+    for (const MemoLineIndex::Chunk& found : index.Chunks()) {
         ChunkSpan chunk;
-        chunk.begin = static_cast<std::size_t>(asked.data() - whole.block->Data());
-        chunk.end = chunk.begin + asked.size();
+        chunk.begin = found.start;
+        chunk.end = found.end;
         file.chunks.push_back(chunk);
     }
-    std::sort(file.chunks.begin(), file.chunks.end(),
-              [](const ChunkSpan& a, const ChunkSpan& b) { return a.begin < b.begin; });
     for (ChunkSpan& chunk : file.chunks) {
         chunk.firstLine = static_cast<int>(
             std::lower_bound(file.lineBytes.begin(), file.lineBytes.end(), chunk.begin) -
