@@ -186,6 +186,56 @@ private slots:
         }
     }
 
+    // Every line but the last is a row at least: where there are more lines than the limit, the
+    // count is the limit with no line broken; else it is the full count, capped. The lines are
+    // `lines` short ones (one row each), after `wrapping` lines of many rows, the last one
+    // empty or not.
+    void theBoundedCountOfManyLinesBreaksNone_data() {
+        QTest::addColumn<int>("wrapping");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("lastEmpty");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("many more lines than the limit") << 0 << 300 << false << 50;
+        QTest::newRow("lines one past the limit") << 0 << 31 << false << 30;
+        QTest::newRow("lines one past the limit, the last empty") << 0 << 31 << true << 30;
+        QTest::newRow("lines as many as the limit") << 0 << 30 << false << 30;
+        QTest::newRow("lines as many as the limit, the last empty") << 0 << 30 << true << 30;
+        QTest::newRow("lines one fewer than the limit") << 0 << 29 << false << 30;
+        QTest::newRow("lines one fewer than the limit, the last empty") << 0 << 29 << true << 30;
+        QTest::newRow("wrapping lines, as many as the limit, the last empty")
+            << 10 << 20 << true << 30;
+        QTest::newRow("wrapping lines reach the limit before the lines do")
+            << 10 << 5 << false << 30;
+        QTest::newRow("an empty text, a limit of one") << 0 << 1 << true << 1;
+        QTest::newRow("two lines, a limit of one") << 0 << 2 << false << 1;
+    }
+    void theBoundedCountOfManyLinesBreaksNone() {
+        QFETCH(int, wrapping);
+        QFETCH(int, lines);
+        QFETCH(bool, lastEmpty);
+        QFETCH(int, limit);
+        QString text = QString(QString("word ").repeated(60) + "\n").repeated(wrapping);
+        for (int i = 0; i + 1 < lines; ++i)
+            text += QString("line %1\n").arg(i);
+        if (!lastEmpty)
+            text += "last";
+        const auto made = [&text](MemoModel& model) {
+            model.SetFormat(MemoFont(), 300);
+            model.SetText(View(text));
+        };
+        MemoModel full;
+        made(full);
+        QCOMPARE(full.Text().LineCount(), wrapping + lines);
+        const int total = full.MemoLineCount();
+        QVERIFY(wrapping == 0 || total > wrapping + lines); // the wrapping lines wrap
+        MemoModel bounded;
+        made(bounded);
+        QCOMPARE(bounded.MemoLineCountUpTo(limit), std::min(total, limit));
+        if (wrapping + lines > limit)
+            QCOMPARE(bounded.RowIndex().UnknownLines(), wrapping + lines);
+        QCOMPARE(bounded.MemoLineCount(), total);
+    }
+
     // The bounded count stops inside a long line as it stops at lines: the line's rows are
     // broken only to the limit and stay unknown, and the count is the full one, capped.
     void theBoundedCountStopsInsideALongLine_data() {
