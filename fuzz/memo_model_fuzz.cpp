@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reference = Normalised(reference);
     if (const std::uint8_t asBytes = bytes.Next(); asBytes == 0xFF) {
         // A file's bytes given whole in the input, its length in the three bytes before them:
-        // bytes cut where the model's chunks end.
+        // bytes cut where the model's chunks end. The text ends at the first NUL.
         std::size_t size = std::size_t{bytes.Next()} << 16;
         size |= std::size_t{bytes.Next()} << 8;
         size |= bytes.Next();
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(block->Data(), bytes.data, size);
         const std::string_view file(reinterpret_cast<const char*>(bytes.data), size);
         model.SetText(MemoText::FromBytes(std::move(block), size, std::make_shared<TestDecoder>()));
-        reference = TestDecoder::Whole(file);
+        reference = TestDecoder::Whole(file.substr(0, file.find('\0')));
         bytes.data += size;
         bytes.size -= size;
     } else if (asBytes % 3 == 0) {

@@ -62,9 +62,10 @@ public:
     // Builds a text from pieces (below).
     class Builder;
 
-    // The text of the first `size` bytes of `bytes`, kept as they are and decoded through
-    // `decoder` where they are read; lines break at LF, CR, CR LF and the decoder's paragraph
-    // separator, as in the text Assign would be given for them.
+    // The text of the first `size` bytes of `bytes` up to the first NUL byte among them (a
+    // file's text ends there), kept as they are and decoded through `decoder` where they are
+    // read; lines break at LF, CR, CR LF and the decoder's paragraph separator, as in the text
+    // Assign would be given for them.
     static MemoText FromBytes(std::shared_ptr<const MemoBlock> bytes, std::size_t size,
                               std::shared_ptr<const MemoDecoder> decoder);
     // The same from the chunks an index found on the bytes as they were read, which must have
