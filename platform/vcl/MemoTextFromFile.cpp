@@ -123,7 +123,7 @@ std::optional<MemoText> ReadMemoText(const AnsiString& fileName, std::int64_t ca
                 block = std::make_shared<MemoBlock>(bytes);
                 std::memcpy(block->Data(), small.data(), small.size());
                 std::string().swap(small);
-                indexer.emplace(codePage.iconvName == "UTF-8");
+                indexer.emplace(codePage.iconvName == "UTF-8", bytes);
             } else {
                 indexer->Moving([&] {
                     block->Grow(bytes);

@@ -40,6 +40,8 @@ public:
     explicit MemoLineIndex(bool separators, MemoByteScan::Counter counter = MemoByteScan::Lanes)
         : separators_(separators), counter_(counter) {}
 
+    // Room for the chunks of a file of `bytes`, as many as they mostly are, made at once.
+    void Reserve(std::size_t bytes) { chunks_.reserve(bytes / ChunkBytes + 1); }
     // The bytes read so far, from the file's start (they may have moved since the last call):
     // the chunks they end are found.
     void Add(std::string_view read);

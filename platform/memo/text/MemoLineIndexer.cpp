@@ -1,7 +1,16 @@
 #include "MemoLineIndexer.h"
 
-MemoLineIndexer::MemoLineIndexer(bool separators)
-    : index_(separators), thread_([this] { Run(); }) {}
+namespace {
+MemoLineIndex Reserved(bool separators, std::size_t bytes) {
+    MemoLineIndex index(separators);
+    index.Reserve(bytes);
+    return index;
+}
+} // namespace
+
+// The index made, its room too, before the thread starts.
+MemoLineIndexer::MemoLineIndexer(bool separators, std::size_t bytes)
+    : index_(Reserved(separators, bytes)), thread_([this] { Run(); }) {}
 
 MemoLineIndexer::~MemoLineIndexer() {
     Stop();

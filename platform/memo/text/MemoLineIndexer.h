@@ -22,7 +22,8 @@
 // What this class does not do: read the file, or hold its bytes.
 class MemoLineIndexer {
 public:
-    explicit MemoLineIndexer(bool separators);
+    // For a file of about `bytes`.
+    MemoLineIndexer(bool separators, std::size_t bytes);
     ~MemoLineIndexer();
     MemoLineIndexer(const MemoLineIndexer&) = delete;
     MemoLineIndexer& operator=(const MemoLineIndexer&) = delete;

@@ -55,7 +55,7 @@ TEST(MemoLineIndexer, FindsBehindTheReadWhatTheWholeTextGives) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = Text(random, c.size, c.nulAt);
-        MemoLineIndexer indexer(false);
+        MemoLineIndexer indexer(false, c.size);
         auto memory = std::make_unique<char[]>(c.moves ? c.piece : c.size + 1);
         std::size_t room = c.moves ? c.piece : c.size + 1;
         for (std::size_t read = 0; read < c.size;) {
@@ -88,7 +88,7 @@ TEST(MemoLineIndexer, StopsWhenTheReadIsGivenUp) {
     std::mt19937 random(9);
     const std::string text = Text(random, 1 << 20, SIZE_MAX);
     for (const std::size_t read : {std::size_t{0}, std::size_t{1000}, text.size()}) {
-        MemoLineIndexer indexer(false);
+        MemoLineIndexer indexer(false, text.size());
         indexer.Read(text.data(), read);
     }
 }
