@@ -585,6 +585,20 @@ MemoUpdate MemoEditor::CommitPreedit() {
     return update;
 }
 
+bool MemoEditor::HasSpareWork() const {
+    return layouts_.HasUnfinishedLines() || model_.Text().CountFurther(0);
+}
+
+bool MemoEditor::DoSpareWork(int rows) {
+    // As many chunks a slice as make about as long a pause as rows do: some MiB of bytes.
+    static constexpr std::size_t CountedChunks = 256;
+    if (layouts_.HasUnfinishedLines())
+        layouts_.BreakFurther(model_, rows);
+    else
+        model_.Text().CountFurther(CountedChunks);
+    return HasSpareWork();
+}
+
 MemoUpdate MemoEditor::FollowRenumbering() {
     MemoUpdate update;
     if (model_.RowsRenumbered() == renumbered_)

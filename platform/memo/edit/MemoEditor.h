@@ -108,6 +108,10 @@ public:
     // Where reading or breaking rows (a paint, spare time) numbered estimated rows anew since
     // last asked: the view kept on the text at its top, and drawn again whole.
     MemoUpdate FollowRenumbering();
+    // What spare time does: the rows of the lines in view broken further (`rows` of them),
+    // then the text's units counted further. Whether any is left.
+    bool HasSpareWork() const;
+    bool DoSpareWork(int rows);
 
 private:
     // Edits of up to FewLines lines have their rows compared, so that only what changed is

@@ -1,5 +1,6 @@
 // The memo's editing without a widget: keys, motions and edits on an editor alone, each
 // leaving a text, a caret and a selection, written as marked text ("one ^two|").
+#include "FileText.h"
 #include "MarkedText.h"
 #include "MemoEditor.h"
 #include "MemoGeometry.h"
@@ -99,6 +100,24 @@ class MemoEditorTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Spare time counts what opening a file left uncounted, some of it a slice, to the end:
+    // then there is no spare work left, and the length is the whole decode's.
+    void spareTimeCountsTheTextsUnits() {
+        std::string file;
+        while (file.size() < (std::size_t{12} << 20)) // some slices of chunks
+            file += "\xB0\xA1 Hangul line \xB0\xA2\r\n";
+        MemoEditor editor;
+        editor.SetText(FileText(file));
+        QVERIFY(editor.HasSpareWork());
+        int slices = 0;
+        while (editor.DoSpareWork(256) && slices < 1000)
+            ++slices;
+        QVERIFY2(slices > 1, "counted in one slice: no spare time left to the view");
+        QVERIFY(!editor.HasSpareWork());
+        QVERIFY(!editor.Model().Text().CountFurther(0));
+        QCOMPARE(editor.Model().Text().Length(), TestDecoder::Whole(file).size());
+    }
+
     void keysLeaveTextCaretAndSelection_data() {
         QTest::addColumn<qreal>("width");
         QTest::addColumn<QString>("before");

@@ -104,6 +104,12 @@ void MemoText::CountChunks(std::size_t end, std::int64_t position) const {
     counted_ = c;
 }
 
+bool MemoText::CountFurther(std::size_t chunks) const {
+    CountChunks(std::min(chunks_.size(), counted_ + chunks),
+                std::numeric_limits<std::int64_t>::max());
+    return counted_ < chunks_.size();
+}
+
 std::int64_t MemoText::Length() const {
     CountPast(std::numeric_limits<std::int64_t>::max());
     return total_.units - 1;

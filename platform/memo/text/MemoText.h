@@ -78,6 +78,9 @@ public:
 
     // In code units, the separators counted: every chunk is counted for it.
     std::int64_t Length() const;
+    // Up to `chunks` more chunks counted, in spare time, so that a position asked for later
+    // finds them counted: whether any is still to count.
+    bool CountFurther(std::size_t chunks) const;
     // `position` clamped to [0, Length()], counting chunks only as far as it.
     std::int64_t Clamp(std::int64_t position) const;
     // `length` clamped to [0, Length() - position], for a position so clamped, the same way.

@@ -242,7 +242,7 @@ void MemoView::paintEvent(QPaintEvent* event) {
         Apply([](MemoEditor& e) { return e.FollowRenumbering(); });
         // Painted: no line's text is held now.
         editor_.Model().ForgetDecoded();
-        if (editor_.Layouts().HasUnfinishedLines() && !idleBreaking_.isActive())
+        if (editor_.HasSpareWork() && !idleBreaking_.isActive())
             idleBreaking_.start(0, this);
         if (!wordWrap_ && widest > widestRow_) {
             widestRow_ = widest;
@@ -294,7 +294,7 @@ void MemoView::timerEvent(QTimerEvent* event) {
         } else if (event->timerId() == tripleClick_.timerId()) {
             tripleClick_.stop();
         } else if (event->timerId() == idleBreaking_.timerId()) {
-            if (!editor_.Layouts().BreakFurther(editor_.Model(), IdleRows))
+            if (!editor_.DoSpareWork(IdleRows))
                 idleBreaking_.stop();
             Apply([](MemoEditor& e) { return e.FollowRenumbering(); });
         } else {
