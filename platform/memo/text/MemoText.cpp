@@ -81,8 +81,10 @@ void MemoText::CountChunks(std::size_t end, std::int64_t position) const {
     // difference.
     std::int64_t units = totals_.Before(counted_).units;
     std::size_t c = counted_;
-    // Many chunks are counted first and the tree made again once, not walked for each.
-    static constexpr std::size_t CountedOneByOne = 64;
+    // Many chunks are counted first and the tree made again once, not walked for each: a walk
+    // costs some steps for each of them, the tree's making one step for each of all, so a
+    // slice of spare time in a big text still walks.
+    const std::size_t CountedOneByOne = std::max<std::size_t>(64, chunks_.size() / 16);
     std::vector<std::pair<std::size_t, std::int64_t>> told;
     for (; c < end && units <= position; ++c) {
         const Piece& piece = *chunks_[c].piece;
