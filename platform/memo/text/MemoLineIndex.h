@@ -40,8 +40,10 @@ public:
     explicit MemoLineIndex(bool separators, MemoByteScan::Counter counter = MemoByteScan::Lanes)
         : separators_(separators), counter_(counter) {}
 
-    // Room for the chunks of a file of `bytes`, as many as they mostly are, made at once.
-    void Reserve(std::size_t bytes) { chunks_.reserve(bytes / ChunkBytes + 1); }
+    // Room for the chunks of a file of `bytes`, made at once, so that the vector does not move
+    // as it fills (in whichever thread finds them): twice as many as they mostly are, as a
+    // chunk is cut before its window's end; the room not filled is never touched.
+    void Reserve(std::size_t bytes) { chunks_.reserve(2 * (bytes / ChunkBytes) + 1); }
     // The bytes read so far, from the file's start (they may have moved since the last call):
     // the chunks they end are found.
     void Add(std::string_view read);

@@ -446,11 +446,12 @@ MemoText MemoText::FromIndex(std::shared_ptr<const MemoBlock> bytes, const MemoL
         piece->source = source;
         piece->bytes = all.substr(found.start, found.end - found.start);
         piece->lineCount = found.lines;
-        piece->breakUnits = found.breakUnits;
+        // As many as its lines at most, which a piece counts in 32 bits too.
+        piece->breakUnits = static_cast<std::uint32_t>(found.breakUnits);
         if (!separatorsCounted) {
             const std::size_t separators = SeparatorsIn(piece->bytes, separator);
             piece->lineCount += static_cast<std::uint32_t>(separators);
-            piece->breakUnits += separators;
+            piece->breakUnits += static_cast<std::uint32_t>(separators);
         }
         if (found.longLineBreak >= 0 && piece->lineCount == 1 &&
             source->decoder->CutsAfterTwoAscii()) {

@@ -279,12 +279,12 @@ private:
         std::shared_ptr<const Source> source;
         std::string_view bytes;
         std::uint32_t lineCount = 0;
+        std::uint32_t breakUnits = 0; // what the bytes' breaks decode to
         // Without the breaks. Of bytes that are not ASCII, counted the first time it is asked
         // for (Units): what it is does not change, so every text that shares the piece may learn
         // it.
         mutable std::size_t unitCount = 0;
         mutable bool uncounted = false;
-        std::size_t breakUnits = 0; // what the bytes' breaks decode to
         bool cached = false;
         // A long line's parts; none for a line in one part, for a decoder that cannot be cut
         // (its lines are decoded whole), and once the piece is written to whole. Once an edit
