@@ -586,7 +586,7 @@ MemoUpdate MemoEditor::CommitPreedit() {
 }
 
 bool MemoEditor::HasSpareWork() const {
-    return layouts_.HasUnfinishedLines() || model_.Text().CountFurther(0);
+    return layouts_.HasUnfinishedLines() || !model_.Text().FullyCounted();
 }
 
 bool MemoEditor::DoSpareWork(int rows) {

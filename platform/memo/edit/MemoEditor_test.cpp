@@ -114,7 +114,7 @@ private slots:
             ++slices;
         QVERIFY2(slices > 1, "counted in one slice: no spare time left to the view");
         QVERIFY(!editor.HasSpareWork());
-        QVERIFY(!editor.Model().Text().CountFurther(0));
+        QVERIFY(editor.Model().Text().FullyCounted());
         QCOMPARE(editor.Model().Text().Length(), TestDecoder::Whole(file).size());
     }
 

@@ -83,15 +83,11 @@ bool MemoLineIndex::StepLongLine(std::string_view bytes, bool all) {
         return false;
     }
     const auto atBreak = static_cast<std::size_t>(at - bytes.data());
-    if (atBreak + 1 == bytes.size() && !all) {
-        longFrom_ = atBreak; // a CR's LF, and what follows the break, are not read yet
-        return false;
-    }
     std::size_t end = atBreak + 1;
     if (*at == '\r' && end < bytes.size() && bytes[end] == '\n')
         ++end;
     if (end == bytes.size() && !all) {
-        longFrom_ = atBreak;
+        longFrom_ = atBreak; // a CR's LF, and whether text follows the break, are not read yet
         return false;
     }
     const bool lastChunk = end == bytes.size() || bytes[end] == '\0';

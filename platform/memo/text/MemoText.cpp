@@ -109,7 +109,7 @@ void MemoText::CountChunks(std::size_t end, std::int64_t position) const {
 bool MemoText::CountFurther(std::size_t chunks) const {
     CountChunks(std::min(chunks_.size(), counted_ + chunks),
                 std::numeric_limits<std::int64_t>::max());
-    return counted_ < chunks_.size();
+    return !FullyCounted();
 }
 
 std::int64_t MemoText::Length() const {
@@ -121,7 +121,7 @@ std::int64_t MemoText::Clamp(std::int64_t position) const {
     if (position <= 0)
         return 0;
     CountPast(position);
-    return counted_ >= chunks_.size() ? std::min(position, total_.units - 1) : position;
+    return FullyCounted() ? std::min(position, total_.units - 1) : position;
 }
 
 // --- Pieces kept as bytes

@@ -81,6 +81,7 @@ public:
     // Up to `chunks` more chunks counted, in spare time, so that a position asked for later
     // finds them counted: whether any is still to count.
     bool CountFurther(std::size_t chunks) const;
+    bool FullyCounted() const noexcept { return counted_ >= chunks_.size(); }
     // `position` clamped to [0, Length()], counting chunks only as far as it.
     std::int64_t Clamp(std::int64_t position) const;
     // `length` clamped to [0, Length() - position], for a position so clamped, the same way.
